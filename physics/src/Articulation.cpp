@@ -1,0 +1,368 @@
+// Jointed bodies as reduced-coordinate articulations (btMultiBody).
+//
+// Each tree of dynamic bodies joined by ball and hinge joints becomes one btMultiBody: the body
+// that is nobody's child is the floating base, or, when the tree is joined to a static body or to
+// the world, a fixed base stands in for that anchor. Every body keeps its own frame: its origin is
+// its centre of mass, and its link frame is its body frame.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <queue>
+#include <set>
+#include <stdexcept>
+
+#include "World.h"
+
+namespace vxphys {
+namespace {
+
+// A link far lighter than its articulation (a caster under a chassis) cannot take rigid contacts
+// at a few solver iterations: its contacts would push the heavy base through the joint. Such links
+// get compliant contacts, a spring of this natural frequency for the articulation's whole mass.
+constexpr btScalar kLightLinkRatio = btScalar(0.01);
+constexpr btScalar kContactStiffnessPerMass = 650;  // (rad/s)^2: about 4 Hz
+constexpr btScalar kContactDampingPerMass = 39;     // 1/s: damping ratio about 0.76
+
+struct TreeLink {
+  NewtonBody* body;
+  NewtonJoint* joint;  // joins it to its parent link
+  int parent;          // link index, -1 for the base
+};
+
+bool Live(const NewtonJoint& j) { return !j.detached; }
+
+btQuaternion Rotation(const btMatrix3x3& m) {
+  btQuaternion q;
+  m.getRotation(q);
+  return q;
+}
+
+void Dissolve(NewtonWorld& world) {
+  for (auto& joint : world.joints) {
+    if (!joint->articulation) continue;
+    if (joint->kind == NewtonJoint::Kind::Hinge) joint->angleOffset = HingeAngle(*joint);
+    if (joint->holdActive) world.dynamics.removeMultiBodyConstraint(joint->hold.get());
+    joint->hold.reset();
+    joint->holdActive = false;
+    joint->articulation = nullptr;
+    joint->link = -1;
+  }
+  for (auto& a : world.articulations) {
+    std::vector<std::pair<NewtonBody*, BodyState>> states;
+    if (a->base) states.emplace_back(a->base, ReadState(*a->base));
+    for (NewtonBody* body : a->links) states.emplace_back(body, ReadState(*body));
+    for (auto& collider : a->colliders) world.dynamics.removeCollisionObject(collider.get());
+    world.dynamics.removeMultiBody(a->multiBody.get());
+    for (auto& [body, state] : states) MakeRigid(*body, state);
+  }
+  world.articulations.clear();
+}
+
+void Attach(NewtonWorld& world, Articulation& a, btMultiBodyLinkCollider* collider, NewtonBody& body, int link) {
+  collider->setCollisionShape(body.collision->BulletShape());
+  collider->setUserPointer(&body);
+  collider->setCollisionFlags(collider->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  if (body.mass < kLightLinkRatio * a.totalMass)
+    collider->setContactStiffnessAndDamping(kContactStiffnessPerMass * a.totalMass, kContactDampingPerMass * a.totalMass);
+  world.dynamics.addCollisionObject(collider, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  body.articulation = &a;
+  body.link = link;
+}
+
+// The anchor pose of a tree joined to a static body or to the world through joint j.
+btTransform AnchorPose(const NewtonJoint& j, const NewtonBody& dynamicEnd) {
+  const NewtonBody* anchor = j.child == &dynamicEnd ? j.parent : j.child;
+  return anchor ? BodyPose(*anchor) : btTransform::getIdentity();
+}
+
+void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const std::vector<TreeLink>& links,
+           const std::map<NewtonBody*, BodyState>& states) {
+  auto a = std::make_unique<Articulation>();
+  const bool fixedBase = anchorJoint != nullptr;
+  a->base = fixedBase ? nullptr : root;
+  for (const auto& l : links) a->totalMass += l.body->mass;
+  if (root && !fixedBase) a->totalMass += root->mass;
+  bool canSleep = true;
+  for (const auto& l : links) canSleep = canSleep && l.body->autoFreeze;
+  if (a->base) canSleep = canSleep && a->base->autoFreeze;
+
+  const btTransform basePose = fixedBase ? AnchorPose(*anchorJoint, *links.front().body) : states.at(root).pose;
+  const btVector3 baseInertia = fixedBase ? btVector3(1, 1, 1) : btVector3(root->Ixx, root->Iyy, root->Izz);
+  a->multiBody = std::make_unique<btMultiBody>(int(links.size()), fixedBase ? 1 : root->mass, baseInertia, fixedBase,
+                                               canSleep);
+  btMultiBody& mb = *a->multiBody;
+  mb.setBaseWorldTransform(basePose);
+  auto poseOf = [&](int link) { return link < 0 ? basePose : states.at(links[size_t(link)].body).pose; };
+
+  for (size_t i = 0; i < links.size(); ++i) {
+    const TreeLink& l = links[i];
+    NewtonJoint& j = *l.joint;
+    const bool forward = j.child == l.body;
+    const btTransform self = states.at(l.body).pose;
+    const btTransform parent = poseOf(l.parent);
+    const btVector3 pivotInSelf = forward ? j.pivotInChild : j.pivotInParent;
+    const btVector3 pivotInParent = forward ? j.pivotInParent : j.pivotInChild;
+    const btQuaternion parentToSelf = Rotation(self.getBasis().transpose() * parent.getBasis());
+    const btVector3 inertia(l.body->Ixx, l.body->Iyy, l.body->Izz);
+    if (j.kind == NewtonJoint::Kind::Hinge) {
+      const btVector3 axis = (forward ? j.pinInChild : j.pinInParent).normalized();
+      mb.setupRevolute(int(i), l.body->mass, inertia, l.parent, parentToSelf, axis, pivotInParent, -pivotInSelf, true);
+    } else {
+      mb.setupSpherical(int(i), l.body->mass, inertia, l.parent, parentToSelf, pivotInParent, -pivotInSelf, true);
+    }
+    j.articulation = a.get();
+    j.link = int(i);
+    j.sign = forward ? 1 : -1;
+    a->links.push_back(l.body);
+  }
+  mb.finalizeMultiDof();
+  mb.setLinearDamping(0);
+  mb.setAngularDamping(0);
+  mb.setHasSelfCollision(false);
+
+  // Velocities: the base's as they were, each joint's from its bodies' relative angular velocity.
+  if (!fixedBase) {
+    mb.setBaseVel(states.at(root).velocity);
+    mb.setBaseOmega(states.at(root).omega);
+  }
+  for (size_t i = 0; i < links.size(); ++i) {
+    const TreeLink& l = links[i];
+    const btVector3 parentOmega = l.parent < 0 ? (fixedBase ? btVector3(0, 0, 0) : states.at(root).omega)
+                                               : states.at(links[size_t(l.parent)].body).omega;
+    const btTransform& self = states.at(l.body).pose;
+    const btVector3 relative = self.getBasis().transpose() * (states.at(l.body).omega - parentOmega);
+    if (l.joint->kind == NewtonJoint::Kind::Hinge) {
+      mb.setJointVel(int(i), relative.dot(mb.getLink(int(i)).getAxisTop(0)));
+    } else {
+      btScalar qdot[3] = {relative.x(), relative.y(), relative.z()};
+      mb.setJointVelMultiDof(int(i), qdot);
+    }
+  }
+
+  world.dynamics.addMultiBody(&mb);
+  if (!fixedBase) {
+    a->colliders.push_back(std::make_unique<btMultiBodyLinkCollider>(&mb, -1));
+    mb.setBaseCollider(a->colliders.back().get());
+    Attach(world, *a, a->colliders.back().get(), *root, -1);
+  }
+  for (size_t i = 0; i < links.size(); ++i) {
+    a->colliders.push_back(std::make_unique<btMultiBodyLinkCollider>(&mb, int(i)));
+    mb.getLink(int(i)).m_collider = a->colliders.back().get();
+    Attach(world, *a, a->colliders.back().get(), *links[i].body, int(i));
+  }
+  RefreshArticulationColliders(*a);
+
+  for (const auto& l : links)
+    if (l.joint->kind == NewtonJoint::Kind::Hinge)
+      l.joint->hold = std::make_unique<btMultiBodyJointMotor>(&mb, l.joint->link, 0, 0);
+  world.articulations.push_back(std::move(a));
+}
+
+}  // namespace
+
+void RebuildArticulations(NewtonWorld& world) {
+  Dissolve(world);
+
+  // The dynamic bodies that take part in joints, and their joints, in creation order.
+  std::map<NewtonBody*, std::vector<NewtonJoint*>> edges;
+  std::map<NewtonBody*, std::vector<NewtonJoint*>> anchors;
+  for (auto& joint : world.joints) {
+    if (!Live(*joint)) continue;
+    NewtonBody* c = joint->child;
+    NewtonBody* p = joint->parent;
+    const bool cd = c->IsDynamic(), pd = p && p->IsDynamic();
+    if (cd && pd) {
+      edges[c].push_back(joint.get());
+      edges[p].push_back(joint.get());
+    } else if (cd || pd) {
+      anchors[cd ? c : p].push_back(joint.get());
+    }
+  }
+
+  std::set<NewtonBody*> visited;
+  for (auto& owned : world.bodies) {
+    NewtonBody* start = owned.get();
+    if (visited.count(start) || (!edges.count(start) && !anchors.count(start))) continue;
+
+    // Collect the component.
+    std::vector<NewtonBody*> component;
+    std::queue<NewtonBody*> frontier;
+    frontier.push(start);
+    visited.insert(start);
+    while (!frontier.empty()) {
+      NewtonBody* b = frontier.front();
+      frontier.pop();
+      component.push_back(b);
+      for (NewtonJoint* j : edges[b]) {
+        NewtonBody* other = j->child == b ? j->parent : j->child;
+        if (visited.insert(other).second) frontier.push(other);
+      }
+    }
+    std::sort(component.begin(), component.end(), [&](NewtonBody* x, NewtonBody* y) {
+      auto index = [&](NewtonBody* b) {
+        return std::find_if(world.bodies.begin(), world.bodies.end(), [&](auto& o) { return o.get() == b; });
+      };
+      return index(x) < index(y);
+    });
+
+    // The root: the anchored body, else the first body that is nobody's child.
+    NewtonJoint* anchorJoint = nullptr;
+    NewtonBody* root = nullptr;
+    for (NewtonBody* b : component)
+      if (!anchorJoint && anchors.count(b)) {
+        anchorJoint = anchors[b].front();
+        root = b;
+      }
+    if (!root) {
+      for (NewtonBody* b : component) {
+        const bool isChild = std::any_of(edges[b].begin(), edges[b].end(), [&](NewtonJoint* j) { return j->child == b; });
+        if (!isChild) {
+          root = b;
+          break;
+        }
+      }
+      if (!root) root = component.front();
+    }
+
+    // Breadth first from the root: parents get lower link indices than their children. A joint that
+    // would close a loop is left out.
+    std::map<NewtonBody*, BodyState> states;
+    for (NewtonBody* b : component) states[b] = ReadState(*b);
+    std::vector<TreeLink> links;
+    std::map<NewtonBody*, int> linkOf;
+    std::set<NewtonBody*> placed{root};
+    if (anchorJoint) {
+      links.push_back({root, anchorJoint, -1});
+      linkOf[root] = 0;
+    } else {
+      linkOf[root] = -1;
+    }
+    std::queue<NewtonBody*> order;
+    order.push(root);
+    std::set<NewtonJoint*> used;
+    while (!order.empty()) {
+      NewtonBody* b = order.front();
+      order.pop();
+      for (NewtonJoint* j : edges[b]) {
+        NewtonBody* other = j->child == b ? j->parent : j->child;
+        if (used.count(j) || placed.count(other)) continue;
+        used.insert(j);
+        placed.insert(other);
+        linkOf[other] = int(links.size());
+        links.push_back({other, j, linkOf[b]});
+        order.push(other);
+      }
+    }
+    for (NewtonBody* b : component) RemoveRigid(*b);
+    Build(world, root, anchorJoint, links, states);
+  }
+}
+
+void CheckNoLoop(const NewtonWorld& world, const NewtonBody* child, const NewtonBody* parent) {
+  if (child == parent) throw std::invalid_argument("a joint needs two different bodies");
+  // Static bodies and the world are one node: a tree may hang from it at one point only.
+  std::map<const NewtonBody*, const NewtonBody*> up;
+  auto node = [](const NewtonBody* b) { return b && b->IsDynamic() ? b : nullptr; };
+  std::function<const NewtonBody*(const NewtonBody*)> find = [&](const NewtonBody* b) {
+    auto it = up.find(b);
+    if (it == up.end() || it->second == b) return b;
+    return it->second = find(it->second);
+  };
+  for (const auto& joint : world.joints) {
+    if (!Live(*joint)) continue;
+    const NewtonBody* a = find(node(joint->child));
+    const NewtonBody* b = find(node(joint->parent));
+    if (a != b) up[a] = b;
+  }
+  if (find(node(child)) == find(node(parent)))
+    throw std::invalid_argument("the joint would close a loop of joints, which the engine cannot simulate");
+}
+
+btTransform LinkPose(const Articulation& a, int link) {
+  if (link < 0) return a.multiBody->getBaseWorldTransform();
+  return a.multiBody->getLink(link).m_collider->getWorldTransform();
+}
+
+void LinkVelocity(const Articulation& a, int link, btVector3& velocity, btVector3& omega) {
+  const btMultiBody& mb = *a.multiBody;
+  if (link < 0) {
+    velocity = mb.getBaseVel();
+    omega = mb.getBaseOmega();
+    return;
+  }
+  std::vector<btVector3> omegas(size_t(mb.getNumLinks()) + 1), velocities(size_t(mb.getNumLinks()) + 1);
+  mb.compTreeLinkVelocities(omegas.data(), velocities.data());
+  omega = mb.localDirToWorld(link, omegas[size_t(link) + 1]);
+  velocity = mb.localDirToWorld(link, velocities[size_t(link) + 1]);
+}
+
+void SetLinkOmega(Articulation& a, int link, const btVector3& omega) {
+  btMultiBody& mb = *a.multiBody;
+  mb.wakeUp();
+  if (link < 0) {
+    mb.setBaseOmega(omega);
+    return;
+  }
+  btVector3 parentVelocity, parentOmega;
+  LinkVelocity(a, mb.getParent(link), parentVelocity, parentOmega);
+  const btVector3 relative = omega - parentOmega;
+  if (mb.getLink(link).m_jointType == btMultibodyLink::eRevolute) {
+    // Only the turn about the axle can change: the rest follows from the parent.
+    mb.setJointVel(link, relative.dot(mb.localDirToWorld(link, mb.getLink(link).getAxisTop(0))));
+  } else {
+    const btVector3 local = mb.worldDirToLocal(link, relative);
+    btScalar qdot[3] = {local.x(), local.y(), local.z()};
+    mb.setJointVelMultiDof(link, qdot);
+  }
+}
+
+void SetLinkVelocity(Articulation& a, int link, const btVector3& velocity) {
+  if (!a.base) return;  // a fixed tree's links move only by turning about their joints
+  btVector3 current, omega;
+  LinkVelocity(a, link, current, omega);
+  a.multiBody->setBaseVel(a.multiBody->getBaseVel() + velocity - current);
+  a.multiBody->wakeUp();
+}
+
+void PlaceArticulation(Articulation& a, int link, const btTransform& pose) {
+  btMultiBody& mb = *a.multiBody;
+  const btTransform base = mb.getBaseWorldTransform();
+  mb.setBaseWorldTransform(pose * LinkPose(a, link).inverse() * base);
+  RefreshArticulationColliders(a);
+  mb.wakeUp();
+}
+
+void RefreshArticulationColliders(Articulation& a) {
+  btAlignedObjectArray<btQuaternion> rotations;
+  btAlignedObjectArray<btVector3> origins;
+  a.multiBody->forwardKinematics(rotations, origins);
+  a.multiBody->updateCollisionObjectWorldTransforms(rotations, origins);
+  for (auto& collider : a.colliders) {
+    auto* body = static_cast<NewtonBody*>(collider->getUserPointer());
+    body->world->dynamics.updateSingleAabb(collider.get());
+  }
+}
+
+void UpdateLinkMass(Articulation& a, int link, const NewtonBody& body) {
+  const btVector3 inertia(body.Ixx, body.Iyy, body.Izz);
+  if (link < 0) {
+    a.multiBody->setBaseMass(body.mass);
+    a.multiBody->setBaseInertia(inertia);
+  } else {
+    a.multiBody->getLink(link).m_mass = body.mass;
+    a.multiBody->getLink(link).m_inertiaLocal = inertia;
+  }
+}
+
+btScalar HingeAngle(const NewtonJoint& hinge) {
+  if (!hinge.articulation) return hinge.angleOffset;
+  return hinge.angleOffset + hinge.sign * hinge.articulation->multiBody->getJointPos(hinge.link);
+}
+
+btScalar HingeOmega(const NewtonJoint& hinge) {
+  if (!hinge.articulation) return 0;
+  return hinge.sign * hinge.articulation->multiBody->getJointVel(hinge.link);
+}
+
+}  // namespace vxphys

@@ -1,0 +1,229 @@
+// Rigid bodies: creation, mass, pose, velocities, callbacks and outlines.
+#include <algorithm>
+
+#include "BulletMath.h"
+#include "World.h"
+
+using namespace vxphys;
+
+namespace vxphys {
+
+BodyState ReadState(const NewtonBody& body) {
+  BodyState state;
+  if (body.rigid) {
+    state.pose = body.rigid->getWorldTransform();
+    state.velocity = body.rigid->getLinearVelocity();
+    state.omega = body.rigid->getAngularVelocity();
+  } else {
+    state.pose = LinkPose(*body.articulation, body.link);
+    LinkVelocity(*body.articulation, body.link, state.velocity, state.omega);
+  }
+  return state;
+}
+
+void MakeRigid(NewtonBody& body, const BodyState& state) {
+  const btScalar mass = body.IsDynamic() ? body.mass : 0;
+  const btVector3 inertia = body.IsDynamic() ? btVector3(body.Ixx, body.Iyy, body.Izz) : btVector3(0, 0, 0);
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, body.collision->BulletShape(), inertia);
+  info.m_startWorldTransform = state.pose;
+  info.m_friction = 0.5;  // contacts take their friction from the material pair
+  body.rigid = std::make_unique<btRigidBody>(info);
+  body.rigid->setUserPointer(&body);
+  body.rigid->setCollisionFlags(body.rigid->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  if (body.IsDynamic()) {
+    body.rigid->setLinearVelocity(state.velocity);
+    body.rigid->setAngularVelocity(state.omega);
+    if (!body.autoFreeze) body.rigid->setActivationState(DISABLE_DEACTIVATION);
+  }
+  body.articulation = nullptr;
+  body.link = -1;
+  body.world->dynamics.addRigidBody(body.rigid.get());
+}
+
+void RemoveRigid(NewtonBody& body) {
+  body.world->dynamics.removeRigidBody(body.rigid.get());
+  body.rigid.reset();
+}
+
+btTransform BodyPose(const NewtonBody& body) {
+  return body.rigid ? body.rigid->getWorldTransform() : LinkPose(*body.articulation, body.link);
+}
+
+}  // namespace vxphys
+
+NewtonBody* NewtonCreateBody(NewtonWorld* world, NewtonCollision* collision) {
+  auto body = std::make_unique<NewtonBody>();
+  body->world = world;
+  body->collision = collision;
+  ++collision->holds;
+  MakeRigid(*body, BodyState{});
+  world->bodies.push_back(std::move(body));
+  return world->bodies.back().get();
+}
+
+void NewtonDestroyBody(NewtonWorld* world, NewtonBody* body) {
+  if (body->destructorCallback) body->destructorCallback(body);
+  const bool jointed = body->articulation != nullptr;
+  for (NewtonJoint* joint : body->joints) {
+    joint->detached = true;
+    NewtonBody* other = joint->child == body ? joint->parent : joint->child;
+    if (other) std::erase(other->joints, joint);
+  }
+  body->joints.clear();
+  if (jointed) RebuildArticulations(*world);  // the body leaves its articulation as a rigid body
+  RemoveRigid(*body);
+  DropHold(body->collision);
+  std::erase_if(world->bodies, [&](const auto& b) { return b.get() == body; });
+}
+
+NewtonWorld* NewtonBodyGetWorld(const NewtonBody* body) { return body->world; }
+
+void NewtonBodySetMassMatrix(NewtonBody* body, float mass, float Ixx, float Iyy, float Izz) {
+  const bool wasDynamic = body->IsDynamic();
+  body->mass = mass;
+  body->Ixx = Ixx;
+  body->Iyy = Iyy;
+  body->Izz = Izz;
+  if (body->articulation && body->IsDynamic()) {
+    UpdateLinkMass(*body->articulation, body->link, *body);
+    return;
+  }
+  if (body->articulation) {  // a static body cannot be a link: the articulation splits there
+    RebuildArticulations(*body->world);
+    return;
+  }
+  if (body->IsDynamic() == wasDynamic && body->IsDynamic()) {
+    body->rigid->setMassProps(mass, btVector3(Ixx, Iyy, Izz));
+    body->rigid->updateInertiaTensor();
+  } else {
+    // Static and dynamic bodies live apart in the broadphase: put the body in anew.
+    const BodyState state = ReadState(*body);
+    RemoveRigid(*body);
+    MakeRigid(*body, state);
+  }
+  if (!body->joints.empty()) RebuildArticulations(*body->world);
+}
+
+void NewtonBodyGetMassMatrix(const NewtonBody* body, float* mass, float* Ixx, float* Iyy, float* Izz) {
+  *mass = body->mass;
+  *Ixx = body->Ixx;
+  *Iyy = body->Iyy;
+  *Izz = body->Izz;
+}
+
+void NewtonBodySetUserData(NewtonBody* body, void* userData) { body->userData = userData; }
+void* NewtonBodyGetUserData(const NewtonBody* body) { return body->userData; }
+
+void NewtonBodySetMatrix(NewtonBody* body, const float* matrix) {
+  const btTransform pose = TransformFromMatrix(matrix);
+  if (body->articulation) {
+    // Joints cannot open, so placing one body of an articulation places all of it.
+    PlaceArticulation(*body->articulation, body->link, pose);
+    return;
+  }
+  body->rigid->setCenterOfMassTransform(pose);
+  body->rigid->setInterpolationWorldTransform(pose);
+  body->world->dynamics.updateSingleAabb(body->rigid.get());
+  if (body->IsDynamic()) body->rigid->activate(true);
+}
+
+void NewtonBodySetMatrixRecursive(NewtonBody* body, const float* matrix) { NewtonBodySetMatrix(body, matrix); }
+
+void NewtonBodyGetMatrix(const NewtonBody* body, float* matrix) { MatrixFromTransform(BodyPose(*body), matrix); }
+
+void NewtonBodyAddForce(NewtonBody* body, const float* force) {
+  if (!body->IsDynamic()) return;
+  const btVector3 f = VectorFrom(force);
+  if (body->rigid) {
+    body->rigid->applyCentralForce(f);
+  } else if (body->link < 0) {
+    body->articulation->multiBody->addBaseForce(f);
+  } else {
+    body->articulation->multiBody->addLinkForce(body->link, f);
+  }
+}
+
+void NewtonBodyAddTorque(NewtonBody* body, const float* torque) {
+  if (!body->IsDynamic()) return;
+  const btVector3 t = VectorFrom(torque);
+  if (body->rigid) {
+    body->rigid->applyTorque(t);
+  } else if (body->link < 0) {
+    body->articulation->multiBody->addBaseTorque(t);
+  } else {
+    body->articulation->multiBody->addLinkTorque(body->link, t);
+  }
+}
+
+void NewtonBodySetOmega(NewtonBody* body, const float* omega) {
+  if (!body->IsDynamic()) return;
+  if (body->rigid) {
+    body->rigid->setAngularVelocity(VectorFrom(omega));
+    body->rigid->activate(true);
+  } else {
+    SetLinkOmega(*body->articulation, body->link, VectorFrom(omega));
+  }
+}
+
+void NewtonBodyGetOmega(const NewtonBody* body, float* omega) { StoreVector(ReadState(*body).omega, omega); }
+
+void NewtonBodySetVelocity(NewtonBody* body, const float* velocity) {
+  if (!body->IsDynamic()) return;
+  if (body->rigid) {
+    body->rigid->setLinearVelocity(VectorFrom(velocity));
+    body->rigid->activate(true);
+  } else {
+    SetLinkVelocity(*body->articulation, body->link, VectorFrom(velocity));
+  }
+}
+
+void NewtonBodyGetVelocity(const NewtonBody* body, float* velocity) {
+  StoreVector(ReadState(*body).velocity, velocity);
+}
+
+void NewtonBodyGetAABB(const NewtonBody* body, float* p0, float* p1) {
+  btVector3 min, max;
+  ShapeAabb(*body->collision, BodyPose(*body), min, max);
+  StoreVector(min, p0);
+  StoreVector(max, p1);
+}
+
+void NewtonBodySetAutoFreeze(NewtonBody* body, int state) {
+  body->autoFreeze = state != 0;
+  if (body->rigid && body->IsDynamic()) {
+    body->rigid->forceActivationState(body->autoFreeze ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+  } else if (body->articulation) {
+    RebuildArticulations(*body->world);  // whether an articulation may sleep depends on all its bodies
+  }
+}
+
+int NewtonBodyGetSleepingState(const NewtonBody* body) {
+  if (!body->IsDynamic()) return 1;
+  return body->rigid ? !body->rigid->isActive() : !body->articulation->multiBody->isAwake();
+}
+
+void NewtonBodySetMaterialGroupID(NewtonBody* body, int id) { body->materialGroup = id; }
+int NewtonBodyGetMaterialGroupID(const NewtonBody* body) { return body->materialGroup; }
+
+void NewtonBodySetForceAndTorqueCallback(NewtonBody* body, NewtonApplyForceAndTorque callback) {
+  body->forceCallback = callback;
+}
+void NewtonBodySetDestructorCallback(NewtonBody* body, NewtonBodyDestructor callback) {
+  body->destructorCallback = callback;
+}
+void NewtonBodySetTransformCallback(NewtonBody* body, NewtonSetTransform callback) {
+  body->transformCallback = callback;
+}
+
+void NewtonBodyForEachPolygonDo(const NewtonBody* body, NewtonCollisionIterator callback) {
+  const btTransform pose = BodyPose(*body);
+  std::vector<float> vertices;
+  for (const Polygon& face : body->collision->faces) {
+    vertices.clear();
+    for (const btVector3& v : face) {
+      const btVector3 w = pose * v;
+      vertices.insert(vertices.end(), {float(w.x()), float(w.y()), float(w.z())});
+    }
+    callback(const_cast<NewtonBody*>(body), int(face.size()), vertices.data());
+  }
+}

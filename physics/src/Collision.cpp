@@ -1,0 +1,123 @@
+// Collision shapes of the interface, made of Bullet's convex shapes.
+#include "Collision.h"
+
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btCylinderShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "BulletMath.h"
+#include "ShapeOutline.h"
+#include "World.h"
+
+using namespace vxphys;
+
+namespace {
+
+NewtonCollision* Register(NewtonWorld* world, std::unique_ptr<btConvexShape> core, std::vector<Polygon> faces,
+                          const float* offsetMatrix, bool marginOutside = false) {
+  auto collision = std::make_unique<NewtonCollision>();
+  collision->world = world;
+  collision->core = std::move(core);
+  collision->marginOutside = marginOutside;
+  if (offsetMatrix) {
+    collision->offset = TransformFromMatrix(offsetMatrix);
+    collision->compound = std::make_unique<btCompoundShape>(false, 1);
+    collision->compound->addChildShape(collision->offset, collision->core.get());
+    for (auto& face : faces)
+      for (auto& v : face) v = collision->offset * v;
+  }
+  collision->faces = std::move(faces);
+  NewtonCollision* handle = collision.get();
+  world->collisions.push_back(std::move(collision));
+  return handle;
+}
+
+// Bullet's hull keeps its margin outside the points; a thin margin keeps the shape true to its points.
+constexpr btScalar kHullMargin = btScalar(0.01);
+
+NewtonCollision* MakeHull(NewtonWorld* world, const std::vector<btVector3>& points, const float* offsetMatrix) {
+  ConvexHull hull = ComputeConvexHull(points);
+  auto shape = std::make_unique<btConvexHullShape>();
+  for (const auto& v : hull.vertices) shape->addPoint(v, false);
+  shape->recalcLocalAabb();
+  shape->setMargin(kHullMargin);
+  return Register(world, std::move(shape), std::move(hull.faces), offsetMatrix, true);
+}
+
+}  // namespace
+
+NewtonCollision* NewtonCreateBox(NewtonWorld* world, float dx, float dy, float dz, const float* offsetMatrix) {
+  const btVector3 half(std::fabs(dx) / 2, std::fabs(dy) / 2, std::fabs(dz) / 2);
+  auto shape = std::make_unique<btBoxShape>(half);
+  // Bullet's default margin would round a thin box; keep it below a fifth of the thinnest side.
+  shape->setMargin(std::min(shape->getMargin(), half.minAxis() == 0 ? btScalar(0) : half[half.minAxis()] / 5));
+  return Register(world, std::move(shape), BoxFaces(half), offsetMatrix);
+}
+
+NewtonCollision* NewtonCreateSphere(NewtonWorld* world, float rx, float ry, float rz, const float* offsetMatrix) {
+  const btVector3 radii(std::fabs(rx), std::fabs(ry), std::fabs(rz));
+  if (radii.x() == radii.y() && radii.y() == radii.z())
+    return Register(world, std::make_unique<btSphereShape>(radii.x()), EllipsoidFaces(radii), offsetMatrix);
+  // An ellipsoid: the hull of its tessellation.
+  std::vector<btVector3> points;
+  for (const auto& face : EllipsoidFaces(radii)) points.insert(points.end(), face.begin(), face.end());
+  return MakeHull(world, points, offsetMatrix);
+}
+
+NewtonCollision* NewtonCreateCylinder(NewtonWorld* world, float radius, float height, const float* offsetMatrix) {
+  const btScalar r = std::fabs(radius), h = std::fabs(height);
+  auto shape = std::make_unique<btCylinderShapeX>(btVector3(h / 2, r, r));
+  return Register(world, std::move(shape), CylinderFaces(r, h), offsetMatrix);
+}
+
+NewtonCollision* NewtonCreateChamferCylinder(NewtonWorld* world, float radius, float height, const float* offsetMatrix) {
+  const btScalar r = std::fabs(radius), h = std::fabs(height);
+  // A cylinder whose margin is half its height is exactly a disc swept by a sphere of that radius.
+  auto shape = std::make_unique<btCylinderShapeX>(btVector3(h / 2, r, r));
+  shape->setMargin(std::min(h, 2 * r) / 2);
+  return Register(world, std::move(shape), ChamferCylinderFaces(r, std::min(h, 2 * r)), offsetMatrix);
+}
+
+NewtonCollision* NewtonCreateConvexHull(NewtonWorld* world, int count, const float* vertexCloud, int strideInBytes,
+                                        const float* offsetMatrix) {
+  std::vector<btVector3> points;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(vertexCloud);
+  for (int i = 0; i < count && vertexCloud; ++i) {
+    const auto* p = reinterpret_cast<const float*>(bytes + size_t(i) * size_t(std::max(strideInBytes, 12)));
+    points.push_back(VectorFrom(p));
+  }
+  return MakeHull(world, points, offsetMatrix);
+}
+
+void NewtonReleaseCollision(NewtonWorld*, NewtonCollision* collision) {
+  if (collision) DropHold(collision);
+}
+
+namespace vxphys {
+
+void DropHold(NewtonCollision* collision) {
+  if (--collision->holds > 0) return;
+  auto& list = collision->world->collisions;
+  list.erase(std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == collision; }));
+}
+
+void ShapeAabb(const NewtonCollision& collision, const btTransform& bodyPose, btVector3& min, btVector3& max) {
+  const btTransform pose = bodyPose * collision.offset;
+  for (int axis = 0; axis < 3; ++axis) {
+    btVector3 dir(0, 0, 0);
+    dir[axis] = 1;
+    const btVector3 local = pose.getBasis().transpose() * dir;
+    auto support = [&](const btVector3& d) {
+      return collision.marginOutside ? collision.core->localGetSupportingVertexWithoutMargin(d)
+                                     : collision.core->localGetSupportingVertex(d);
+    };
+    max[axis] = (pose * support(local))[axis];
+    min[axis] = (pose * support(-local))[axis];
+  }
+}
+
+}  // namespace vxphys

@@ -1,0 +1,79 @@
+// Ball and hinge joints.
+#include <algorithm>
+
+#include "BulletMath.h"
+#include "World.h"
+
+using namespace vxphys;
+
+namespace {
+
+NewtonJoint* CreateJoint(NewtonWorld* world, NewtonJoint::Kind kind, const float* pivot, const btVector3& pin,
+                         NewtonBody* child, NewtonBody* parent) {
+  CheckNoLoop(*world, child, parent);
+  auto joint = std::make_unique<NewtonJoint>();
+  joint->world = world;
+  joint->kind = kind;
+  joint->child = child;
+  joint->parent = parent;
+  const btTransform childPose = BodyPose(*child);
+  const btTransform parentPose = parent ? BodyPose(*parent) : btTransform::getIdentity();
+  const btVector3 p = VectorFrom(pivot);
+  joint->pivotInChild = childPose.inverse() * p;
+  joint->pivotInParent = parentPose.inverse() * p;
+  joint->pinInChild = childPose.getBasis().transpose() * pin;
+  joint->pinInParent = parentPose.getBasis().transpose() * pin;
+  NewtonJoint* handle = joint.get();
+  child->joints.push_back(handle);
+  if (parent) parent->joints.push_back(handle);
+  world->joints.push_back(std::move(joint));
+  RebuildArticulations(*world);
+  return handle;
+}
+
+}  // namespace
+
+NewtonJoint* NewtonConstraintCreateBall(NewtonWorld* world, const float* pivotPoint, NewtonBody* childBody,
+                                        NewtonBody* parentBody) {
+  return CreateJoint(world, NewtonJoint::Kind::Ball, pivotPoint, btVector3(1, 0, 0), childBody, parentBody);
+}
+
+NewtonJoint* NewtonConstraintCreateHinge(NewtonWorld* world, const float* pivotPoint, const float* pinDir,
+                                         NewtonBody* childBody, NewtonBody* parentBody) {
+  btVector3 pin = VectorFrom(pinDir);
+  pin = pin.fuzzyZero() ? btVector3(0, 0, 1) : pin.normalized();
+  return CreateJoint(world, NewtonJoint::Kind::Hinge, pivotPoint, pin, childBody, parentBody);
+}
+
+void NewtonDestroyJoint(NewtonWorld* world, NewtonJoint* joint) {
+  const bool wasLive = !joint->detached;
+  if (wasLive) {
+    std::erase(joint->child->joints, joint);
+    if (joint->parent) std::erase(joint->parent->joints, joint);
+    joint->detached = true;
+    RebuildArticulations(*world);
+  }
+  std::erase_if(world->joints, [&](const auto& j) { return j.get() == joint; });
+}
+
+void NewtonJointSetUserData(NewtonJoint* joint, void* userData) { joint->userData = userData; }
+void* NewtonJointGetUserData(const NewtonJoint* joint) { return joint->userData; }
+
+void NewtonHingeSetUserCallback(NewtonJoint* hinge, NewtonHingeCallBack callback) { hinge->callback = callback; }
+
+float NewtonHingeGetJointAngle(const NewtonJoint* hinge) { return float(HingeAngle(*hinge)); }
+
+float NewtonHingeGetJointOmega(const NewtonJoint* hinge) { return float(HingeOmega(*hinge)); }
+
+float NewtonHingeCalculateStopAlpha(const NewtonJoint* hinge, const NewtonHingeSliderUpdateDesc* desc, float angle) {
+  const float dt = desc->m_timestep;
+  if (!(dt > 0)) return 0;
+  return float((angle - HingeAngle(*hinge)) / (dt * dt) - HingeOmega(*hinge) / dt);
+}
+
+float NewtonJointGetPivotError(const NewtonJoint* joint) {
+  if (joint->detached) return 0;
+  const btVector3 fromChild = BodyPose(*joint->child) * joint->pivotInChild;
+  const btTransform parentPose = joint->parent ? BodyPose(*joint->parent) : btTransform::getIdentity();
+  return float((fromChild - parentPose * joint->pivotInParent).length());
+}

@@ -1,0 +1,110 @@
+#include "ShapeOutline.h"
+
+#include <LinearMath/btConvexHullComputer.h>
+
+#include <cmath>
+
+namespace vxphys {
+namespace {
+
+constexpr int kSlices = 24;  // around a round shape
+constexpr int kStacks = 12;  // from pole to pole
+
+btScalar SliceAngle(int i) { return btScalar(2.0 * M_PI * i / kSlices); }
+
+}  // namespace
+
+std::vector<Polygon> BoxFaces(const btVector3& h) {
+  auto corner = [&](int sx, int sy, int sz) { return btVector3(sx * h.x(), sy * h.y(), sz * h.z()); };
+  // Each face counter-clockwise seen from outside.
+  return {
+      {corner(1, -1, -1), corner(1, 1, -1), corner(1, 1, 1), corner(1, -1, 1)},
+      {corner(-1, -1, -1), corner(-1, -1, 1), corner(-1, 1, 1), corner(-1, 1, -1)},
+      {corner(-1, 1, -1), corner(-1, 1, 1), corner(1, 1, 1), corner(1, 1, -1)},
+      {corner(-1, -1, -1), corner(1, -1, -1), corner(1, -1, 1), corner(-1, -1, 1)},
+      {corner(-1, -1, 1), corner(1, -1, 1), corner(1, 1, 1), corner(-1, 1, 1)},
+      {corner(-1, -1, -1), corner(-1, 1, -1), corner(1, 1, -1), corner(1, -1, -1)},
+  };
+}
+
+std::vector<Polygon> EllipsoidFaces(const btVector3& r) {
+  auto point = [&](int stack, int slice) {
+    const btScalar polar = btScalar(M_PI * stack / kStacks);
+    const btScalar a = SliceAngle(slice);
+    return btVector3(r.x() * std::sin(polar) * std::cos(a), r.y() * std::cos(polar),
+                     r.z() * std::sin(polar) * std::sin(a));
+  };
+  std::vector<Polygon> faces;
+  for (int stack = 0; stack < kStacks; ++stack) {
+    for (int slice = 0; slice < kSlices; ++slice) {
+      Polygon face{point(stack, slice), point(stack, slice + 1), point(stack + 1, slice + 1),
+                   point(stack + 1, slice)};
+      if (stack == 0) face.erase(face.begin() + 1);  // the pole is one point
+      if (stack == kStacks - 1) face.erase(face.begin() + 2);
+      faces.push_back(std::move(face));
+    }
+  }
+  return faces;
+}
+
+std::vector<Polygon> CylinderFaces(btScalar radius, btScalar height) {
+  const btScalar h = height / 2;
+  auto rim = [&](btScalar x, int slice) {
+    return btVector3(x, radius * std::cos(SliceAngle(slice)), radius * std::sin(SliceAngle(slice)));
+  };
+  std::vector<Polygon> faces;
+  Polygon front, back;
+  for (int i = 0; i < kSlices; ++i) {
+    faces.push_back({rim(-h, i), rim(-h, i + 1), rim(h, i + 1), rim(h, i)});
+    front.push_back(rim(h, i));
+    back.push_back(rim(-h, kSlices - i));
+  }
+  faces.push_back(std::move(front));
+  faces.push_back(std::move(back));
+  return faces;
+}
+
+std::vector<Polygon> ChamferCylinderFaces(btScalar radius, btScalar height) {
+  const btScalar tube = height / 2;
+  const btScalar core = radius - tube;
+  constexpr int kTubeSegments = 8;  // around the rounded edge, from one flat face to the other
+  auto point = [&](int segment, int slice) {
+    const btScalar t = btScalar(M_PI * segment / kTubeSegments - M_PI / 2);  // -90 to +90 degrees
+    const btScalar r = core + tube * std::cos(t);
+    return btVector3(tube * std::sin(t), r * std::cos(SliceAngle(slice)), r * std::sin(SliceAngle(slice)));
+  };
+  std::vector<Polygon> faces;
+  for (int s = 0; s < kTubeSegments; ++s)
+    for (int i = 0; i < kSlices; ++i) faces.push_back({point(s, i), point(s, i + 1), point(s + 1, i + 1), point(s + 1, i)});
+  if (core > 0) {
+    Polygon front, back;
+    for (int i = 0; i < kSlices; ++i) {
+      front.push_back(point(kTubeSegments, i));
+      back.push_back(point(0, kSlices - i));
+    }
+    faces.push_back(std::move(front));
+    faces.push_back(std::move(back));
+  }
+  return faces;
+}
+
+ConvexHull ComputeConvexHull(const std::vector<btVector3>& points) {
+  ConvexHull hull;
+  if (points.empty()) return hull;
+  btConvexHullComputer computer;
+  computer.compute(&points[0].x(), sizeof(btVector3), int(points.size()), 0, 0);
+  for (int i = 0; i < computer.vertices.size(); ++i) hull.vertices.push_back(computer.vertices[i]);
+  for (int f = 0; f < computer.faces.size(); ++f) {
+    Polygon face;
+    const btConvexHullComputer::Edge* start = &computer.edges[computer.faces[f]];
+    const btConvexHullComputer::Edge* edge = start;
+    do {
+      face.push_back(computer.vertices[edge->getSourceVertex()]);
+      edge = edge->getNextEdgeOfFace();
+    } while (edge != start && face.size() <= size_t(computer.vertices.size()));
+    hull.faces.push_back(std::move(face));
+  }
+  return hull;
+}
+
+}  // namespace vxphys

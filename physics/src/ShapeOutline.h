@@ -1,0 +1,24 @@
+#pragma once
+// Faces of the engine's shapes, in the shape's own frame, each a convex polygon in order around it.
+// Round shapes are tessellated finely enough to look round when drawn as outlines.
+#include <vector>
+
+#include "Collision.h"
+
+namespace vxphys {
+
+std::vector<Polygon> BoxFaces(const btVector3& halfExtents);
+std::vector<Polygon> EllipsoidFaces(const btVector3& radii);
+// Along local X.
+std::vector<Polygon> CylinderFaces(btScalar radius, btScalar height);
+// Along local X: a disc of radius (radius - height / 2) swept by a sphere of radius height / 2.
+std::vector<Polygon> ChamferCylinderFaces(btScalar radius, btScalar height);
+
+// The hull of a point cloud: its vertices and its faces (coplanar triangles merged).
+struct ConvexHull {
+  std::vector<btVector3> vertices;
+  std::vector<Polygon> faces;
+};
+ConvexHull ComputeConvexHull(const std::vector<btVector3>& points);
+
+}  // namespace vxphys

@@ -1,0 +1,184 @@
+// Worlds, material pairs and the world update.
+#include "World.h"
+
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "BulletMath.h"
+
+using namespace vxphys;
+
+namespace {
+
+// Steps shorter than this are not given to the solver: its error correction divides position
+// errors by the step, so a nanosecond step would turn a micron of error into a violent velocity.
+constexpr float kShortestSolverStep = 1e-3f;
+// Longer updates are cut into pieces no longer than this, so that joints and contacts stay stiff.
+constexpr float kLongestSolverStep = 0.0105f;
+// The torque bound handed to hinge callbacks: unbounded for practical purposes.
+constexpr float kUnboundedFriction = 1e10f;
+
+NewtonBody* BodyOf(const btCollisionObjectWrapper* wrapper) {
+  return static_cast<NewtonBody*>(wrapper->getCollisionObject()->getUserPointer());
+}
+
+// Gives every new contact point the friction and elasticity of its bodies' material pair.
+bool ApplyMaterialPair(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int, int,
+                       const btCollisionObjectWrapper* w1, int, int) {
+  const NewtonBody* a = BodyOf(w0);
+  const NewtonBody* b = BodyOf(w1);
+  if (!a || !b) return false;
+  const MaterialPair& pair = a->world->Material(a->materialGroup, b->materialGroup);
+  point.m_combinedFriction = pair.staticFriction;
+  point.m_combinedRestitution = pair.elasticity;
+  return true;
+}
+
+void CallForceCallbacks(NewtonWorld& world) {
+  for (auto& body : world.bodies) {
+    if (!body->IsDynamic() || !body->forceCallback) continue;
+    const bool awake = body->rigid ? body->rigid->isActive() : body->articulation->multiBody->isAwake();
+    if (awake) body->forceCallback(body.get());
+  }
+}
+
+void ClearForces(NewtonWorld& world) {
+  for (auto& body : world.bodies)
+    if (body->rigid) body->rigid->clearForces();
+  for (auto& a : world.articulations) a->multiBody->clearForcesAndTorques();
+}
+
+// Asks each hinge's callback what to do this step. A hinge that wants an acceleration gets the
+// angle it will reach at the end of the step as a position target that the solver meets within the
+// step: the joint velocity becomes (target - angle) / step, bounded by the callback's torque limits.
+// For a brake the target is the current angle, a hold as firm as a joint limit.
+void ApplyHingeCallbacks(NewtonWorld& world, float step) {
+  for (auto& joint : world.joints) {
+    if (joint->kind != NewtonJoint::Kind::Hinge || !joint->hold) continue;
+    NewtonHingeSliderUpdateDesc desc{0.0f, -kUnboundedFriction, kUnboundedFriction, step};
+    const unsigned engaged = joint->callback ? joint->callback(joint.get(), &desc) : 0;
+    if (engaged) {
+      const btScalar target =
+          HingeAngle(*joint) + HingeOmega(*joint) * step + btScalar(desc.m_accel) * step * step;
+      btMultiBodyJointMotor& drive = *joint->hold;
+      drive.setPositionTarget((target - joint->angleOffset) * joint->sign, 1);
+      drive.setVelocityTarget(0, 1);
+      drive.setErp(1);
+      const float bound = std::max(std::fabs(desc.m_minFriction), std::fabs(desc.m_maxFriction));
+      drive.setMaxAppliedImpulse(bound * step);
+      if (!joint->holdActive) world.dynamics.addMultiBodyConstraint(&drive);
+      joint->holdActive = true;
+    } else if (joint->holdActive) {
+      world.dynamics.removeMultiBodyConstraint(joint->hold.get());
+      joint->holdActive = false;
+    }
+  }
+}
+
+void ReportMovedBodies(NewtonWorld& world) {
+  for (auto& body : world.bodies) {
+    if (!body->IsDynamic()) continue;
+    const btTransform pose = BodyPose(*body);
+    if (body->hasReported && pose == body->reported) continue;
+    body->reported = pose;
+    body->hasReported = true;
+    if (body->transformCallback) {
+      float m[16];
+      MatrixFromTransform(pose, m);
+      body->transformCallback(body.get(), m);
+    }
+  }
+}
+
+void SolverStep(NewtonWorld& world, float step) {
+  ApplyHingeCallbacks(world, step);
+  world.dynamics.stepSimulation(step, 0, step);
+}
+
+}  // namespace
+
+NewtonWorld::NewtonWorld() {
+  dynamics.setGravity(btVector3(0, 0, 0));  // weight comes from the bodies' force callbacks
+  gContactAddedCallback = ApplyMaterialPair;
+}
+
+NewtonWorld::~NewtonWorld() {
+  for (auto& body : bodies)
+    if (body->destructorCallback) body->destructorCallback(body.get());
+  for (auto& joint : joints)
+    if (joint->holdActive) dynamics.removeMultiBodyConstraint(joint->hold.get());
+  for (auto& a : articulations) {
+    for (auto& collider : a->colliders) dynamics.removeCollisionObject(collider.get());
+    dynamics.removeMultiBody(a->multiBody.get());
+  }
+  for (auto& body : bodies)
+    if (body->rigid) dynamics.removeRigidBody(body->rigid.get());
+  joints.clear();
+  articulations.clear();
+  bodies.clear();
+  collisions.clear();
+}
+
+const MaterialPair& NewtonWorld::Material(int a, int b) const {
+  static const MaterialPair defaults;
+  auto it = materialPairs.find(std::minmax(a, b));
+  return it == materialPairs.end() ? defaults : it->second;
+}
+
+MaterialPair& NewtonWorld::EditMaterial(int a, int b) { return materialPairs[std::minmax(a, b)]; }
+
+NewtonWorld* NewtonCreate(void*, void*) { return new NewtonWorld(); }
+
+void NewtonDestroy(NewtonWorld* world) { delete world; }
+
+void NewtonUpdate(NewtonWorld* world, float timestep) {
+  if (!(timestep > 0)) timestep = 0;  // also turns a NaN step into no step
+  CallForceCallbacks(*world);
+  const float total = world->carriedTime + timestep;
+  if (total < kShortestSolverStep) {
+    world->carriedTime = total;
+    for (auto& joint : world->joints)  // the hinges still see the update
+      if (joint->kind == NewtonJoint::Kind::Hinge && joint->hold && joint->callback) {
+        NewtonHingeSliderUpdateDesc desc{0.0f, -kUnboundedFriction, kUnboundedFriction, timestep};
+        joint->callback(joint.get(), &desc);
+      }
+    ClearForces(*world);
+    return;
+  }
+  world->carriedTime = 0;
+  const int pieces = int(std::ceil(total / kLongestSolverStep));
+  for (int i = 0; i < pieces; ++i) {
+    if (i > 0) CallForceCallbacks(*world);
+    SolverStep(*world, total / pieces);
+  }
+  ReportMovedBodies(*world);
+}
+
+void NewtonWorldForEachBodyDo(NewtonWorld* world, NewtonBodyIterator callback) {
+  std::vector<NewtonBody*> snapshot;
+  for (auto& body : world->bodies) snapshot.push_back(body.get());
+  for (NewtonBody* body : snapshot) callback(body);
+}
+
+int NewtonWorldGetBodyCount(const NewtonWorld* world) { return int(world->bodies.size()); }
+
+int NewtonMaterialGetDefaultGroupID(const NewtonWorld*) { return 0; }
+
+int NewtonMaterialCreateGroupID(NewtonWorld* world) { return world->groupCount++; }
+
+void NewtonMaterialSetDefaultElasticity(NewtonWorld* world, int id0, int id1, float value) {
+  world->EditMaterial(id0, id1).elasticity = value;
+}
+
+void NewtonMaterialSetDefaultSoftness(NewtonWorld* world, int id0, int id1, float value) {
+  world->EditMaterial(id0, id1).softness = value;
+}
+
+void NewtonMaterialSetDefaultFriction(NewtonWorld* world, int id0, int id1, float staticFriction,
+                                      float kineticFriction) {
+  auto& pair = world->EditMaterial(id0, id1);
+  pair.staticFriction = staticFriction;
+  pair.kineticFriction = kineticFriction;
+}

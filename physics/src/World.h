@@ -1,0 +1,150 @@
+#pragma once
+// The engine's objects behind the interface's handles.
+//
+// A body that is joined to others lives as a link of a reduced-coordinate articulation (Bullet's
+// btMultiBody): its joints cannot open and the light casters of a heavy chassis stay stable. A body
+// without joints is an ordinary btRigidBody. The articulations are rebuilt from the bodies' current
+// poses and velocities whenever a joint or a jointed body comes or goes.
+#include <BulletDynamics/Featherstone/btMultiBody.h>
+#include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
+#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+#include <BulletDynamics/Featherstone/btMultiBodyJointMotor.h>
+#include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Collision.h"
+#include "physics/Newton.h"
+
+namespace vxphys {
+
+struct Articulation;
+
+// Per unordered pair of material groups.
+struct MaterialPair {
+  float elasticity = 0.0f;
+  float softness = 0.1f;
+  float staticFriction = 0.9f;
+  float kineticFriction = 0.5f;
+};
+
+}  // namespace vxphys
+
+struct NewtonBody {
+  NewtonWorld* world = nullptr;
+  NewtonCollision* collision = nullptr;
+  float mass = 0, Ixx = 0, Iyy = 0, Izz = 0;
+  void* userData = nullptr;
+  NewtonApplyForceAndTorque forceCallback = nullptr;
+  NewtonSetTransform transformCallback = nullptr;
+  NewtonBodyDestructor destructorCallback = nullptr;
+  int materialGroup = 0;
+  bool autoFreeze = true;
+  std::vector<NewtonJoint*> joints;
+
+  // Exactly one of these holds the body's state.
+  std::unique_ptr<btRigidBody> rigid;
+  vxphys::Articulation* articulation = nullptr;
+  int link = -1;  // -1: the articulation's base
+
+  bool hasReported = false;
+  btTransform reported;  // the matrix last passed to the transform callback
+
+  bool IsDynamic() const { return mass > 0; }
+};
+
+struct NewtonJoint {
+  enum class Kind { Ball, Hinge };
+  NewtonWorld* world = nullptr;
+  Kind kind = Kind::Ball;
+  NewtonBody* child = nullptr;
+  NewtonBody* parent = nullptr;  // null: joined to the world
+  bool detached = false;         // one of its bodies was destroyed
+  btVector3 pivotInChild, pivotInParent;
+  btVector3 pinInChild, pinInParent;
+  void* userData = nullptr;
+  NewtonHingeCallBack callback = nullptr;
+
+  // Where the joint sits in its articulation.
+  vxphys::Articulation* articulation = nullptr;
+  int link = -1;
+  btScalar sign = 1;         // -1 when the articulation's link is the joint's parent body
+  btScalar angleOffset = 0;  // the hinge angle at which the articulation was built
+  std::unique_ptr<btMultiBodyJointMotor> hold;  // drives the hinge to the angle its callback asks for
+  bool holdActive = false;
+};
+
+namespace vxphys {
+
+struct Articulation {
+  std::unique_ptr<btMultiBody> multiBody;
+  std::vector<std::unique_ptr<btMultiBodyLinkCollider>> colliders;
+  std::vector<NewtonBody*> links;  // the body of each link
+  NewtonBody* base = nullptr;      // null for a base fixed to the world
+  btScalar totalMass = 0;
+};
+
+}  // namespace vxphys
+
+struct NewtonWorld {
+  NewtonWorld();
+  ~NewtonWorld();
+
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btMultiBodyConstraintSolver solver;
+  btMultiBodyDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+
+  std::vector<std::unique_ptr<NewtonBody>> bodies;  // in creation order
+  std::vector<std::unique_ptr<NewtonJoint>> joints;
+  std::vector<std::unique_ptr<NewtonCollision>> collisions;
+  std::vector<std::unique_ptr<vxphys::Articulation>> articulations;
+
+  int groupCount = 1;  // group 0 is the default group
+  std::map<std::pair<int, int>, vxphys::MaterialPair> materialPairs;
+  float carriedTime = 0;  // steps too short for the solver wait here for the next update
+
+  const vxphys::MaterialPair& Material(int a, int b) const;
+  vxphys::MaterialPair& EditMaterial(int a, int b);
+};
+
+namespace vxphys {
+
+// Body state as the articulations' rebuild carries it over.
+struct BodyState {
+  btTransform pose = btTransform::getIdentity();
+  btVector3 velocity{0, 0, 0};
+  btVector3 omega{0, 0, 0};
+};
+
+BodyState ReadState(const NewtonBody& body);
+// Puts the body into the world as a btRigidBody with the given state.
+void MakeRigid(NewtonBody& body, const BodyState& state);
+void RemoveRigid(NewtonBody& body);
+
+btTransform BodyPose(const NewtonBody& body);
+
+// Dissolves every articulation into rigid bodies and builds them anew from the current joints.
+void RebuildArticulations(NewtonWorld& world);
+// Throws when joining child and parent would close a loop of joints.
+void CheckNoLoop(const NewtonWorld& world, const NewtonBody* child, const NewtonBody* parent);
+
+// Link state access (articulated bodies).
+btTransform LinkPose(const Articulation& a, int link);
+void LinkVelocity(const Articulation& a, int link, btVector3& velocity, btVector3& omega);
+void SetLinkOmega(Articulation& a, int link, const btVector3& omega);
+void SetLinkVelocity(Articulation& a, int link, const btVector3& velocity);
+void PlaceArticulation(Articulation& a, int link, const btTransform& pose);
+void RefreshArticulationColliders(Articulation& a);
+void UpdateLinkMass(Articulation& a, int link, const NewtonBody& body);
+
+// Hinges inside articulations.
+btScalar HingeAngle(const NewtonJoint& hinge);
+btScalar HingeOmega(const NewtonJoint& hinge);
+
+}  // namespace vxphys

@@ -1,0 +1,106 @@
+// Ball and hinge joints: pivots hold, joined bodies ignore each other, the brake and free turning.
+#include "PhysicsFixture.h"
+
+using namespace vxtest;
+
+namespace {
+
+TEST(Joints, PendulumsKeepTheirPivots) {
+  WorldPtr world = MakeWorld();
+  NewtonBody* anchor = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(0, 20, 0));
+  NewtonBody* ballBob = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(5, 20, 0), 1);
+  NewtonBody* hingeBob = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(0, 20, 5), 1);
+  const float pivot[3] = {0, 20, 0}, pin[3] = {1, 0, 0};
+  NewtonJoint* ball = NewtonConstraintCreateBall(world.get(), pivot, ballBob, anchor);
+  NewtonJoint* hinge = NewtonConstraintCreateHinge(world.get(), pivot, pin, hingeBob, nullptr);
+  float lowest = 20, widest = 0;
+  for (int i = 0; i < 300; ++i) {
+    NewtonUpdate(world.get(), 0.01f);
+    EXPECT_LT(NewtonJointGetPivotError(ball), 1e-3f);
+    EXPECT_LT(NewtonJointGetPivotError(hinge), 1e-3f);
+    EXPECT_NEAR(Distance(Position(ballBob), {0, 20, 0}), 5, 1e-3f);
+    EXPECT_NEAR(Position(hingeBob)[0], 0, 1e-3f);  // the hinge swings in the plane across its pin
+    lowest = std::min(lowest, Position(hingeBob)[1]);
+    widest = std::max(widest, NewtonHingeGetJointAngle(hinge));
+  }
+  EXPECT_LT(lowest, 15.1f);
+  // A right-handed turn about +X takes the bob from +Z down through -Y and up to -Z: half a turn.
+  EXPECT_NEAR(widest, float(M_PI), 0.05f);
+}
+
+TEST(Joints, HingeAngleFollowsTheChildsTurnAboutThePin) {
+  WorldPtr world = MakeWorld();
+  NewtonBody* wheel = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 2, 2, nullptr), Identity(), 1);
+  NewtonBodySetForceAndTorqueCallback(wheel, nullptr);
+  const float pivot[3] = {0, 0, 0}, pin[3] = {0, 0, 1};
+  NewtonJoint* hinge = NewtonConstraintCreateHinge(world.get(), pivot, pin, wheel, nullptr);
+  const float omega[3] = {0, 0, 2};
+  NewtonBodySetOmega(wheel, omega);
+  Simulate(world.get(), 0.5f);
+  EXPECT_NEAR(NewtonHingeGetJointAngle(hinge), 1.0f, 1e-3f);
+  EXPECT_NEAR(NewtonHingeGetJointOmega(hinge), 2.0f, 1e-3f);
+  EXPECT_NEAR(BodyMatrix(wheel)[1], std::sin(1.0f), 1e-3f);
+}
+
+TEST(Joints, JoinedBodiesDoNotCollide) {
+  WorldPtr world = MakeWorld();
+  NewtonBody* a = MakeBody(world.get(), NewtonCreateBox(world.get(), 4, 4, 4, nullptr), Translation(0, 50, 0), 1);
+  NewtonBody* b = MakeBody(world.get(), NewtonCreateBox(world.get(), 4, 4, 4, nullptr), Translation(1, 50, 0), 1);
+  const float pivot[3] = {0.5f, 50, 0};
+  NewtonConstraintCreateBall(world.get(), pivot, b, a);
+  Simulate(world.get(), 0.5f);
+  EXPECT_LT(Length(Omega(a)), 1e-3f);  // overlapping, yet no contact pushes them apart
+  EXPECT_LT(std::fabs(Velocity(a)[0]), 1e-3f);
+}
+
+unsigned Brake(NewtonJoint* hinge, NewtonHingeSliderUpdateDesc* desc) {
+  desc->m_accel = NewtonHingeCalculateStopAlpha(hinge, desc, NewtonHingeGetJointAngle(hinge));
+  return 1;
+}
+
+void Twist(NewtonBody* body) {
+  const float torque[3] = {0, 0, 50};
+  NewtonBodyAddTorque(body, torque);
+}
+
+TEST(Joints, TheStopAccelerationHoldsAHingeUnderTorqueWhileAFreeHingeSpins) {
+  WorldPtr world = MakeWorld();
+  NewtonBody* held = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 2, 2, nullptr), Translation(0, 0, 0), 1);
+  NewtonBody* free = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 2, 2, nullptr), Translation(10, 0, 0), 1);
+  const float pin[3] = {0, 0, 1}, p0[3] = {0, 0, 0}, p1[3] = {10, 0, 0};
+  NewtonJoint* brake = NewtonConstraintCreateHinge(world.get(), p0, pin, held, nullptr);
+  NewtonJoint* spin = NewtonConstraintCreateHinge(world.get(), p1, pin, free, nullptr);
+  NewtonHingeSetUserCallback(brake, Brake);
+  NewtonHingeSetUserCallback(spin, [](NewtonJoint*, NewtonHingeSliderUpdateDesc*) -> unsigned { return 0; });
+  NewtonBodySetForceAndTorqueCallback(held, Twist);
+  NewtonBodySetForceAndTorqueCallback(free, Twist);
+  Simulate(world.get(), 1);
+  EXPECT_LT(std::fabs(NewtonHingeGetJointAngle(brake)), float(0.1 * M_PI / 180));
+  EXPECT_GT(NewtonHingeGetJointAngle(spin), 10.0f);  // 50 / 0.67 rad/s^2 for a second: about 37 rad
+}
+
+TEST(Joints, StopAlphaBringsTheHingeToTheAngleByTheEndOfTheStep) {
+  WorldPtr world = MakeWorld();
+  NewtonBody* body = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 2, 2, nullptr), Identity(), 1);
+  NewtonBodySetForceAndTorqueCallback(body, nullptr);
+  const float p[3] = {0, 0, 0}, pin[3] = {0, 1, 0};
+  NewtonJoint* hinge = NewtonConstraintCreateHinge(world.get(), p, pin, body, nullptr);
+  NewtonHingeSetUserCallback(hinge, [](NewtonJoint* h, NewtonHingeSliderUpdateDesc* desc) -> unsigned {
+    desc->m_accel = NewtonHingeCalculateStopAlpha(h, desc, 0.05f);
+    return 1;
+  });
+  NewtonUpdate(world.get(), 0.01f);
+  EXPECT_NEAR(NewtonHingeGetJointAngle(hinge), 0.05f, 2e-3f);
+}
+
+TEST(Joints, ALoopOfJointsIsRefused) {
+  WorldPtr world = MakeWorld();
+  NewtonBody* a = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(0, 0, 0), 1);
+  NewtonBody* b = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(2, 0, 0), 1);
+  const float p[3] = {1, 0, 0};
+  NewtonConstraintCreateBall(world.get(), p, b, a);
+  EXPECT_THROW(NewtonConstraintCreateBall(world.get(), p, a, b), std::invalid_argument);
+  EXPECT_THROW(NewtonConstraintCreateBall(world.get(), p, a, a), std::invalid_argument);
+}
+
+}  // namespace

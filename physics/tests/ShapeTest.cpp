@@ -1,0 +1,124 @@
+// Each shape's world box and its outline faces, with the offsets the bench uses.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PhysicsFixture.h"
+
+using namespace vxtest;
+
+namespace {
+
+struct ShapeCase {
+  std::string name;
+  std::function<NewtonCollision*(NewtonWorld*)> make;
+  Matrix pose;
+  Vec3 min, max;
+  int minFaces;  // at least this many faces
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::vector<Vec3>> faces;
+void CollectFace(NewtonBody*, int count, const float* v) {
+  std::vector<Vec3> face;
+  for (int i = 0; i < count; ++i) face.push_back({v[3 * i], v[3 * i + 1], v[3 * i + 2]});
+  faces.push_back(face);
+}
+
+Vec3 Sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+float Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+const Matrix kQuarterTurnAboutZ = Rotation(2, float(M_PI / 2));
+
+class Shapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(Shapes, BoxAndOutlineMatchTheShapeAtItsPose) {
+  const ShapeCase& c = GetParam();
+  WorldPtr world = MakeWorld();
+  NewtonBody* body = MakeBody(world.get(), c.make(world.get()), c.pose);
+  float p0[3], p1[3];
+  NewtonBodyGetAABB(body, p0, p1);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(p0[i], c.min[i], 1e-4f) << "axis " << i;
+    EXPECT_NEAR(p1[i], c.max[i], 1e-4f) << "axis " << i;
+  }
+
+  faces.clear();
+  NewtonBodyForEachPolygonDo(body, CollectFace);
+  ASSERT_GE(int(faces.size()), c.minFaces);
+  Vec3 seenMin{1e9f, 1e9f, 1e9f}, seenMax{-1e9f, -1e9f, -1e9f};
+  const Vec3 centre{(c.min[0] + c.max[0]) / 2, (c.min[1] + c.max[1]) / 2, (c.min[2] + c.max[2]) / 2};
+  for (const auto& face : faces) {
+    ASSERT_GE(face.size(), 3u);
+    // In order around a flat convex face: every corner turns the same way, about the outward normal.
+    const Vec3 normal = Cross(Sub(face[1], face[0]), Sub(face[2], face[1]));
+    for (size_t i = 0; i < face.size(); ++i) {
+      const Vec3& a = face[i];
+      const Vec3& b = face[(i + 1) % face.size()];
+      const Vec3& d = face[(i + 2) % face.size()];
+      EXPECT_GE(Dot(Cross(Sub(b, a), Sub(d, b)), normal), -1e-3f);
+      for (int k = 0; k < 3; ++k) {
+        seenMin[k] = std::min(seenMin[k], a[k]);
+        seenMax[k] = std::max(seenMax[k], a[k]);
+      }
+    }
+    EXPECT_GT(Dot(normal, Sub(face[0], centre)), 0) << "faces wind outward";
+  }
+  for (int k = 0; k < 3; ++k) {  // the outline fills the box (tessellation may cut corners a little)
+    EXPECT_NEAR(seenMin[k], c.min[k], 0.02f * (c.max[k] - c.min[k]));
+    EXPECT_NEAR(seenMax[k], c.max[k], 0.02f * (c.max[k] - c.min[k]));
+  }
+}
+
+std::vector<float> CubeCloud() {
+  std::vector<float> points;
+  for (int i = 0; i < 8; ++i) points.insert(points.end(), {float(i & 1) * 2, float(i >> 1 & 1) * 4, float(i >> 2 & 1) * 6});
+  points.insert(points.end(), {1, 2, 3});  // an inner point is not part of the hull
+  return points;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryShape, Shapes,
+    ::testing::Values(
+        ShapeCase{"Box", [](NewtonWorld* w) { return NewtonCreateBox(w, 500, 10, 500, nullptr); }, Translation(0, -5, 0),
+                  {-250, -10, -250}, {250, 0, 250}, 6},
+        ShapeCase{"BoxTurned", [](NewtonWorld* w) { return NewtonCreateBox(w, 2, 4, 6, nullptr); },
+                  Rotation(1, float(M_PI / 2), 1, 1, 1), {-2, -1, 0}, {4, 3, 2}, 6},
+        ShapeCase{"Sphere", [](NewtonWorld* w) { return NewtonCreateSphere(w, 8, 8, 8, nullptr); }, Translation(40, 10, 0),
+                  {32, 2, -8}, {48, 18, 8}, 100},
+        ShapeCase{"Ellipsoid", [](NewtonWorld* w) { return NewtonCreateSphere(w, 1, 2, 3, nullptr); }, Identity(),
+                  {-1, -2, -3}, {1, 2, 3}, 20},
+        ShapeCase{"PillarCylinderStandsUpright",
+                  [](NewtonWorld* w) { return NewtonCreateCylinder(w, 5, 2, kQuarterTurnAboutZ.data()); },
+                  Translation(40, 1, 0), {35, 0, -5}, {45, 2, 5}, 20},
+        ShapeCase{"WheelChamferCylinderLiesAlongZ",
+                  [](NewtonWorld* w) { return NewtonCreateChamferCylinder(w, 5, 2, kQuarterTurnAboutZ.data()); },
+                  Rotation(0, float(M_PI / 2), 3, 5, 12.5f), {-2, 0, 11.5f}, {8, 10, 13.5f}, 20},
+        ShapeCase{"ConvexHullOfAPointCloud",
+                  [](NewtonWorld* w) {
+                    const auto cloud = CubeCloud();
+                    return NewtonCreateConvexHull(w, int(cloud.size() / 3), cloud.data(), 12, nullptr);
+                  },
+                  Translation(-2, 3, 0), {-2, 3, 0}, {0, 7, 6}, 6}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ConvexHull, ReportsItsOwnFacesAndReadsPointsWithAStride) {
+  WorldPtr world = MakeWorld();
+  struct Point {
+    float x, y, z, pad;
+  };
+  std::vector<Point> points;
+  for (int i = 0; i < 8; ++i) points.push_back({float(i & 1), float(i >> 1 & 1), float(i >> 2 & 1), 99});
+  NewtonBody* body = MakeBody(world.get(), NewtonCreateConvexHull(world.get(), 8, &points[0].x, sizeof(Point), nullptr),
+                              Identity());
+  faces.clear();
+  NewtonBodyForEachPolygonDo(body, CollectFace);
+  EXPECT_EQ(faces.size(), 6u);  // coplanar triangles merged into the cube's six quads
+  for (const auto& face : faces) EXPECT_EQ(face.size(), 4u);
+}
+
+}  // namespace
