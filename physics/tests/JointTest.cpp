@@ -9,17 +9,17 @@ TEST(Joints, PendulumsKeepTheirPivots) {
   WorldPtr world = MakeWorld();
   NewtonBody* anchor = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(0, 20, 0));
   NewtonBody* ballBob = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(5, 20, 0), 1);
-  NewtonBody* hingeBob = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(0, 20, 5), 1);
-  const float pivot[3] = {0, 20, 0}, pin[3] = {1, 0, 0};
+  NewtonBody* hingeBob = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(10, 20, 5), 1);
+  const float pivot[3] = {0, 20, 0}, hingePivot[3] = {10, 20, 0}, pin[3] = {1, 0, 0};
   NewtonJoint* ball = NewtonConstraintCreateBall(world.get(), pivot, ballBob, anchor);
-  NewtonJoint* hinge = NewtonConstraintCreateHinge(world.get(), pivot, pin, hingeBob, nullptr);
+  NewtonJoint* hinge = NewtonConstraintCreateHinge(world.get(), hingePivot, pin, hingeBob, nullptr);
   float lowest = 20, widest = 0;
   for (int i = 0; i < 300; ++i) {
     NewtonUpdate(world.get(), 0.01f);
     EXPECT_LT(NewtonJointGetPivotError(ball), 1e-3f);
     EXPECT_LT(NewtonJointGetPivotError(hinge), 1e-3f);
     EXPECT_NEAR(Distance(Position(ballBob), {0, 20, 0}), 5, 1e-3f);
-    EXPECT_NEAR(Position(hingeBob)[0], 0, 1e-3f);  // the hinge swings in the plane across its pin
+    EXPECT_NEAR(Position(hingeBob)[0], 10, 1e-3f);  // the hinge swings in the plane across its pin
     lowest = std::min(lowest, Position(hingeBob)[1]);
     widest = std::max(widest, NewtonHingeGetJointAngle(hinge));
   }
