@@ -1,0 +1,43 @@
+#pragma once
+// The robot whose chassis is a hull mesh read from a 3DS file: drawn semi-transparent, and
+// colliding as the convex hull of the file's first mesh.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "robot/KVXDiffWheelRobot.h"
+
+class TGLMaterial;
+
+inline constexpr std::string_view SMeshFilePathAlreadySet = "Mesh file path is already set";
+inline constexpr std::string_view SEmptyMeshFilePath = "Empty path provided for mesh file";
+inline constexpr std::string_view SMeshFileNotFound = "File not found(%s)";
+inline constexpr std::string_view SMeshFilePathNotSet =
+    "Mesh file path must be set before calling TKVXFreeFormRobot.GetRobotVisualObject";
+
+class TKVXFreeFormRobot : public TKVXDifferentialWheelRobot {
+public:
+  static std::unique_ptr<TKVXFreeFormRobot> Create(NewtonWorld* AWorld, TGLScene* AScene) {
+    return TKVXDifferentialWheelRobot::Create<TKVXFreeFormRobot>(AWorld, AScene);
+  }
+
+  TKVXFreeFormRobot(TConstructionKey key, NewtonWorld* AWorld, TGLScene* AScene);
+  ~TKVXFreeFormRobot() override;
+
+  const std::string& MeshFilePath() const { return FMeshFilePath; }
+  // Set once, to an existing file (relative paths are taken against the current directory).
+  // Throws vorlix::Exception otherwise.
+  void SetMeshFilePath(const std::string& APath);
+
+  // The robot's own hull material; the visual gets a copy of it.
+  TGLMaterial* HullMaterial() const { return FHullMaterial.get(); }
+
+protected:
+  void CreateMaterials() override;
+  TGLBaseSceneObject* GetRobotVisualObject() override;
+  NewtonCollision* GetRobotCollision() override;
+
+private:
+  std::unique_ptr<TGLMaterial> FHullMaterial;
+  std::string FMeshFilePath;
+};

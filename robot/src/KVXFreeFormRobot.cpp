@@ -1,0 +1,78 @@
+#include "robot/KVXFreeFormRobot.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "physics/Newton.h"
+#include "scene/GLFreeForm.h"
+#include "scene/GLMaterial.h"
+#include "scene/GLScene.h"
+
+namespace {
+
+const glm::vec4 kHullColour(0.737255f, 0.560784f, 0.560784f, 1.0f);
+constexpr float kHullAlpha = 0.75f;
+// Where the hull mesh sits in the chassis frame: the file's origin becomes (-2, 3, 0).
+const glm::vec3 kHullOffset(-2.0f, 3.0f, 0.0f);
+
+void SetHullLook(TGLMaterial& material) {
+  material.FrontProperties().Diffuse().SetColor(kHullColour);
+  material.FrontProperties().Diffuse().SetAlpha(kHullAlpha);
+  material.SetBlendingMode(bmTransparency);
+}
+
+std::string Format(std::string_view pattern, const std::string& value) {
+  std::string text(pattern);
+  text.replace(text.find("%s"), 2, value);
+  return text;
+}
+
+}  // namespace
+
+TKVXFreeFormRobot::TKVXFreeFormRobot(TConstructionKey key, NewtonWorld* AWorld, TGLScene* AScene)
+    : TKVXDifferentialWheelRobot(key, AWorld, AScene) {}
+
+TKVXFreeFormRobot::~TKVXFreeFormRobot() { FHullMaterial.reset(); }
+
+void TKVXFreeFormRobot::CreateMaterials() {
+  FHullMaterial = std::make_unique<TGLMaterial>();
+  SetHullLook(*FHullMaterial);
+}
+
+void TKVXFreeFormRobot::SetMeshFilePath(const std::string& APath) {
+  if (!FMeshFilePath.empty()) throw vorlix::Exception(std::string(SMeshFilePathAlreadySet));
+  if (APath.empty()) throw vorlix::Exception(std::string(SEmptyMeshFilePath));
+  std::error_code error;
+  const auto status = std::filesystem::status(APath, error);
+  if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status))
+    throw vorlix::Exception(Format(SMeshFileNotFound, APath));
+  FMeshFilePath = APath;
+}
+
+TGLBaseSceneObject* TKVXFreeFormRobot::GetRobotVisualObject() {
+  if (FMeshFilePath.empty()) throw vorlix::Exception(std::string(SMeshFilePathNotSet));
+  auto* freeForm = Scene()->Objects().AddNewChild<TGLFreeForm>();
+  try {
+    freeForm->LoadFromFile(FMeshFilePath);
+  } catch (...) {
+    delete freeForm;  // a file that cannot be read leaves nothing behind in the scene
+    throw;
+  }
+  freeForm->MeshObjects()[0].Translate(kHullOffset);
+  if (FHullMaterial) {
+    freeForm->Material().Assign(*FHullMaterial);
+  } else {
+    SetHullLook(freeForm->Material());
+  }
+  return freeForm;
+}
+
+NewtonCollision* TKVXFreeFormRobot::GetRobotCollision() {
+  auto* freeForm = dynamic_cast<TGLFreeForm*>(VisualObject());
+  VX_ASSERT(freeForm != nullptr);
+  const auto& vertices = freeForm->MeshObjects()[0].Vertices();
+  std::vector<float> points;
+  points.reserve(vertices.size() * 3);
+  for (const auto& v : vertices) points.insert(points.end(), {v.x, v.y, v.z});
+  return NewtonCreateConvexHull(World(), int(vertices.size()), points.data(), 3 * sizeof(float), nullptr);
+}
