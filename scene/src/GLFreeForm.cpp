@@ -1,0 +1,26 @@
+#include "scene/GLFreeForm.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "base/Errors.h"
+#include "scene/GLFile3DS.h"
+
+namespace {
+
+constexpr char SUnknownMeshFormat[] = ": unknown mesh file format (expected a .3ds file)";
+
+std::string LowerCaseExtension(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+}  // namespace
+
+void TGLFreeForm::LoadFromFile(const std::string& path) {
+  if (LowerCaseExtension(path) != ".3ds") throw vorlix::Exception(path + SUnknownMeshFormat);
+  FMeshObjects = Read3DSFile(path);
+}
