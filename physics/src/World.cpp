@@ -19,6 +19,8 @@ constexpr float kShortestSolverStep = 1e-3f;
 constexpr float kLongestSolverStep = 0.0105f;
 // The torque bound handed to hinge callbacks: unbounded for practical purposes.
 constexpr float kUnboundedFriction = 1e10f;
+// A hinge asked to end the step where it is now (to this many radians) is being held.
+constexpr btScalar kHoldTolerance = btScalar(1e-5);
 
 NewtonBody* BodyOf(const btCollisionObjectWrapper* wrapper) {
   return static_cast<NewtonBody*>(wrapper->getCollisionObject()->getUserPointer());
@@ -53,27 +55,34 @@ void ClearForces(NewtonWorld& world) {
 // Asks each hinge's callback what to do this step. A hinge that wants an acceleration gets the
 // angle it will reach at the end of the step as a position target that the solver meets within the
 // step: the joint velocity becomes (target - angle) / step, bounded by the callback's torque limits.
-// For a brake the target is the current angle, a hold as firm as a joint limit.
 void ApplyHingeCallbacks(NewtonWorld& world, float step) {
   for (auto& joint : world.joints) {
     if (joint->kind != NewtonJoint::Kind::Hinge || !joint->hold) continue;
     NewtonHingeSliderUpdateDesc desc{0.0f, -kUnboundedFriction, kUnboundedFriction, step};
     const unsigned engaged = joint->callback ? joint->callback(joint.get(), &desc) : 0;
-    if (engaged) {
-      const btScalar target =
-          HingeAngle(*joint) + HingeOmega(*joint) * step + btScalar(desc.m_accel) * step * step;
-      btMultiBodyJointMotor& drive = *joint->hold;
-      drive.setPositionTarget((target - joint->angleOffset) * joint->sign, 1);
-      drive.setVelocityTarget(0, 1);
-      drive.setErp(1);
-      const float bound = std::max(std::fabs(desc.m_minFriction), std::fabs(desc.m_maxFriction));
-      drive.setMaxAppliedImpulse(bound * step);
-      if (!joint->holdActive) world.dynamics.addMultiBodyConstraint(&drive);
-      joint->holdActive = true;
-    } else if (joint->holdActive) {
-      world.dynamics.removeMultiBodyConstraint(joint->hold.get());
+    if (!engaged) {
+      joint->holding = false;
+      if (joint->holdActive) world.dynamics.removeMultiBodyConstraint(joint->hold.get());
       joint->holdActive = false;
+      continue;
     }
+    const btScalar angle = HingeAngle(*joint);
+    btScalar target = angle + HingeOmega(*joint) * step + btScalar(desc.m_accel) * step * step;
+    const bool hold = std::fabs(target - angle) < kHoldTolerance;
+    if (hold) {
+      if (!joint->holding) joint->holdAngle = target;
+      target = joint->holdAngle;
+    }
+    joint->holding = hold;
+
+    btMultiBodyJointMotor& drive = *joint->hold;
+    drive.setPositionTarget((target - joint->angleOffset) * joint->sign, 1);
+    drive.setVelocityTarget(0, 1);
+    drive.setErp(1);
+    const float bound = std::max(std::fabs(desc.m_minFriction), std::fabs(desc.m_maxFriction));
+    drive.setMaxAppliedImpulse(bound * step);
+    if (!joint->holdActive) world.dynamics.addMultiBodyConstraint(&drive);
+    joint->holdActive = true;
   }
 }
 

@@ -76,6 +76,10 @@ struct NewtonJoint {
   btScalar angleOffset = 0;  // the hinge angle at which the articulation was built
   std::unique_ptr<btMultiBodyJointMotor> hold;  // drives the hinge to the angle its callback asks for
   bool holdActive = false;
+  // While the callback keeps asking to stop at the current angle, the hinge is held at the angle
+  // where that began, as a joint limit would hold it: errors of the solver do not add up to a creep.
+  bool holding = false;
+  btScalar holdAngle = 0;
 };
 
 namespace vxphys {

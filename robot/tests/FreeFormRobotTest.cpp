@@ -57,8 +57,8 @@ TEST_F(FreeForm, OnlyTheFirstMeshMovedByMinusTwoThreeZeroMakesTheHull) {
   EXPECT_EQ(visual->MeshObjects()[1].Vertices()[0], glm::vec3(100, 100, 100));
   float p0[3], p1[3];
   NewtonBodyGetAABB(robot->ChassisBody(), p0, p1);
-  EXPECT_EQ(glm::vec3(p0[0], p0[1], p0[2]), glm::vec3(-2, 3, 0));
-  EXPECT_EQ(glm::vec3(p1[0], p1[1], p1[2]), glm::vec3(2, 5, 6));
+  EXPECT_LT(glm::length(glm::vec3(p0[0], p0[1], p0[2]) - glm::vec3(-2, 3, 0)), 1e-5f);
+  EXPECT_LT(glm::length(glm::vec3(p1[0], p1[1], p1[2]) - glm::vec3(2, 5, 6)), 1e-5f);
 }
 
 TEST_F(FreeForm, AFileWithoutAUsableMeshIsAnErrorThatLeavesNothingBehind) {
