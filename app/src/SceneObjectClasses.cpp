@@ -1,0 +1,164 @@
+#include "SceneObjectClasses.h"
+
+#include <map>
+
+#include "scene/GLCamera.h"
+#include "scene/GLGeomObjects.h"
+#include "scene/GLLightSource.h"
+#include "scene/GLObjects.h"
+
+namespace {
+
+template <class T>
+using TSettingOf = std::pair<std::string, std::function<void(T&, const TSettingValue&)>>;
+
+// Settings every scene object takes, applied before those of its class.
+template <class T>
+std::vector<TSettingOf<T>> PlacementSettings() {
+  return {
+      {"Position", [](T& o, const TSettingValue& v) { o.SetPosition(v.Vector()); }},
+      {"Direction", [](T& o, const TSettingValue& v) { o.SetDirection(v.Axis()); }},
+      {"Up", [](T& o, const TSettingValue& v) { o.SetUp(v.Axis()); }},
+      {"PitchAngle", [](T& o, const TSettingValue& v) { o.SetPitchAngle(v.Number()); }},
+      {"Visible", [](T& o, const TSettingValue& v) { o.SetVisible(v.Flag()); }},
+  };
+}
+
+template <class T>
+TSettingOf<T> MaterialSetting() {
+  return {"Material", [](T& o, const TSettingValue& v) { v.ApplyMaterial(o.Material()); }};
+}
+
+template <class T>
+TSceneObjectClass MakeClass(std::vector<TSettingOf<T>> own) {
+  TSceneObjectClass result;
+  result.create = [](TGLBaseSceneObject& parent) -> TGLBaseSceneObject* { return parent.AddNewChild<T>(); };
+  auto settings = PlacementSettings<T>();
+  settings.insert(settings.end(), own.begin(), own.end());
+  for (auto& [key, apply] : settings) {
+    result.settings.emplace_back(key, [apply = apply](TGLBaseSceneObject& object, const TSettingValue& value) {
+      apply(static_cast<T&>(object), value);
+    });
+  }
+  return result;
+}
+
+TSceneObjectClass LightSourceClass() {
+  using T = TGLLightSource;
+  return MakeClass<T>({
+      {"SpotDirection", [](T& o, const TSettingValue& v) { o.SetSpotDirection(v.Axis()); }},
+      {"SpotCutOff",
+       [](T& o, const TSettingValue& v) {
+         const float cutOff = v.Number();
+         if (!((cutOff >= 0 && cutOff <= 90) || cutOff == 180)) v.Fail("a spot cut-off lies in 0..90, or is 180");
+         o.SetSpotCutOff(cutOff);
+       }},
+      {"ConstAttenuation", [](T& o, const TSettingValue& v) { o.SetConstAttenuation(v.Size()); }},
+      {"LinearAttenuation", [](T& o, const TSettingValue& v) { o.SetLinearAttenuation(v.Size()); }},
+      {"QuadraticAttenuation", [](T& o, const TSettingValue& v) { o.SetQuadraticAttenuation(v.Size()); }},
+      {"Ambient", [](T& o, const TSettingValue& v) { o.Ambient().SetColor(v.Color()); }},
+      {"Diffuse", [](T& o, const TSettingValue& v) { o.Diffuse().SetColor(v.Color()); }},
+      {"Specular", [](T& o, const TSettingValue& v) { o.Specular().SetColor(v.Color()); }},
+  });
+}
+
+TSceneObjectClass DummyCubeClass() {
+  using T = TGLDummyCube;
+  return MakeClass<T>({
+      {"CubeSize", [](T& o, const TSettingValue& v) { o.SetCubeSize(v.Size()); }},
+      {"ShowAxes", [](T& o, const TSettingValue& v) { o.SetShowAxes(v.Flag()); }},
+  });
+}
+
+TSceneObjectClass CubeClass() {
+  using T = TGLCube;
+  return MakeClass<T>({
+      {"CubeWidth", [](T& o, const TSettingValue& v) { o.SetCubeWidth(v.Size()); }},
+      {"CubeHeight", [](T& o, const TSettingValue& v) { o.SetCubeHeight(v.Size()); }},
+      {"CubeDepth", [](T& o, const TSettingValue& v) { o.SetCubeDepth(v.Size()); }},
+      MaterialSetting<T>(),
+  });
+}
+
+TSceneObjectClass SphereClass() {
+  using T = TGLSphere;
+  return MakeClass<T>({
+      {"Radius", [](T& o, const TSettingValue& v) { o.SetRadius(v.Size()); }},
+      {"Slices", [](T& o, const TSettingValue& v) { o.SetSlices(v.Count()); }},
+      {"Stacks", [](T& o, const TSettingValue& v) { o.SetStacks(v.Count()); }},
+      MaterialSetting<T>(),
+  });
+}
+
+TSceneObjectClass CylinderClass() {
+  using T = TGLCylinder;
+  return MakeClass<T>({
+      {"TopRadius", [](T& o, const TSettingValue& v) { o.SetTopRadius(v.Size()); }},
+      {"BottomRadius", [](T& o, const TSettingValue& v) { o.SetBottomRadius(v.Size()); }},
+      {"Height", [](T& o, const TSettingValue& v) { o.SetHeight(v.Size()); }},
+      {"Slices", [](T& o, const TSettingValue& v) { o.SetSlices(v.Count()); }},
+      {"Stacks", [](T& o, const TSettingValue& v) { o.SetStacks(v.Count()); }},
+      MaterialSetting<T>(),
+  });
+}
+
+TSceneObjectClass ArrowLineClass() {
+  using T = TGLArrowLine;
+  return MakeClass<T>({
+      {"Height", [](T& o, const TSettingValue& v) { o.SetHeight(v.Size()); }},
+      {"TopRadius", [](T& o, const TSettingValue& v) { o.SetTopRadius(v.Size()); }},
+      {"BottomRadius", [](T& o, const TSettingValue& v) { o.SetBottomRadius(v.Size()); }},
+      {"TopArrowHeadHeight", [](T& o, const TSettingValue& v) { o.SetTopArrowHeadHeight(v.Size()); }},
+      {"TopArrowHeadRadius", [](T& o, const TSettingValue& v) { o.SetTopArrowHeadRadius(v.Size()); }},
+      {"BottomArrowHeadHeight", [](T& o, const TSettingValue& v) { o.SetBottomArrowHeadHeight(v.Size()); }},
+      {"BottomArrowHeadRadius", [](T& o, const TSettingValue& v) { o.SetBottomArrowHeadRadius(v.Size()); }},
+      {"Slices", [](T& o, const TSettingValue& v) { o.SetSlices(v.Count()); }},
+      MaterialSetting<T>(),
+  });
+}
+
+TSceneObjectClass CameraClass() {
+  using T = TGLCamera;
+  return MakeClass<T>({
+      {"TargetObject",
+       [](T& o, const TSettingValue& v) { v.Link([&o](TGLBaseSceneObject& target) { o.SetTargetObject(&target); }); }},
+      {"FocalLength",
+       [](T& o, const TSettingValue& v) {
+         if (v.Number() <= 0) v.Fail("a focal length must be greater than 0");
+         o.SetFocalLength(v.Number());
+       }},
+      {"NearPlane",
+       [](T& o, const TSettingValue& v) {
+         if (v.Number() <= 0) v.Fail("the near plane must be greater than 0");
+         o.SetNearPlane(v.Number());
+       }},
+      {"DepthOfView",
+       [](T& o, const TSettingValue& v) {
+         if (v.Number() <= o.NearPlane()) v.Fail("the depth of view must be greater than the near plane");
+         o.SetDepthOfView(v.Number());
+       }},
+  });
+}
+
+const std::map<std::string, TSceneObjectClass>& Classes() {
+  static const std::map<std::string, TSceneObjectClass> classes = {
+      {"TGLLightSource", LightSourceClass()}, {"TGLDummyCube", DummyCubeClass()},
+      {"TGLCube", CubeClass()},               {"TGLSphere", SphereClass()},
+      {"TGLCylinder", CylinderClass()},       {"TGLArrowLine", ArrowLineClass()},
+      {"TGLCamera", CameraClass()},
+  };
+  return classes;
+}
+
+}  // namespace
+
+const TSceneObjectClass* FindSceneObjectClass(const std::string& className) {
+  const auto it = Classes().find(className);
+  return it == Classes().end() ? nullptr : &it->second;
+}
+
+std::string SceneObjectClassNames() {
+  std::string names;
+  for (const auto& [name, sceneClass] : Classes()) names += (names.empty() ? "" : ", ") + name;
+  return names;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// One setting of a stored scene description, with the checks that turn a JSON value into the
+// value a scene object takes. Every failure names the place in the description.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "scene/GLBaseSceneObject.h"
+#include "scene/GLMaterial.h"
+
+// A reference by name to another stored object, resolved after the whole description is read.
+struct TSceneLink {
+  std::string targetName;
+  std::string where;
+  std::function<void(TGLBaseSceneObject&)> resolve;
+};
+
+class TSettingValue {
+public:
+  // links collects the references this value records; null where references are not allowed.
+  TSettingValue(const QJsonValue& value, std::string where, std::vector<TSceneLink>* links = nullptr)
+      : FValue(value), FWhere(std::move(where)), FLinks(links) {}
+
+  // Any finite number.
+  float Number() const;
+  // A finite number >= 0 (sizes, distances, attenuations).
+  float Size() const;
+  // A whole number >= 1 (tessellation).
+  int Count() const;
+  bool Flag() const;
+  // Three finite numbers.
+  glm::vec3 Vector() const;
+  // Three finite numbers, not all zero (a direction or an up axis).
+  glm::vec3 Axis() const;
+  // Red, green, blue, alpha, each in 0..1.
+  glm::vec4 Color() const;
+  // "bmOpaque", "bmTransparency" or "bmAdditive".
+  TBlendingMode BlendingMode() const;
+  // A non-empty text.
+  std::string Name() const;
+  // A JSON object of material settings (Diffuse, Ambient, ..., BlendingMode) applied to material.
+  void ApplyMaterial(TGLMaterial& material) const;
+  // Records a reference by name, handed to resolve once every object has been read.
+  void Link(std::function<void(TGLBaseSceneObject&)> resolve) const;
+
+  const QJsonValue& Json() const { return FValue; }
+  const std::string& Where() const { return FWhere; }
+  // Throws vorlix::Exception with the place and the problem.
+  [[noreturn]] void Fail(const std::string& problem) const;
+
+private:
+  QJsonValue FValue;
+  std::string FWhere;
+  std::vector<TSceneLink>* FLinks;
+};
+
+// The material settings of the library's entries and of the objects' "Material", in the order
+// they are applied.
+inline const char* const kMaterialSettingNames[] = {"Ambient", "Diffuse", "Specular", "Emission", "Shininess",
+                                                    "BlendingMode"};
+// Applies the material settings present in settings to material; other keys are ignored here
+// (the caller checks for unknown keys).
+void ApplyMaterialSettings(const QJsonObject& settings, const std::string& where, TGLMaterial& material);
