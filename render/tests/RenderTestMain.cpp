@@ -1,0 +1,10 @@
+// Offscreen OpenGL needs the GUI application object (and so a display) before any test runs.
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  QGuiApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
