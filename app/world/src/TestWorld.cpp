@@ -1,0 +1,82 @@
+#include "world/TestWorld.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "physics/BodyCallbacks.h"
+#include "physics/Newton.h"
+#include "robot/KVXFreeFormRobot.h"
+#include "scene/GLGeomObjects.h"
+#include "scene/GLObjects.h"
+#include "world/PhysicsClock.h"
+
+namespace {
+
+constexpr float kBallMass = 0.2f;
+// Rotation of 90 degrees about Z: the engine's cylinder axis (local X) stands up along Y.
+constexpr float kUpright[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+NewtonBody* MakeStaticBody(NewtonWorld* world, NewtonCollision* shape, TGLBaseSceneObject& visual) {
+  NewtonBody* body = NewtonCreateBody(world, shape);
+  NewtonBodySetUserData(body, &visual);
+  NewtonBodySetMatrix(body, glm::value_ptr(visual.AbsoluteMatrix()));
+  NewtonReleaseCollision(world, shape);
+  return body;
+}
+
+}  // namespace
+
+TTestWorld::TTestWorld() : FWorld(NewtonCreate(nullptr, nullptr)) {}
+
+TTestWorld::~TTestWorld() {
+  FRobot.reset();
+  NewtonDestroy(FWorld);
+}
+
+void TTestWorld::CreateWorldBodies(TGLCube& ground, TGLCylinder& pillar, TGLSphere& ball) {
+  MakeStaticBody(FWorld, NewtonCreateBox(FWorld, ground.CubeWidth(), ground.CubeHeight(), ground.CubeDepth(), nullptr),
+                 ground);
+  MakeStaticBody(FWorld, NewtonCreateCylinder(FWorld, pillar.TopRadius(), pillar.Height(), kUpright), pillar);
+
+  const float R = ball.Radius();
+  NewtonCollision* shape = NewtonCreateSphere(FWorld, R, R, R, nullptr);
+  FBallInitialMatrix = ball.AbsoluteMatrix();
+  FBallBody = NewtonCreateBody(FWorld, shape);
+  NewtonBodySetUserData(FBallBody, static_cast<TGLBaseSceneObject*>(&ball));
+  NewtonBodySetMatrix(FBallBody, glm::value_ptr(ball.AbsoluteMatrix()));
+  const float I = float(0.4 * double(R) * double(R) / 5);
+  NewtonBodySetMassMatrix(FBallBody, kBallMass, I, I, I);
+  NewtonReleaseCollision(FWorld, shape);
+  NewtonBodySetTransformCallback(FBallBody, SetBodyTransform);
+  NewtonBodySetForceAndTorqueCallback(FBallBody, ApplyGravity);
+}
+
+void TTestWorld::CreateRobot(TGLScene& scene, const std::string& meshPath) {
+  FRobot = TKVXFreeFormRobot::Create(FWorld, &scene);
+  FRobot->SetMass(15);
+  FRobot->SetWheelsRadius(5);
+  FRobot->SetWheelsWidth(2);
+  FRobot->SetWheelsMass(0.2f);
+  FRobot->SetWheelsPosition(3);
+  FRobot->SetWheelsDistance(25);
+  FRobot->SetCasterPosition(-10);
+  FRobot->SetMeshFilePath(meshPath);
+  FRobot->Initialize();
+}
+
+bool TTestWorld::RobotReady() const { return FRobot && FRobot->Initialized(); }
+
+void TTestWorld::Progress(double deltaTime, const TKeyDownTable& keys) {
+  const TMotorSpeeds commands = DriveCommands(keys, deltaTime);
+  FLeftSpeed = commands[0];
+  FRightSpeed = commands[1];
+  if (RobotReady()) FRobot->SetMotorSpeeds(MakeMotorSpeeds(FLeftSpeed, FRightSpeed));
+  for (float step : PhysicsSteps(deltaTime)) NewtonUpdate(FWorld, step);
+}
+
+void TTestWorld::ResetWorld() {
+  if (RobotReady()) {
+    const glm::mat4 identity(1.0f);
+    FRobot->SetMatrix(glm::value_ptr(identity));
+  }
+  if (FBallBody) NewtonBodySetMatrix(FBallBody, glm::value_ptr(FBallInitialMatrix));
+}

@@ -1,0 +1,40 @@
+// The sub-steps of one frame: five times the frame's time, in steps of at most 0.01 s, with the
+// remaining time kept in single precision.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "world/PhysicsClock.h"
+
+namespace {
+
+struct ClockCase {
+  double deltaTime;
+  size_t steps;
+  float last;  // the last step
+  float lastTolerance;
+};
+
+class PhysicsClock : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(PhysicsClock, AFrameGetsItsSteps) {
+  const ClockCase& c = GetParam();
+  const std::vector<float> steps = PhysicsSteps(c.deltaTime);
+  ASSERT_EQ(steps.size(), c.steps);
+  for (size_t i = 0; i + 1 < steps.size(); ++i) EXPECT_EQ(steps[i], 0.01f);
+  EXPECT_NEAR(steps.back(), c.last, c.lastTolerance);
+  EXPECT_NEAR(std::accumulate(steps.begin(), steps.end(), 0.0), 5 * c.deltaTime, 5e-5);  // float steps
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameTimes, PhysicsClock,
+    ::testing::Values(ClockCase{0.0, 1, 0.0f, 0.0f},           // a frame always steps, here by 0
+                      ClockCase{0.002, 1, 0.01f, 0.0f},        // exactly the float nearest 0.01
+                      ClockCase{0.004, 2, 0.01f, 1e-8f},
+                      ClockCase{0.016, 8, 0.01f, 1e-8f},
+                      ClockCase{1.0 / 60, 9, 0.003333f, 1e-6f},
+                      ClockCase{0.02, 11, 3.5e-9f, 2e-9f},     // rounding leaves a nanosecond step
+                      ClockCase{0.033, 17, 0.005f, 1e-6f},
+                      ClockCase{1.0, 500, 0.00998f, 1e-5f}));
+
+}  // namespace

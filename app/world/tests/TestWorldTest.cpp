@@ -1,0 +1,76 @@
+// The bench's world as the window runs it: frames with keys, "Reset world", a missing hull file.
+#include "WorldFixture.h"
+#include "scene/GLObjects.h"
+
+using namespace vxtest;
+
+namespace {
+
+TKeyDownTable Keys(const std::string& letters) {
+  TKeyDownTable keys{};
+  for (char c : letters) keys[size_t(c)] = true;
+  return keys;
+}
+
+void Frames(TTestWorld& world, const std::string& keys, int frames, double deltaTime = 1.0 / 60) {
+  for (int i = 0; i < frames; ++i) world.Progress(deltaTime, Keys(keys));
+}
+
+TEST(TestWorld, HoldingSDrivesTowardMinusXAndReleasingItStops) {
+  Bench bench;
+  Frames(bench.world, "", 30);
+  const glm::vec3 start = Position(bench.chassis());
+  Frames(bench.world, "S", 120);
+  EXPECT_EQ(bench.world.LeftSpeed(), 1.0f);
+  EXPECT_EQ(bench.world.RightSpeed(), 1.0f);
+  EXPECT_LT(Position(bench.chassis()).x, start.x - 5);
+  Frames(bench.world, "", 120);
+  EXPECT_EQ(bench.robot().WheelSpeeds(), (std::array<float, 2>{0, 0}));
+  EXPECT_LT(glm::length(Velocity(bench.chassis())), 0.05f);
+}
+
+TEST(TestWorld, ResetWorldPutsRobotAndBallBack) {
+  Bench bench;
+  Frames(bench.world, "Q", 120);  // pivot away
+  const float push[3] = {5, 0, 0};
+  NewtonBodySetVelocity(bench.world.BallBody(), push);  // roll the ball off
+  Frames(bench.world, "", 30);
+  ASSERT_GT(glm::length(Position(bench.world.BallBody()) - glm::vec3(40, 10, 0)), 1);
+  const glm::vec3 ballVelocity = Velocity(bench.world.BallBody());
+  bench.world.ResetWorld();
+  EXPECT_LT(glm::length(Position(bench.world.BallBody()) - glm::vec3(40, 10, 0)), 1e-4f);
+  EXPECT_LT(glm::length(Velocity(bench.world.BallBody()) - ballVelocity), 1e-4f);  // velocities stay
+  const glm::mat4 chassis = Pose(bench.chassis());
+  EXPECT_LT(glm::length(glm::vec3(chassis[3])), 1e-4f);
+  EXPECT_LT(glm::length(glm::vec3(chassis[0]) - glm::vec3(1, 0, 0)), 1e-4f);
+}
+
+TEST(TestWorld, TheBallStaysOnThePillarWhileTheRobotIdles) {
+  Bench bench;
+  Frames(bench.world, "", 120);  // 10 s of simulated time
+  EXPECT_LT(glm::length(Position(bench.world.BallBody()) - glm::vec3(40, 10, 0)), 0.05f);
+}
+
+TEST(TestWorld, WithoutItsHullFileTheRobotStaysUnbuiltAndTheRestRuns) {
+  auto scene = MakeBenchScene();
+  TTestWorld world;
+  world.CreateWorldBodies(*scene->ground, *scene->pillar, *scene->ball);
+  const std::string missing = (std::filesystem::temp_directory_path() / "vorlix-no-such-dir" / "robot3.3ds").string();
+  try {
+    world.CreateRobot(scene->scene, missing);
+    FAIL();
+  } catch (const vorlix::Exception& e) {
+    EXPECT_EQ(std::string(e.what()), "File not found(" + missing + ")");
+  }
+  EXPECT_FALSE(world.RobotReady());
+  const float push[3] = {5, 0, 0};
+  NewtonBodySetVelocity(world.BallBody(), push);
+  Frames(world, "SQ", 30);
+  EXPECT_GT(glm::length(Position(world.BallBody()) - glm::vec3(40, 10, 0)), 1);
+  world.ResetWorld();
+  EXPECT_LT(glm::length(Position(world.BallBody()) - glm::vec3(40, 10, 0)), 1e-4f);
+  Frames(world, "", 1);  // the ball's scene object follows its body
+  EXPECT_EQ(scene->ball->Matrix(), Pose(world.BallBody()));
+}
+
+}  // namespace
