@@ -32,9 +32,9 @@ TGLBaseSceneObject::~TGLBaseSceneObject() {
 }
 
 void TGLBaseSceneObject::Adopt(std::unique_ptr<TGLBaseSceneObject> child) {
-  FChildren.reserve(FChildren.size() + 1);  // so that push_back below cannot throw and leak
   child->FParent = this;
-  FChildren.push_back(child.release());
+  FChildren.push_back(child.get());  // if this throws, child still owns the object and frees it
+  child.release();
 }
 
 void TGLBaseSceneObject::Detach(TGLBaseSceneObject* child) {
@@ -57,23 +57,15 @@ void TGLBaseSceneObject::DeleteChildren() {
   }
 }
 
-glm::mat4 TGLBaseSceneObject::AbsoluteMatrix() const {
-  return FParent ? FParent->AbsoluteMatrix() * FMatrix : FMatrix;
-}
+glm::mat4 TGLBaseSceneObject::AbsoluteMatrix() const { return FParent ? FParent->AbsoluteMatrix() * FMatrix : FMatrix; }
 
-glm::vec3 TGLBaseSceneObject::AbsolutePosition() const {
-  return glm::vec3(AbsoluteMatrix()[3]);
-}
+glm::vec3 TGLBaseSceneObject::AbsolutePosition() const { return glm::vec3(AbsoluteMatrix()[3]); }
 
-glm::vec3 TGLBaseSceneObject::AbsoluteUp() const {
-  return glm::normalize(glm::vec3(AbsoluteMatrix()[1]));
-}
+glm::vec3 TGLBaseSceneObject::AbsoluteUp() const { return glm::normalize(glm::vec3(AbsoluteMatrix()[1])); }
 
 glm::vec3 TGLBaseSceneObject::Position() const { return glm::vec3(FMatrix[3]); }
 
-void TGLBaseSceneObject::SetPosition(const glm::vec3& position) {
-  FMatrix[3] = glm::vec4(position, 1.0f);
-}
+void TGLBaseSceneObject::SetPosition(const glm::vec3& position) { FMatrix[3] = glm::vec4(position, 1.0f); }
 
 glm::vec3 TGLBaseSceneObject::Direction() const { return glm::vec3(FMatrix[2]); }
 

@@ -46,8 +46,7 @@ void TGLCamera::MoveAroundTarget(float pitchDelta, float turnDelta) {
   r = glm::length(r) < CDegeneratePitchAxis ? glm::vec3(1, 0, 0) : glm::normalize(r);
   // Rounding can push |u . w| past 1, where acos has no value.
   const float pitchNow = std::acos(std::clamp(glm::dot(u, w), -1.0f, 1.0f));
-  const float pitch = std::clamp(pitchNow + glm::radians(pitchDelta), CPitchMargin,
-                                 glm::pi<float>() - CPitchMargin);
+  const float pitch = std::clamp(pitchNow + glm::radians(pitchDelta), CPitchMargin, glm::pi<float>() - CPitchMargin);
 
   const glm::vec3 pitched = Rotated(u, pitch, r);
   const glm::vec3 newW = Rotated(pitched, glm::radians(turnDelta), u);

@@ -27,20 +27,23 @@ constexpr std::size_t CFaceSize = 8;         // a, b, c, flags as 16-bit integer
 
 constexpr char SEmptyFile[] = "{}: the file is empty";
 constexpr char SNotA3DSFile[] = "{}: not a 3DS file (it begins with chunk {}, expected 0x4D4D)";
-constexpr char STruncatedHeader[] =
-    "{}: truncated chunk header at offset {} ({} bytes left in {}, a header needs 6)";
+constexpr char STruncatedHeader[] = "{}: truncated chunk header at offset {} ({} bytes left in {}, a header needs 6)";
 constexpr char SBadChunkLength[] = "{}: chunk {} at offset {} has an invalid length of {} bytes";
-constexpr char SChunkTooLong[] =
-    "{}: chunk {} at offset {} claims {} bytes, but only {} are left in {}";
+constexpr char SChunkTooLong[] = "{}: chunk {} at offset {} claims {} bytes, but only {} are left in {}";
 constexpr char SUnterminatedName[] = "{}: the name of the object at offset {} is not terminated";
 constexpr char SDuplicateChunk[] = "{}: object \"{}\" holds more than one chunk {}";
 constexpr char SMissingCount[] = "{}: chunk {} of object \"{}\" is too short to hold its count";
-constexpr char SCountBeyondData[] =
-    "{}: chunk {} of object \"{}\" claims {} entries, but holds only {} bytes of data";
+constexpr char SCountBeyondData[] = "{}: chunk {} of object \"{}\" claims {} entries, but holds only {} bytes of data";
 constexpr char SNonFiniteVertex[] = "{}: vertex {} of object \"{}\" is not a finite number";
 constexpr char SFaceIndexOutOfRange[] =
     "{}: face {} of object \"{}\" uses vertex {}, but the object has only {} vertices";
 constexpr char SNoUsableMesh[] = "{}: no visible mesh with at least three vertices";
+
+// Object names in messages are cut short: a malformed file can hold a name of megabytes.
+std::string ShownName(const std::string& name) {
+  constexpr std::size_t CMaxShownName = 40;
+  return name.size() <= CMaxShownName ? name : name.substr(0, CMaxShownName) + "...";
+}
 
 struct TChunk {
   std::uint16_t id;
@@ -57,9 +60,8 @@ struct TRawMesh {
 };
 
 class T3DSParser {
-public:
-  T3DSParser(std::span<const std::uint8_t> data, const std::string& sourceName)
-      : FData(data), FName(sourceName) {}
+ public:
+  T3DSParser(std::span<const std::uint8_t> data, const std::string& sourceName) : FData(data), FName(sourceName) {}
 
   TMeshObjectList Parse() {
     if (FData.empty()) Fail(SEmptyFile, {});
@@ -67,7 +69,8 @@ public:
     // Only the main chunk counts; bytes after it are ignored.
     const TChunk main = ReadChunkHeader(0, FData.size(), "the file");
     ForEachChunk(main, [&](const TChunk& chunk) {
-      if (chunk.id == CEditorChunk) ForEachChunk(chunk, [&](const TChunk& c) {
+      if (chunk.id == CEditorChunk)
+        ForEachChunk(chunk, [&](const TChunk& c) {
           if (c.id == CNamedObjectChunk) ParseNamedObject(c);
         });
     });
@@ -75,7 +78,7 @@ public:
     return std::move(FMeshes);
   }
 
-private:
+ private:
   // Throws the error described by pattern; its first "{}" is the source's name.
   [[noreturn]] void Fail(std::string_view pattern, std::initializer_list<std::string_view> args) const {
     std::vector<std::string_view> all{FName};
@@ -83,9 +86,7 @@ private:
     throw vorlix::Exception(FormatMessage(pattern, all));
   }
 
-  std::uint16_t U16(std::size_t at) const {
-    return static_cast<std::uint16_t>(FData[at] | FData[at + 1] << 8);
-  }
+  std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>(FData[at] | FData[at + 1] << 8); }
   std::uint32_t U32(std::size_t at) const {
     return static_cast<std::uint32_t>(U16(at)) | static_cast<std::uint32_t>(U16(at + 2)) << 16;
   }
@@ -102,8 +103,7 @@ private:
       Fail(SBadChunkLength, {HexId(id), std::to_string(at), std::to_string(length)});
     }
     if (length > left) {
-      Fail(SChunkTooLong, {HexId(id), std::to_string(at), std::to_string(length),
-                           std::to_string(left), parentName});
+      Fail(SChunkTooLong, {HexId(id), std::to_string(at), std::to_string(length), std::to_string(left), parentName});
     }
     return TChunk{id, at, at + CChunkHeaderSize, at + length};
   }
@@ -123,20 +123,24 @@ private:
     std::size_t nameEnd = object.dataBegin;
     while (nameEnd < object.end && FData[nameEnd] != 0) ++nameEnd;
     if (nameEnd == object.end) Fail(SUnterminatedName, {std::to_string(object.offset)});
-    const std::string name(FData.begin() + object.dataBegin, FData.begin() + nameEnd);
+    const std::string fullName(FData.begin() + object.dataBegin, FData.begin() + nameEnd);
+    const std::string name = ShownName(fullName);
 
     bool hidden = false;
     std::optional<TRawMesh> mesh;
-    ForEachChunk(object, [&](const TChunk& chunk) {
-      if (chunk.id == CObjectHiddenChunk) hidden = true;
-      if (chunk.id == CTriangleMeshChunk) {
-        if (mesh) Fail(SDuplicateChunk, {name, HexId(chunk.id)});
-        mesh = ParseTriangleMesh(chunk, name);
-      }
-    }, nameEnd + 1);
+    ForEachChunk(
+        object,
+        [&](const TChunk& chunk) {
+          if (chunk.id == CObjectHiddenChunk) hidden = true;
+          if (chunk.id == CTriangleMeshChunk) {
+            if (mesh) Fail(SDuplicateChunk, {name, HexId(chunk.id)});
+            mesh = ParseTriangleMesh(chunk, name);
+          }
+        },
+        nameEnd + 1);
     if (!mesh) return;
     CheckFaceIndices(*mesh, name);
-    if (!hidden && mesh->vertices && mesh->vertices->size() >= 3) AddMeshObject(std::move(*mesh), name);
+    if (!hidden && mesh->vertices && mesh->vertices->size() >= 3) AddMeshObject(std::move(*mesh), fullName);
   }
 
   TRawMesh ParseTriangleMesh(const TChunk& trimesh, const std::string& name) const {
@@ -186,11 +190,14 @@ private:
       faces[i] = glm::uvec3(U16(at), U16(at + 2), U16(at + 4));  // the flags word is not needed
     }
     const std::size_t subChunksBegin = chunk.dataBegin + 2 + count * CFaceSize;
-    ForEachChunk(chunk, [&](const TChunk& sub) {
-      if (sub.id != CSmoothingGroupChunk) return;
-      if (mesh.smoothingGroups) Fail(SDuplicateChunk, {name, HexId(sub.id)});
-      mesh.smoothingGroups = ParseSmoothingGroups(sub, count, name);
-    }, subChunksBegin);
+    ForEachChunk(
+        chunk,
+        [&](const TChunk& sub) {
+          if (sub.id != CSmoothingGroupChunk) return;
+          if (mesh.smoothingGroups) Fail(SDuplicateChunk, {name, HexId(sub.id)});
+          mesh.smoothingGroups = ParseSmoothingGroups(sub, count, name);
+        },
+        subChunksBegin);
     mesh.faces = std::move(faces);
   }
 

@@ -20,8 +20,7 @@ inline std::string FormatMessage(std::string_view pattern, std::span<const std::
   return result;
 }
 
-inline std::string FormatMessage(std::string_view pattern,
-                                 std::initializer_list<std::string_view> args) {
+inline std::string FormatMessage(std::string_view pattern, std::initializer_list<std::string_view> args) {
   return FormatMessage(pattern, std::span<const std::string_view>(args.begin(), args.size()));
 }
 

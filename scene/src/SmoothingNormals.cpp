@@ -14,7 +14,7 @@ constexpr std::uint32_t CNone = UINT32_MAX;
 
 // Disjoint sets over the face corners (corner k = face k / 3, its (k % 3)-th index).
 class TCornerSets {
-public:
+ public:
   explicit TCornerSets(std::size_t count) : FParent(count) {
     for (std::size_t i = 0; i < count; ++i) FParent[i] = static_cast<std::uint32_t>(i);
   }
@@ -24,7 +24,7 @@ public:
   }
   void Join(std::uint32_t a, std::uint32_t b) { FParent[Find(a)] = Find(b); }
 
-private:
+ private:
   std::vector<std::uint32_t> FParent;
 };
 
@@ -37,8 +37,7 @@ struct TCornersByVertex {
 TCornersByVertex CornersByVertex(const TMeshObject& mesh) {
   const std::size_t vertexCount = mesh.Vertices().size();
   const auto& faces = mesh.Faces();
-  TCornersByVertex result{std::vector<std::uint32_t>(vertexCount + 1, 0),
-                          std::vector<std::uint32_t>(faces.size() * 3)};
+  TCornersByVertex result{std::vector<std::uint32_t>(vertexCount + 1, 0), std::vector<std::uint32_t>(faces.size() * 3)};
   for (const glm::uvec3& face : faces) {
     for (int j = 0; j < 3; ++j) ++result.begin[face[j] + 1];
   }
@@ -52,8 +51,8 @@ TCornersByVertex CornersByVertex(const TMeshObject& mesh) {
 
 // Joins the corners around each vertex whose faces share a smoothing bit. Each bit remembers the
 // first corner that had it, so the work is linear in the corners, whatever the file holds.
-void JoinSmoothCorners(const TCornersByVertex& byVertex,
-                       const std::vector<std::uint32_t>& smoothingGroups, TCornerSets& sets) {
+void JoinSmoothCorners(const TCornersByVertex& byVertex, const std::vector<std::uint32_t>& smoothingGroups,
+                       TCornerSets& sets) {
   for (std::size_t v = 0; v + 1 < byVertex.begin.size(); ++v) {
     std::array<std::uint32_t, 32> firstWithBit;
     firstWithBit.fill(CNone);

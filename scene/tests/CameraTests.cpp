@@ -19,7 +19,7 @@ void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolera
 // A target and a camera under the scene's root; with a parent, the camera hangs below a dummy
 // that is moved and turned, and is placed so that its absolute position is the same.
 class CameraRig {
-public:
+ public:
   CameraRig(const glm::vec3& target, const glm::vec3& camera, bool underParent,
             const glm::vec3& cameraUp = glm::vec3(0, 1, 0)) {
     FTarget = FScene.Objects().AddNewChild<TGLDummyCube>();
@@ -28,8 +28,8 @@ public:
     if (underParent) {
       parent = parent->AddNewChild<TGLDummyCube>();
       // Turned about Y only, so the camera's up stays its absolute up.
-      parent->SetMatrix(glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(100, -20, 50)),
-                                    glm::radians(90.0f), glm::vec3(0, 1, 0)));
+      parent->SetMatrix(glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(100, -20, 50)), glm::radians(90.0f),
+                                    glm::vec3(0, 1, 0)));
     }
     FCamera = parent->AddNewChild<TGLCamera>();
     FCamera->SetUp(cameraUp);
@@ -38,7 +38,7 @@ public:
   }
   TGLCamera& Camera() { return *FCamera; }
 
-private:
+ private:
   TGLScene FScene;
   TGLDummyCube* FTarget;
   TGLCamera* FCamera;

@@ -119,15 +119,14 @@ TEST_P(Reader3DSMalformed, IsAnOrdinaryErrorNamingTheSourceAndTheFault) {
   EXPECT_NE(message.find(c.expectedMessage), std::string::npos) << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Reader3DSMalformed, ::testing::ValuesIn(MalformedFixtures()),
-                         [](const auto& info) {
-                           std::string name = info.param.name.substr(0, info.param.name.find('.'));
-                           std::erase(name, '-');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, Reader3DSMalformed, ::testing::ValuesIn(MalformedFixtures()), [](const auto& info) {
+  std::string name = info.param.name.substr(0, info.param.name.find('.'));
+  std::erase(name, '-');
+  return name;
+});
 
 class Reader3DSFile : public ::testing::Test {
-protected:
+ protected:
   std::string ErrorOfFile(const std::string& path) {
     try {
       Read3DSFile(path);

@@ -78,12 +78,9 @@ inline T3DSMesh Fold(std::uint32_t firstGroups, std::uint32_t secondGroups) {
 }
 
 inline std::vector<TFixture> ValidFixtures() {
-  return {{"three-meshes.3ds", ThreeMeshes()},
-          {"hidden-meshes.3ds", HiddenMeshes()},
-          {"small-meshes.3ds", SmallMeshes()},
-          {"moved-local-matrix.3ds", MovedLocalMatrix()},
-          {"fold-sharp.3ds", Write3DS({Fold(1, 2)})},
-          {"fold-smooth.3ds", Write3DS({Fold(1, 1)})}};
+  return {{"three-meshes.3ds", ThreeMeshes()},        {"hidden-meshes.3ds", HiddenMeshes()},
+          {"small-meshes.3ds", SmallMeshes()},        {"moved-local-matrix.3ds", MovedLocalMatrix()},
+          {"fold-sharp.3ds", Write3DS({Fold(1, 2)})}, {"fold-smooth.3ds", Write3DS({Fold(1, 1)})}};
 }
 
 // The triangle mesh chunk (0x4100) of a named object written by NamedObjectChunk.
@@ -127,25 +124,29 @@ inline std::vector<TMalformed> MalformedFixtures() {
     T3DSChunk object = NamedObjectChunk(Triangle("Tri"));
     VertexListOf(object).data[0] = 0xE8;  // 1000 vertices, little-endian
     VertexListOf(object).data[1] = 0x03;
-    cases.push_back({"vertex-count-beyond-data.3ds", WithObject(object), "chunk 0x4110 of object \"Tri\" claims 1000 entries"});
+    cases.push_back(
+        {"vertex-count-beyond-data.3ds", WithObject(object), "chunk 0x4110 of object \"Tri\" claims 1000 entries"});
   }
   {
     T3DSMesh mesh = Triangle("Tri");
     mesh.smoothingGroups.clear();
     T3DSChunk object = NamedObjectChunk(mesh);
     FaceListOf(object).data[0] = 2;  // two faces, one stored
-    cases.push_back({"face-count-beyond-data.3ds", WithObject(object), "chunk 0x4120 of object \"Tri\" claims 2 entries"});
+    cases.push_back(
+        {"face-count-beyond-data.3ds", WithObject(object), "chunk 0x4120 of object \"Tri\" claims 2 entries"});
   }
   {
     T3DSMesh mesh = Triangle("Tri");
     mesh.faces = {{0, 1, 3}};
-    cases.push_back({"face-index-out-of-range.3ds", Write3DS({mesh}), "face 0 of object \"Tri\" uses vertex 3, but the object has only 3 vertices"});
+    cases.push_back({"face-index-out-of-range.3ds", Write3DS({mesh}),
+                     "face 0 of object \"Tri\" uses vertex 3, but the object has only 3 vertices"});
   }
   {
     T3DSMesh mesh = Fold(1, 2);
     T3DSChunk object = NamedObjectChunk(mesh);
     FaceListOf(object).children[0].data.resize(4);  // one mask for two faces
-    cases.push_back({"smoothing-groups-beyond-data.3ds", WithObject(object), "chunk 0x4150 of object \"Fold\" claims 2 entries"});
+    cases.push_back(
+        {"smoothing-groups-beyond-data.3ds", WithObject(object), "chunk 0x4150 of object \"Fold\" claims 2 entries"});
   }
   {
     T3DSChunk object(0x4000, {'N', 'a', 'm', 'e'});

@@ -14,7 +14,7 @@ namespace {
 using namespace fixtures3ds;
 
 class FreeForm : public ::testing::Test {
-protected:
+ protected:
   TTempDir FDir;
   TGLFreeForm FFreeForm;
 };
@@ -67,12 +67,11 @@ TEST_P(FreeFormMalformed, AFailedLoadNamesTheFileAndLeavesTheMeshesAsTheyWere) {
   EXPECT_EQ(freeForm.MeshObjects()[0].Name(), "Visible");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FreeFormMalformed, ::testing::ValuesIn(MalformedFixtures()),
-                         [](const auto& info) {
-                           std::string name = info.param.name.substr(0, info.param.name.find('.'));
-                           std::erase(name, '-');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FreeFormMalformed, ::testing::ValuesIn(MalformedFixtures()), [](const auto& info) {
+  std::string name = info.param.name.substr(0, info.param.name.find('.'));
+  std::erase(name, '-');
+  return name;
+});
 
 TEST(MeshObject, TranslateMovesEveryVertexIncludingCopiesAndNothingElse) {
   TGLFreeForm freeForm;

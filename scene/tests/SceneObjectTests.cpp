@@ -14,11 +14,11 @@ namespace {
 
 // Counts its own destruction in a counter that outlives it.
 class TProbe : public TGLBaseSceneObject {
-public:
+ public:
   explicit TProbe(int& destroyed) : FDestroyed(destroyed) {}
   ~TProbe() override { ++FDestroyed; }
 
-private:
+ private:
   int& FDestroyed;
 };
 
@@ -83,8 +83,8 @@ TEST(SceneObjectOwnership, ABadChildIndexIsAnAssertionFailure) {
 TEST(SceneObjectFrame, AbsoluteMatrixIsParentAbsoluteTimesLocal) {
   TGLBaseSceneObject root;
   auto* parent = root.AddNewChild<TGLDummyCube>();
-  parent->SetMatrix(glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0)), glm::radians(90.0f),
-                                glm::vec3(0, 1, 0)));
+  parent->SetMatrix(
+      glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0)), glm::radians(90.0f), glm::vec3(0, 1, 0)));
   auto* child = parent->AddNewChild<TGLCube>();
   child->SetPosition(glm::vec3(1, 2, 0));
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 class TTempDir {
-public:
+ public:
   TTempDir() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("vorlix-") + test->test_suite_name() + "-" + test->name() + "-" +
@@ -37,6 +37,6 @@ public:
     return path;
   }
 
-private:
+ private:
   std::filesystem::path FPath;
 };

@@ -83,9 +83,7 @@ void AppendU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
   AppendU16(bytes, static_cast<std::uint16_t>(value >> 16));
 }
 
-void AppendF32(std::vector<std::uint8_t>& bytes, float value) {
-  AppendU32(bytes, std::bit_cast<std::uint32_t>(value));
-}
+void AppendF32(std::vector<std::uint8_t>& bytes, float value) { AppendU32(bytes, std::bit_cast<std::uint32_t>(value)); }
 
 void AppendCString(std::vector<std::uint8_t>& bytes, const std::string& text) {
   bytes.insert(bytes.end(), text.begin(), text.end());

@@ -18,11 +18,8 @@ struct TStation {
 
 // From the sloping rear (-x) to the rounded nose (+x).
 constexpr TStation CStations[] = {
-    {-14.0f, 9.0f, 1.0f, 3.0f, 0.8f},
-    {-10.0f, 10.0f, 0.0f, 5.5f, 2.0f},
-    {6.0f, 10.0f, 0.0f, 5.5f, 2.0f},
-    {8.5f, 9.5f, 0.3f, 5.0f, 2.0f},
-    {10.0f, 8.0f, 1.5f, 3.8f, 1.0f},
+    {-14.0f, 9.0f, 1.0f, 3.0f, 0.8f}, {-10.0f, 10.0f, 0.0f, 5.5f, 2.0f}, {6.0f, 10.0f, 0.0f, 5.5f, 2.0f},
+    {8.5f, 9.5f, 0.3f, 5.0f, 2.0f},   {10.0f, 8.0f, 1.5f, 3.8f, 1.0f},
 };
 constexpr int CCornerSegments = 3;
 constexpr int CSectionPoints = 4 * (CCornerSegments + 1);
@@ -45,7 +42,7 @@ constexpr int CFirstCabinSmoothingBit = 3;  // one bit per cabin face, so its ed
 float OnGrid(double value) { return static_cast<float>(std::round(value * 1024.0) / 1024.0); }
 
 class THullBuilder {
-public:
+ public:
   std::uint16_t AddVertex(const glm::vec3& v) {
     FMesh.vertices.push_back(v);
     return static_cast<std::uint16_t>(FMesh.vertices.size() - 1);
@@ -64,7 +61,7 @@ public:
     return std::move(FMesh);
   }
 
-private:
+ private:
   T3DSMesh FMesh;
 };
 
@@ -98,8 +95,8 @@ void AddBody(THullBuilder& hull) {
     }
   }
 
-  const auto AddCap = [&hull](const std::vector<std::uint16_t>& section, const TStation& station,
-                              bool facesForward, std::uint32_t smoothing) {
+  const auto AddCap = [&hull](const std::vector<std::uint16_t>& section, const TStation& station, bool facesForward,
+                              std::uint32_t smoothing) {
     const float midY = OnGrid((station.bottom + station.top) / 2.0);
     const std::uint16_t centre = hull.AddVertex(glm::vec3(station.x, midY, 0.0f));
     for (int j = 0; j < CSectionPoints; ++j) {

@@ -32,7 +32,7 @@ enum TGLObjectKind {
 // (plain `delete child`) detaches it from its parent first, so a parent never holds a dangling
 // child.
 class TGLBaseSceneObject {
-public:
+ public:
   TGLBaseSceneObject();
   virtual ~TGLBaseSceneObject();
   TGLBaseSceneObject(const TGLBaseSceneObject&) = delete;
@@ -89,7 +89,7 @@ public:
   bool Visible() const { return FVisible; }
   void SetVisible(bool visible) { FVisible = visible; }
 
-private:
+ private:
   void Adopt(std::unique_ptr<TGLBaseSceneObject> child);
   void Detach(TGLBaseSceneObject* child);
   void SetFrame(const glm::vec3& direction, const glm::vec3& upHint);

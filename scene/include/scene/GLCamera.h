@@ -6,7 +6,7 @@
 #include "scene/GLBaseSceneObject.h"
 
 class TGLCamera : public TGLBaseSceneObject {
-public:
+ public:
   TGLObjectKind Kind() const override { return okCamera; }
 
   // The object the camera looks at, or null; not owned. The camera is not told when the target
@@ -44,7 +44,7 @@ public:
   // Eye-to-clip matrix for a view of the given size in pixels (both > 0).
   glm::mat4 ProjectionMatrix(float viewportWidth, float viewportHeight) const;
 
-private:
+ private:
   // Places the camera at the absolute position p, in its parent's frame.
   void MoveToAbsolute(const glm::vec3& p);
 

@@ -4,10 +4,10 @@
 #include "scene/GLMaterial.h"
 
 class TGLCustomSceneObject : public TGLBaseSceneObject {
-public:
+ public:
   TGLMaterial& Material() { return FMaterial; }
   const TGLMaterial& Material() const { return FMaterial; }
 
-private:
+ private:
   TGLMaterial FMaterial;
 };

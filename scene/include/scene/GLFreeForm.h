@@ -17,7 +17,7 @@ using TMeshAutoCenterings = unsigned;
 
 // Draws all its mesh objects with its own material.
 class TGLFreeForm : public TGLCustomSceneObject {
-public:
+ public:
   TGLObjectKind Kind() const override { return okFreeForm; }
 
   TMeshObjectList& MeshObjects() { return FMeshObjects; }
@@ -33,6 +33,6 @@ public:
   glm::vec3 AutoScaling() const { return glm::vec3(1.0f); }
   TMeshAutoCenterings AutoCentering() const { return 0; }
 
-private:
+ private:
   TMeshObjectList FMeshObjects;
 };

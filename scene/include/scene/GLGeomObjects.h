@@ -5,7 +5,7 @@
 // Stands along its local Y axis, centred on its origin: the bottom cap at y = -Height/2 with
 // BottomRadius, the top cap at y = +Height/2 with TopRadius.
 class TGLCylinder : public TGLCustomSceneObject {
-public:
+ public:
   TGLObjectKind Kind() const override { return okCylinder; }
 
   float TopRadius() const { return FTopRadius; }
@@ -20,7 +20,7 @@ public:
   int Stacks() const { return FStacks; }
   void SetStacks(int stacks) { FStacks = stacks; }
 
-private:
+ private:
   float FTopRadius = 0.5f;
   float FBottomRadius = 0.5f;
   float FHeight = 1.0f;
@@ -32,7 +32,7 @@ private:
 // MajorRadius, the tube's radius MinorRadius. A PitchAngle of 90 turns the ring around the
 // parent's Y axis, so that it rings a cylinder as a tyre.
 class TGLTorus : public TGLCustomSceneObject {
-public:
+ public:
   TGLObjectKind Kind() const override { return okTorus; }
 
   float MajorRadius() const { return FMajorRadius; }
@@ -45,7 +45,7 @@ public:
   int Sides() const { return FSides; }
   void SetSides(int sides) { FSides = sides; }
 
-private:
+ private:
   float FMajorRadius = 0.4f;
   float FMinorRadius = 0.1f;
   int FRings = 25;
@@ -56,7 +56,7 @@ private:
 // cone-shaped head at each end whose height or radius is 0 when the end has no head. The top end
 // is at z = +Height/2.
 class TGLArrowLine : public TGLCustomSceneObject {
-public:
+ public:
   TGLObjectKind Kind() const override { return okArrowLine; }
 
   float Height() const { return FHeight; }
@@ -76,7 +76,7 @@ public:
   int Slices() const { return FSlices; }
   void SetSlices(int slices) { FSlices = slices; }
 
-private:
+ private:
   float FHeight = 1.0f;
   float FTopRadius = 0.1f;
   float FBottomRadius = 0.1f;

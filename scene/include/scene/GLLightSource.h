@@ -7,7 +7,7 @@
 #include "scene/GLMaterial.h"
 
 class TGLLightSource : public TGLBaseSceneObject {
-public:
+ public:
   TGLObjectKind Kind() const override { return okLightSource; }
 
   // In the light's parent's frame, like its position.
@@ -31,7 +31,7 @@ public:
   TGLColor& Specular() { return FSpecular; }
   const TGLColor& Specular() const { return FSpecular; }
 
-private:
+ private:
   glm::vec3 FSpotDirection{0.0f, 0.0f, -1.0f};
   float FSpotCutOff = 180.0f;
   float FConstAttenuation = 1.0f;

@@ -5,7 +5,7 @@
 
 // A colour with components red, green, blue, alpha in 0..1.
 class TGLColor {
-public:
+ public:
   TGLColor() = default;
   explicit TGLColor(const glm::vec4& color) : FColor(color) {}
 
@@ -14,13 +14,13 @@ public:
   float Alpha() const { return FColor.a; }
   void SetAlpha(float alpha) { FColor.a = alpha; }
 
-private:
+ private:
   glm::vec4 FColor{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // The lighting terms of one side of a face.
 class TGLFaceProperties {
-public:
+ public:
   TGLColor& Ambient() { return FAmbient; }
   const TGLColor& Ambient() const { return FAmbient; }
   TGLColor& Diffuse() { return FDiffuse; }
@@ -33,7 +33,7 @@ public:
   float Shininess() const { return FShininess; }
   void SetShininess(float shininess) { FShininess = shininess; }
 
-private:
+ private:
   TGLColor FAmbient{glm::vec4(0.2f, 0.2f, 0.2f, 1.0f)};
   TGLColor FDiffuse{glm::vec4(0.8f, 0.8f, 0.8f, 1.0f)};
   TGLColor FSpecular{glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)};
@@ -48,7 +48,7 @@ enum TBlendingMode {
 };
 
 class TGLMaterial {
-public:
+ public:
   TGLFaceProperties& FrontProperties() { return FFrontProperties; }
   const TGLFaceProperties& FrontProperties() const { return FFrontProperties; }
   TBlendingMode BlendingMode() const { return FBlendingMode; }
@@ -56,7 +56,7 @@ public:
   // Takes all settings of source (the same as copy assignment).
   void Assign(const TGLMaterial& source) { *this = source; }
 
-private:
+ private:
   TGLFaceProperties FFrontProperties;
   TBlendingMode FBlendingMode = bmOpaque;
 };

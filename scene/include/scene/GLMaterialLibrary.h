@@ -8,20 +8,20 @@
 #include "scene/GLMaterial.h"
 
 class TGLLibMaterial {
-public:
+ public:
   explicit TGLLibMaterial(std::string name) : FName(std::move(name)) {}
 
   const std::string& Name() const { return FName; }
   TGLMaterial& Material() { return FMaterial; }
   const TGLMaterial& Material() const { return FMaterial; }
 
-private:
+ private:
   std::string FName;
   TGLMaterial FMaterial;
 };
 
 class TGLMaterialLibrary {
-public:
+ public:
   // Appends a material with default settings. Names are unique: a name already present is an
   // ordinary error (vorlix::Exception). The returned reference stays valid for the library's life.
   TGLLibMaterial& AddMaterial(std::string name);
@@ -31,6 +31,6 @@ public:
   // Null when no material has that name.
   TGLLibMaterial* LibMaterialByName(const std::string& name);
 
-private:
+ private:
   std::deque<TGLLibMaterial> FMaterials;  // a deque keeps references stable as it grows
 };

@@ -8,7 +8,7 @@
 #include <glm/vec3.hpp>
 
 class TMeshObject {
-public:
+ public:
   const std::string& Name() const { return FName; }
   void SetName(std::string name) { FName = std::move(name); }
 
@@ -26,7 +26,7 @@ public:
   // Adds offset to every vertex; normals and faces stay as they are.
   void Translate(const glm::vec3& offset);
 
-private:
+ private:
   std::string FName;
   std::vector<glm::vec3> FVertices;
   std::vector<glm::vec3> FNormals;

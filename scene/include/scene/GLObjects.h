@@ -6,7 +6,7 @@
 
 // A box with its edges along the local axes.
 class TGLCube : public TGLCustomSceneObject {
-public:
+ public:
   TGLObjectKind Kind() const override { return okCube; }
 
   // Extent along local X.
@@ -19,14 +19,14 @@ public:
   float CubeDepth() const { return FCubeDepth; }
   void SetCubeDepth(float depth) { FCubeDepth = depth; }
 
-private:
+ private:
   float FCubeWidth = 1.0f;
   float FCubeHeight = 1.0f;
   float FCubeDepth = 1.0f;
 };
 
 class TGLSphere : public TGLCustomSceneObject {
-public:
+ public:
   TGLObjectKind Kind() const override { return okSphere; }
 
   float Radius() const { return FRadius; }
@@ -37,7 +37,7 @@ public:
   int Stacks() const { return FStacks; }
   void SetStacks(int stacks) { FStacks = stacks; }
 
-private:
+ private:
   float FRadius = 0.5f;
   int FSlices = 16;
   int FStacks = 16;
@@ -45,7 +45,7 @@ private:
 
 // Groups its children. Draws nothing but, with ShowAxes, its three coordinate axes.
 class TGLDummyCube : public TGLBaseSceneObject {
-public:
+ public:
   TGLObjectKind Kind() const override { return okDummyCube; }
 
   float CubeSize() const { return FCubeSize; }
@@ -53,7 +53,7 @@ public:
   bool ShowAxes() const { return FShowAxes; }
   void SetShowAxes(bool show) { FShowAxes = show; }
 
-private:
+ private:
   float FCubeSize = 1.0f;
   bool FShowAxes = false;
 };

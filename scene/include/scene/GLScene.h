@@ -3,7 +3,7 @@
 #include "scene/GLBaseSceneObject.h"
 
 class TGLScene {
-public:
+ public:
   TGLScene() = default;
   TGLScene(const TGLScene&) = delete;
   TGLScene& operator=(const TGLScene&) = delete;
@@ -12,6 +12,6 @@ public:
   TGLBaseSceneObject& Objects() { return FObjects; }
   const TGLBaseSceneObject& Objects() const { return FObjects; }
 
-private:
+ private:
   TGLBaseSceneObject FObjects;
 };

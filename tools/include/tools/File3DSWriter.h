@@ -16,7 +16,7 @@ struct T3DSChunk {
       : id(chunkId), data(std::move(chunkData)) {}
 
   std::uint16_t id;
-  std::vector<std::uint8_t> data;    // the chunk's own bytes, before its sub-chunks
+  std::vector<std::uint8_t> data;  // the chunk's own bytes, before its sub-chunks
   std::vector<T3DSChunk> children;
   std::optional<std::uint32_t> length;  // written instead of the true length when set
 };
@@ -38,8 +38,7 @@ struct T3DSMesh {
   std::vector<std::uint32_t> smoothingGroups;  // one per face; no smoothing chunk when empty
   bool hidden = false;
   // The mesh's local matrix as 3D Studio stores it: X, Y, Z axis and origin.
-  std::array<glm::vec3, 4> localMatrix{glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1),
-                                       glm::vec3(0, 0, 0)};
+  std::array<glm::vec3, 4> localMatrix{glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, 0)};
 };
 
 // The named-object chunk (0x4000) of mesh.
