@@ -1,0 +1,148 @@
+#include "DirectBulletWorld.h"
+
+#include <BulletDynamics/Featherstone/btMultiBody.h>
+#include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
+#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+#include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+#include <btBulletDynamicsCommon.h>
+
+struct DirectBulletWorld::Impl {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btMultiBodyConstraintSolver solver;
+  btMultiBodyDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  std::unique_ptr<btRigidBody> ball;
+  std::unique_ptr<btMultiBody> robot;
+  float poses[7][16];
+
+  btCollisionShape* Keep(btCollisionShape* shape) {
+    shapes.emplace_back(shape);
+    return shape;
+  }
+};
+
+namespace {
+
+void Add(btMultiBodyDynamicsWorld& world, std::vector<std::unique_ptr<btCollisionObject>>& objects, btCollisionObject* object) {
+  objects.emplace_back(object);
+  world.addCollisionObject(object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+}  // namespace
+
+DirectBulletWorld::DirectBulletWorld(const std::vector<glm::vec3>& hullPoints) : impl_(std::make_unique<Impl>()) {
+  Impl& d = *impl_;
+  d.world.setGravity(btVector3(0, 0, 0));
+
+  auto* ground = new btCollisionObject();
+  ground->setCollisionShape(d.Keep(new btBoxShape(btVector3(250, 5, 250))));
+  ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -5, 0)));
+  ground->setFriction(0.9);
+  Add(d.world, d.objects, ground);
+
+  auto* pillarShape = new btCompoundShape();
+  pillarShape->addChildShape(btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI)), d.Keep(new btCylinderShapeX(btVector3(1, 5, 5))));
+  auto* pillar = new btCollisionObject();
+  pillar->setCollisionShape(d.Keep(pillarShape));
+  pillar->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(40, 1, 0)));
+  Add(d.world, d.objects, pillar);
+
+  btCollisionShape* ballShape = d.Keep(new btSphereShape(8));
+  btRigidBody::btRigidBodyConstructionInfo ballInfo(0.2, nullptr, ballShape, btVector3(5.12, 5.12, 5.12));
+  ballInfo.m_startWorldTransform.setOrigin(btVector3(40, 10, 0));
+  ballInfo.m_friction = 0.9;
+  d.ball = std::make_unique<btRigidBody>(ballInfo);
+  d.world.addRigidBody(d.ball.get());
+
+  auto* hull = new btConvexHullShape();
+  btVector3 lo(1e9, 1e9, 1e9), hi(-1e9, -1e9, -1e9);
+  for (const auto& p : hullPoints) {
+    const btVector3 v(p.x - 2, p.y + 3, p.z);
+    hull->addPoint(v, false);
+    lo.setMin(v);
+    hi.setMax(v);
+  }
+  hull->recalcLocalAabb();
+  hull->setMargin(0.01);
+  d.Keep(hull);
+  const btVector3 e = hi - lo;
+  const btScalar k = 0.7 * 15;
+  auto& mb = *(d.robot = std::make_unique<btMultiBody>(
+                   5, 15, btVector3(k * (e.y() * e.y() + e.z() * e.z()) / 12, k * (e.x() * e.x() + e.z() * e.z()) / 12,
+                                    k * (e.x() * e.x() + e.y() * e.y()) / 12),
+                   false, false));
+  mb.setBaseWorldTransform(btTransform::getIdentity());
+  auto* wheelShape = new btCylinderShapeX(btVector3(1, 5, 5));
+  wheelShape->setMargin(1);
+  auto* wheelCompound = new btCompoundShape();
+  wheelCompound->addChildShape(btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI)), d.Keep(wheelShape));
+  d.Keep(wheelCompound);
+  const btQuaternion wheelTurn(btVector3(1, 0, 0), SIMD_HALF_PI);  // axle (local Y) along world Z
+  for (int i = 0; i < 2; ++i) {
+    const btVector3 pivot(3, 5, i == 0 ? -12.5 : 12.5);
+    mb.setupRevolute(i, 0.2, btVector3(2.5, 79.0 / 60, 79.0 / 60), -1, wheelTurn.inverse(), btVector3(0, 1, 0), pivot,
+                     btVector3(0, 0, 0), true);
+  }
+  const btVector3 casters[3] = {{-10, 1, 0}, {8, 1, 12.5}, {8, 1, -12.5}};
+  btCollisionShape* casterShape = d.Keep(new btSphereShape(1));
+  for (int i = 0; i < 3; ++i)
+    mb.setupSpherical(2 + i, 0.01, btVector3(0.01, 0.01, 0.01), -1, btQuaternion::getIdentity(), casters[i],
+                      btVector3(0, 0, 0), true);
+  mb.finalizeMultiDof();
+  mb.setLinearDamping(0);
+  mb.setAngularDamping(0);
+  mb.setHasSelfCollision(false);
+  d.world.addMultiBody(&mb);
+  for (int link = -1; link < 5; ++link) {
+    auto* collider = new btMultiBodyLinkCollider(&mb, link);
+    collider->setCollisionShape(link < 0 ? hull : link < 2 ? static_cast<btCollisionShape*>(wheelCompound) : casterShape);
+    collider->setFriction(link >= 0 && link < 2 ? 2.0 : 0.9);
+    if (link >= 2) collider->setContactStiffnessAndDamping(10000, 600);
+    if (link < 0) {
+      mb.setBaseCollider(collider);
+    } else {
+      mb.getLink(link).m_collider = collider;
+    }
+    Add(d.world, d.objects, collider);
+  }
+  btAlignedObjectArray<btQuaternion> q;
+  btAlignedObjectArray<btVector3> m;
+  mb.forwardKinematics(q, m);
+  mb.updateCollisionObjectWorldTransforms(q, m);
+}
+
+DirectBulletWorld::~DirectBulletWorld() {
+  Impl& d = *impl_;
+  for (auto& object : d.objects) d.world.removeCollisionObject(object.get());
+  d.world.removeMultiBody(d.robot.get());
+  d.world.removeRigidBody(d.ball.get());
+}
+
+void DirectBulletWorld::SetWheelSpeeds(float left, float right) {
+  impl_->robot->setJointVel(0, left);
+  impl_->robot->setJointVel(1, right);
+}
+
+void DirectBulletWorld::Step(float seconds) {
+  Impl& d = *impl_;
+  d.robot->addBaseForce(btVector3(0, -9.81 * 15, 0));
+  d.ball->applyCentralForce(btVector3(0, -9.81 * 0.2, 0));
+  d.world.stepSimulation(seconds, 0, seconds);
+  btScalar m[16];
+  d.robot->getBaseWorldTransform().getOpenGLMatrix(m);
+  std::copy(m, m + 16, d.poses[0]);
+  for (int link = 0; link < 5; ++link) {
+    d.robot->getLink(link).m_collider->getWorldTransform().getOpenGLMatrix(m);
+    std::copy(m, m + 16, d.poses[1 + link]);
+  }
+  d.ball->getWorldTransform().getOpenGLMatrix(m);
+  std::copy(m, m + 16, d.poses[6]);
+}
+
+glm::vec3 DirectBulletWorld::ChassisPosition() const {
+  const btVector3 p = impl_->robot->getBasePos();
+  return {float(p.x()), float(p.y()), float(p.z())};
+}

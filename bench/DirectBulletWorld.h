@@ -1,0 +1,23 @@
+#pragma once
+// The bench's world and robot written directly against Bullet, with the same bodies, shapes, masses,
+// joints, contact settings and weight as our engine interface builds: the yardstick for its cost.
+#include <memory>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+class DirectBulletWorld {
+public:
+  // hullPoints: the chassis hull's points in the chassis frame.
+  explicit DirectBulletWorld(const std::vector<glm::vec3>& hullPoints);
+  ~DirectBulletWorld();
+  // Sets both wheels spinning at the given angular speeds (rad/s) about their axles.
+  void SetWheelSpeeds(float left, float right);
+  // One step: weight on chassis and ball, the solver step, the poses read out as a scene would.
+  void Step(float seconds);
+  glm::vec3 ChassisPosition() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

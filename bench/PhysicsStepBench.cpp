@@ -1,0 +1,72 @@
+// Cost of one 0.01 s step of the bench's world (ground, pillar, ball, test robot turning on the
+// spot), through our engine interface and written directly against Bullet, in the same run.
+//   physics-step-bench [STEPS] [HULL.3ds]     (run it from build/bin, where robot3.3ds lies)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "DirectBulletWorld.h"
+#include "physics/Newton.h"
+#include "robot/KVXFreeFormRobot.h"
+#include "scene/GLFreeForm.h"
+#include "world/BenchScene.h"
+#include "world/TestWorld.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kStep = 0.01f;
+constexpr int kStepsPerCommand = 9;  // a frame of 1/60 s of real time is nine steps
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+template <class StepFn>
+void TimeSteps(int steps, std::vector<double>& micros, StepFn step) {
+  for (int i = 0; i < steps; ++i) {
+    const auto start = Clock::now();
+    step(i);
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int steps = argc > 1 ? std::max(100, std::atoi(argv[1])) : 5000;
+  const std::string hull = argc > 2 ? argv[2] : "robot3.3ds";
+
+  auto bench = MakeBenchScene();
+  TTestWorld contract;
+  contract.CreateWorldBodies(*bench->ground, *bench->pillar, *bench->ball);
+  contract.CreateRobot(bench->scene, hull);
+  TKVXFreeFormRobot& robot = *contract.Robot();
+
+  TGLFreeForm mesh;
+  mesh.LoadFromFile(hull);
+  DirectBulletWorld direct(mesh.MeshObjects()[0].Vertices());
+
+  // Rounds of each in turn, so that both see the same state of the machine.
+  std::vector<double> viaContract, viaBullet;
+  for (int round = 0; round < 5; ++round) {
+    TimeSteps(steps / 5, viaContract, [&](int i) {
+      if (i % kStepsPerCommand == 0) robot.SetMotorSpeeds(MakeMotorSpeeds(1, -1));
+      NewtonUpdate(contract.World(), kStep);
+    });
+    TimeSteps(steps / 5, viaBullet, [&](int i) {
+      if (i % kStepsPerCommand == 0) direct.SetWheelSpeeds(5, -5);
+      direct.Step(kStep);
+    });
+  }
+  const double a = Median(viaContract), b = Median(viaBullet);
+  std::printf("steps measured: %zu each\n", viaContract.size());
+  std::printf("engine interface: %.2f us per 0.01 s step (median)\n", a);
+  std::printf("direct Bullet:    %.2f us per 0.01 s step (median)\n", b);
+  std::printf("ratio: %.3f\n", a / b);
+  return 0;
+}
