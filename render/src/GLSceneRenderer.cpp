@@ -95,3 +95,8 @@ void RenderScene(const TGLBaseSceneObject& root, const TGLCamera& camera, const 
   LoadCameraMatrices(projection, viewMatrix);
   CheckGLErrorsInDebug("drawing the scene");
 }
+
+void RenderBackground(const TGLRenderView& view) {
+  ClearBackground(view);
+  LoadCameraMatrices(glm::mat4(1.0f), glm::mat4(1.0f));
+}

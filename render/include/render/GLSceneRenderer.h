@@ -24,3 +24,7 @@ struct TGLRenderView {
 // Leaves the camera's projection in GL_PROJECTION and its view matrix in GL_MODELVIEW (the matrix
 // mode is GL_MODELVIEW), so that lines given in world coordinates can be drawn over the picture.
 void RenderScene(const TGLBaseSceneObject& root, const TGLCamera& camera, const TGLRenderView& view);
+
+// Clears the view with the background colour and loads identity matrices into GL_PROJECTION and
+// GL_MODELVIEW: the picture of a view without a camera.
+void RenderBackground(const TGLRenderView& view);

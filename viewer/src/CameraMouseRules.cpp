@@ -1,0 +1,63 @@
+#include "viewer/CameraMouseRules.h"
+
+#include <cmath>
+
+#include "viewer/GLViewerEx.h"
+
+namespace {
+
+constexpr TShiftState CAnyButton = ssLeft | ssRight | ssMiddle;
+constexpr long double CDistanceStep = 1.1L;
+constexpr long double CPixelsPerDistanceStep = 30.0L;
+constexpr long double CWheelDeltaPerDistanceStep = 1200.0L;
+
+TCameraMotion Orbit(int dy, int dx) {
+  TCameraMotion motion;
+  motion.Kind = TCameraMotion::cmOrbit;
+  motion.PitchDelta = static_cast<float>(dy);
+  motion.TurnDelta = static_cast<float>(dx);
+  return motion;
+}
+
+// The ratio is computed in extended precision and rounded once, to a float.
+TCameraMotion Distance(long double exponent) {
+  TCameraMotion motion;
+  motion.Kind = TCameraMotion::cmDistance;
+  motion.DistanceRatio = static_cast<float>(std::pow(CDistanceStep, exponent));
+  return motion;
+}
+
+}  // namespace
+
+void TCameraMotion::ApplyTo(TGLCamera& camera) const {
+  switch (Kind) {
+    case cmNone: break;
+    case cmOrbit: camera.MoveAroundTarget(PitchDelta, TurnDelta); break;
+    case cmDistance: camera.AdjustDistanceToTarget(DistanceRatio); break;
+  }
+}
+
+void TCameraMouseRules::MouseDown(int x, int y) {
+  FLastMouseX = x;
+  FLastMouseY = y;
+}
+
+TCameraMotion TCameraMouseRules::MouseMove(bool hasCamera, TShiftState shift, int x, int y) {
+  if (!hasCamera || !(shift & CAnyButton)) return {};
+  const int dx = FLastMouseX - x;
+  const int dy = FLastMouseY - y;
+  FLastMouseX = x;
+  FLastMouseY = y;
+  // With a button held the state is never empty, so the no-button methods (cocmNone, cdcmNone,
+  // cdcmMouseWheel) never match here.
+  if (shift == CCameraOrbitRequiredShiftState[FControl.OrbitControlMethod()]) return Orbit(dy, dx);
+  if (shift == CCameraDistanceRequiredShiftState[FControl.DistanceToTargetControlMethod()]) {
+    return Distance(static_cast<long double>(dy) / CPixelsPerDistanceStep);
+  }
+  return {};
+}
+
+std::optional<TCameraMotion> TCameraMouseRules::MouseWheel(bool hasCamera, int wheelDelta) const {
+  if (!hasCamera) return std::nullopt;
+  return Distance(static_cast<long double>(wheelDelta) / CWheelDeltaPerDistanceStep * FControl.MouseWheelFactor());
+}

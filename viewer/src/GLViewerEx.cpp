@@ -1,0 +1,127 @@
+#include "viewer/GLViewerEx.h"
+
+#include <iterator>
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr char SUnknownOrbitMethod[] = "Unknown camera orbit control method %1.";
+constexpr char SUnknownDistanceMethod[] = "Unknown camera distance to target control method %1.";
+
+bool IsKnown(TCameraOrbitControlMethod method) {
+  return method < std::size(CCameraOrbitRequiredShiftState);
+}
+
+bool IsKnown(TCameraDistanceControlMethod method) {
+  return method < std::size(CCameraDistanceRequiredShiftState);
+}
+
+void ShowErrorBox(QWidget* parent, const QString& message) {
+  QMessageBox::critical(parent, QCoreApplication::applicationName(), message);
+}
+
+// The wheel's turn in eighths of a degree. Qt reports a vertical wheel turned with Alt held as a
+// horizontal one; the turn is the same.
+int WheelDelta(const QWheelEvent& event) {
+  const QPoint delta = event.angleDelta();
+  return delta.y() == 0 && (event.modifiers() & Qt::AltModifier) ? delta.x() : delta.y();
+}
+
+}  // namespace
+
+TGLCameraControl::TGLCameraControl(TGLSceneViewerEx* owner) : FOwner(owner) {}
+
+void TGLCameraControl::SetDistanceToTargetControlMethod(TCameraDistanceControlMethod method) {
+  if (method == FDistanceMethod) return;
+  if (!IsKnown(method)) {
+    ReportConflict(QString(SUnknownDistanceMethod).arg(static_cast<int>(method)));
+  } else if (method != cdcmMouseWheel &&
+             CCameraDistanceRequiredShiftState[method] == CCameraOrbitRequiredShiftState[FOrbitMethod]) {
+    ReportConflict(SCameraControlConflict);
+  } else {
+    FDistanceMethod = method;
+  }
+}
+
+void TGLCameraControl::SetOrbitControlMethod(TCameraOrbitControlMethod method) {
+  if (method == FOrbitMethod) return;
+  if (!IsKnown(method)) {
+    ReportConflict(QString(SUnknownOrbitMethod).arg(static_cast<int>(method)));
+  } else if (FDistanceMethod != cdcmMouseWheel &&
+             CCameraDistanceRequiredShiftState[FDistanceMethod] == CCameraOrbitRequiredShiftState[method]) {
+    ReportConflict(SCameraControlConflict);
+  } else {
+    FOrbitMethod = method;
+  }
+}
+
+void TGLCameraControl::Assign(const TGLCameraControl& source) {
+  FDistanceMethod = source.FDistanceMethod;
+  FOrbitMethod = source.FOrbitMethod;
+  FMouseWheelFactor = source.FMouseWheelFactor;
+}
+
+void TGLCameraControl::ReportConflict(const QString& message) const {
+  if (FConflictReporter) {
+    FConflictReporter(message);
+  } else {
+    ShowErrorBox(FOwner, message);
+  }
+}
+
+TGLSceneViewerEx::TGLSceneViewerEx(QWidget* parent)
+    : TGLSceneViewer(parent), FCameraControl(std::make_unique<TGLCameraControl>(this)), FMouseRules(*FCameraControl) {}
+
+TGLSceneViewerEx::~TGLSceneViewerEx() = default;
+
+TCameraDistanceControlMethod TGLSceneViewerEx::distanceToTargetControlMethod() const {
+  return FCameraControl->DistanceToTargetControlMethod();
+}
+
+void TGLSceneViewerEx::setDistanceToTargetControlMethod(TCameraDistanceControlMethod method) {
+  FCameraControl->SetDistanceToTargetControlMethod(method);
+}
+
+TCameraOrbitControlMethod TGLSceneViewerEx::orbitControlMethod() const { return FCameraControl->OrbitControlMethod(); }
+
+void TGLSceneViewerEx::setOrbitControlMethod(TCameraOrbitControlMethod method) {
+  FCameraControl->SetOrbitControlMethod(method);
+}
+
+qint32 TGLSceneViewerEx::mouseWheelFactor() const { return FCameraControl->MouseWheelFactor(); }
+
+void TGLSceneViewerEx::setMouseWheelFactor(qint32 factor) { FCameraControl->SetMouseWheelFactor(factor); }
+
+void TGLSceneViewerEx::mousePressEvent(QMouseEvent* event) {
+  const QPoint position = event->position().toPoint();
+  FMouseRules.MouseDown(position.x(), position.y());
+  TGLSceneViewer::mousePressEvent(event);
+}
+
+void TGLSceneViewerEx::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint position = event->position().toPoint();
+  const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
+  Apply(FMouseRules.MouseMove(Camera() != nullptr, shift, position.x(), position.y()));
+  TGLSceneViewer::mouseMoveEvent(event);
+}
+
+// The view's own wheel handling replaces the default one, which would pass the event on.
+void TGLSceneViewerEx::wheelEvent(QWheelEvent* event) {
+  const std::optional<TCameraMotion> motion = FMouseRules.MouseWheel(Camera() != nullptr, WheelDelta(*event));
+  if (!motion) {
+    event->ignore();
+    return;
+  }
+  Apply(*motion);
+  event->accept();
+}
+
+void TGLSceneViewerEx::Apply(const TCameraMotion& motion) {
+  if (motion.Kind == TCameraMotion::cmNone) return;
+  motion.ApplyTo(*Camera());
+  update();
+}
