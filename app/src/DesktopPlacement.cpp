@@ -1,0 +1,23 @@
+#include "DesktopPlacement.h"
+
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+QRect FitWithin(const QRect& wanted, const QRect& available) {
+  QRect fitted(wanted.topLeft(), wanted.size().boundedTo(available.size()));
+  fitted.moveLeft(std::clamp(fitted.left(), available.left(), available.right() - fitted.width() + 1));
+  fitted.moveTop(std::clamp(fitted.top(), available.top(), available.bottom() - fitted.height() + 1));
+  return fitted;
+}
+
+void PlaceOnDesktop(QWidget& window, const QPoint& topLeft) {
+  QScreen* screen = QGuiApplication::screenAt(topLeft);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect placed = FitWithin(QRect(topLeft, window.size()), screen->availableGeometry());
+  window.resize(placed.size());
+  window.move(placed.topLeft());
+}

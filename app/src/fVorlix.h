@@ -1,0 +1,74 @@
+#pragma once
+// The main window: a 3D view of the test world beside a side panel and a status line. The layout
+// is the stored form fVorlix.ui, the static 3D scene the stored description fVorlix.scene.json;
+// the world itself (bodies, robot, driving, physics clock) is TTestWorld.
+#include <memory>
+
+#include <QMainWindow>
+
+#include "FrameTimings.h"
+#include "SceneDescription.h"
+#include "ui_fVorlix.h"
+#include "viewer/GLCadencer.h"
+#include "world/TestWorld.h"
+
+class TGLDummyCube;
+class TGLCube;
+class TGLSphere;
+class TGLCylinder;
+class TKeyDownFilter;
+
+// The controls of the layout (Panel1, GLSceneViewerEx1, chkDisplayColliders, Button1, StatusBar1,
+// ...) are public members under their stored names, as are the stored scene's components.
+class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
+  Q_OBJECT
+
+public:
+  // Creates every component from the stored layout and scene, then runs FormCreate. Throws
+  // vorlix::Exception when the stored scene cannot be read.
+  explicit TVorlixMainfForm(QWidget* parent = nullptr);
+  // Runs FormDestroy.
+  ~TVorlixMainfForm() override;
+
+  // Stored scene components; the stored scene owns them.
+  TGLScene* GLScene = nullptr;
+  TGLCamera* GLCamera1 = nullptr;
+  TGLDummyCube* GLWorldOrigin = nullptr;
+  TGLCube* GLGround = nullptr;
+  TGLSphere* GLSphere1 = nullptr;
+  TGLCylinder* GLCylinder1 = nullptr;
+  TGLMaterialLibrary* GLMaterialLibrary = nullptr;
+  // The frame clock; the window owns it.
+  TGLCadencer* GLCadencer1 = nullptr;
+
+  // The world, from FormCreate to FormDestroy.
+  TTestWorld& World() { return *FWorld; }
+  const TKeyDownFilter& KeyDownFilter() const { return *FKeyDownFilter; }
+  const TFrameTimings& FrameTimings() const { return FFrameTimings; }
+
+public slots:
+  // The window's event handlers, bound by the stored layout and the constructor.
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+  // seconds since the previous tick; newTime is not used.
+  void GLCadencer1Progress(double deltaTime, double newTime);
+  void Button1Click();
+  // The collider overlay, while "display colliders" is checked.
+  void GLSceneViewerEx1PostRender();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void CreateWorldBodies();
+  void CreateRobot();
+  void DrawColliders();
+
+  // Declared first so that it outlives everything that points into the scene.
+  std::unique_ptr<TStoredScene> FStoredScene;
+  std::unique_ptr<TTestWorld> FWorld;
+  TKeyDownFilter* FKeyDownFilter = nullptr;
+  TFrameTimings FFrameTimings;
+  bool FShown = false;
+};
