@@ -40,7 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveCase{"ZS", 0.004, 1, 1}, DriveCase{"QZ", 0.004, -1, -1}, DriveCase{"AS", 0.004, 1, 1},
                       DriveCase{"AE", 0.004, -1, -1},
                       DriveCase{"ED", 0.003, 0, 0.5f},       // -1, then back by 500 x 0.003
-                      DriveCase{"Sq", 0.016, 1, 1}));        // only capital letters are key codes
+                      DriveCase{"Sq", 0.016, 1, 1}),         // only capital letters are key codes
+    [](const auto& info) {
+      std::string name = (info.param.keys.empty() ? std::string("NoKey") : "Keys" + info.param.keys) + "Frame" +
+                         std::to_string(int(std::lround(info.param.deltaTime * 1000))) + "ms";
+      return name;
+    });
 
 TEST(ApproachSpeed, MovesAtMostFiveHundredUnitsASecond) {
   float value = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
 
 #include "world/PhysicsClock.h"
 
@@ -35,6 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{1.0 / 60, 9, 0.003333f, 1e-6f},
                       ClockCase{0.02, 11, 3.5e-9f, 2e-9f},     // rounding leaves a nanosecond step
                       ClockCase{0.033, 17, 0.005f, 1e-6f},
-                      ClockCase{1.0, 500, 0.00998f, 1e-5f}));
+                      ClockCase{1.0, 500, 0.00998f, 1e-5f}),
+    [](const auto& info) {
+      std::string name = "FrameOf" + std::to_string(info.param.deltaTime) + "s";
+      for (char& c : name)
+        if (c == '.') c = '_';
+      return name;
+    });
 
 }  // namespace
