@@ -14,6 +14,7 @@
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLFreeForm.h"
 #include "scene/GLScene.h"
+#include "world/TestWorld.h"
 
 namespace {
 
@@ -46,47 +47,29 @@ std::string MeshObjectsJson(const TGLFreeForm& freeForm) {
   return json + "]";
 }
 
-// The chassis hull of a test robot built from the file, in the chassis frame.
+// The chassis hull of the bench's test robot built from the file, in the chassis frame.
 std::string HullJson(const std::string& path) {
-  NewtonWorld* world = NewtonCreate(nullptr, nullptr);
-  std::string json;
-  try {
-    TGLScene scene;
-    auto robot = TKVXFreeFormRobot::Create(world, &scene);
-    robot->SetMass(15);
-    robot->SetWheelsRadius(5);
-    robot->SetWheelsWidth(2);
-    robot->SetWheelsMass(0.2f);
-    robot->SetWheelsPosition(3);
-    robot->SetWheelsDistance(25);
-    robot->SetCasterPosition(-10);
-    robot->SetMeshFilePath(path);
-    robot->Initialize();
+  TGLScene scene;
+  TTestWorld world;
+  world.CreateRobot(scene, path);
+  NewtonBody* chassis = world.Robot()->ChassisBody();
+  HullFaces hull;
+  collecting = &hull;
+  NewtonBodyForEachPolygonDo(chassis, CollectFace);
+  collecting = nullptr;
 
-    NewtonBody* chassis = robot->ChassisBody();
-    HullFaces hull;
-    collecting = &hull;
-    NewtonBodyForEachPolygonDo(chassis, CollectFace);
-    collecting = nullptr;
-
-    std::set<std::tuple<float, float, float>> points;
-    double volume = 0;  // the divergence theorem over a fan of each face
-    for (const auto& face : hull.faces) {
-      for (const auto& v : face) points.emplace(v.x, v.y, v.z);
-      for (size_t i = 1; i + 1 < face.size(); ++i)
-        volume += glm::dot(glm::dvec3(face[0]), glm::cross(glm::dvec3(face[i]), glm::dvec3(face[i + 1]))) / 6;
-    }
-    float p0[3], p1[3];
-    NewtonBodyGetAABB(chassis, p0, p1);
-    json = "{\"points\": " + std::to_string(points.size()) + ", \"faces\": " + std::to_string(hull.faces.size()) +
-           ", \"volume\": " + JsonNumber(std::fabs(volume)) + ", \"bbox_min\": " + JsonVector({p0[0], p0[1], p0[2]}) +
-           ", \"bbox_max\": " + JsonVector({p1[0], p1[1], p1[2]}) + "}";
-  } catch (...) {
-    NewtonDestroy(world);
-    throw;
+  std::set<std::tuple<float, float, float>> points;
+  double volume = 0;  // the divergence theorem over a fan of each face
+  for (const auto& face : hull.faces) {
+    for (const auto& v : face) points.emplace(v.x, v.y, v.z);
+    for (size_t i = 1; i + 1 < face.size(); ++i)
+      volume += glm::dot(glm::dvec3(face[0]), glm::cross(glm::dvec3(face[i]), glm::dvec3(face[i + 1]))) / 6;
   }
-  NewtonDestroy(world);
-  return json;
+  float p0[3], p1[3];
+  NewtonBodyGetAABB(chassis, p0, p1);
+  return "{\"points\": " + std::to_string(points.size()) + ", \"faces\": " + std::to_string(hull.faces.size()) +
+         ", \"volume\": " + JsonNumber(std::fabs(volume)) + ", \"bbox_min\": " + JsonVector({p0[0], p0[1], p0[2]}) +
+         ", \"bbox_max\": " + JsonVector({p1[0], p1[1], p1[2]}) + "}";
 }
 
 }  // namespace
