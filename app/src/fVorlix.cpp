@@ -18,13 +18,17 @@ namespace {
 
 constexpr char SStoredScene[] = ":/fVorlix.scene.json";
 
-// The collider outlines lie on the very surfaces they outline, and a line's depth and its
-// face's depth at a pixel are interpolated differently, so at equal depth about half of each
-// outline would vanish into its own face. The overlay therefore draws with its depth range
-// pulled this far toward the viewer: in window depth that is a few hundredths of a unit at the
-// ball and about 1.5 units at the far edge of the ground, less than anything in the scene
-// stands in front of another, so the outlines still hide behind the objects before them.
-constexpr double COverlayDepthBias = 2e-5;
+// The collider outlines lie on the very surfaces they outline. A line's depth and its face's
+// depth at a pixel are interpolated differently, so at equal depth much of each outline would
+// sink into its own face. The overlay is therefore drawn with eye space scaled about the eye by
+// this factor: every vertex keeps its pixel (a perspective projection divides the scale away)
+// but comes nearer by a fixed fraction of its distance, which grows as a pixel's footprint does.
+// Measured on the start view with 4x multisampling: without it a quarter of the ball's outline is
+// lost; from 0.998 to 0.98 every outline on a surface facing the camera shows and none from
+// behind the ball, the wheels or the ground shows through; at 0.95 lines behind the robot's thin
+// parts start to.
+constexpr float COverlayPull = 0.995f;
+
 
 }  // namespace
 
@@ -119,12 +123,17 @@ void TVorlixMainfForm::GLSceneViewerEx1PostRender() {
   glDisable(GL_LIGHTING);
   const GLfloat white[] = {1.0f, 1.0f, 1.0f, 1.0f};
   glColor4fv(white);
-  glPushAttrib(GL_VIEWPORT_BIT);  // the depth range
-  glDepthRange(0.0, 1.0 - COverlayDepthBias);
+  // The view left its view matrix in GL_MODELVIEW, the current matrix mode.
+  GLfloat view[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, view);
+  glPushMatrix();
+  glLoadIdentity();
+  glScalef(COverlayPull, COverlayPull, COverlayPull);
+  glMultMatrixf(view);
   glBegin(GL_LINES);
   DrawColliders();
   glEnd();
-  glPopAttrib();
+  glPopMatrix();
   glPopAttrib();
   FFrameTimings.OverlayNs += overlay.nsecsElapsed();
   ++FFrameTimings.Overlays;

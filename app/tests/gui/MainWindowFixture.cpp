@@ -1,0 +1,68 @@
+#include "MainWindowFixture.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "physics/Newton.h"
+#include "robot/KVXFreeFormRobot.h"
+
+namespace {
+
+// Warnings written while the window was open.
+QStringList GWarnings;
+
+void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtDebugMsg && type != QtInfoMsg) GWarnings << message;
+}
+
+}  // namespace
+
+void MainWindowFixture::SetUp() {
+  GWarnings.clear();
+  qInstallMessageHandler(RecordWarning);
+  form = std::make_unique<TVorlixMainfForm>();
+}
+
+void MainWindowFixture::TearDown() {
+  form.reset();
+  qInstallMessageHandler(nullptr);
+  EXPECT_TRUE(GWarnings.isEmpty()) << GWarnings.join('\n').toStdString();
+}
+
+void MainWindowFixture::OpenWindow() {
+  form->show();
+  if (form->World().RobotReady()) chassisAtStart = BodyMatrix(Chassis());
+  ballAtStart = BodyMatrix(form->World().BallBody());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  WaitFrames(2);
+}
+
+void MainWindowFixture::WaitFrames(int n) {
+  const auto target = form->FrameTimings().Frames + n;
+  QElapsedTimer timer;
+  timer.start();
+  while (form->FrameTimings().Frames < target && timer.elapsed() < 10000) QTest::qWait(2);
+  ASSERT_GE(form->FrameTimings().Frames, target) << "the frame clock stopped";
+}
+
+glm::mat4 MainWindowFixture::BodyMatrix(const NewtonBody* body) const {
+  glm::mat4 matrix;
+  NewtonBodyGetMatrix(body, glm::value_ptr(matrix));
+  return matrix;
+}
+
+NewtonBody* MainWindowFixture::Chassis() const { return form->World().Robot()->ChassisBody(); }
+
+QImage MainWindowFixture::Picture() const { return form->GLSceneViewerEx1->grabFramebuffer(); }
+
+QPoint MainWindowFixture::PixelOf(const glm::vec3& p) const {
+  const auto* view = form->GLSceneViewerEx1;
+  const float width = static_cast<float>(view->width());
+  const float height = static_cast<float>(view->height());
+  const TGLCamera& camera = *form->GLCamera1;
+  const glm::vec4 clip = camera.ProjectionMatrix(width, height) * camera.ViewMatrix() * glm::vec4(p, 1.0f);
+  const float dpr = static_cast<float>(view->devicePixelRatio());
+  return QPoint(static_cast<int>((clip.x / clip.w + 1) / 2 * width * dpr),
+                static_cast<int>((1 - clip.y / clip.w) / 2 * height * dpr));
+}

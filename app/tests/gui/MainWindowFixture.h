@@ -1,0 +1,40 @@
+#pragma once
+// Opens the main window as the program does, and offers what the window tests look at: frames,
+// body poses, pictures of the view and where a world point lands in them. Fails a test on any
+// warning that Qt or our code writes while the window is open.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPoint>
+#include <QStringList>
+#include <glm/mat4x4.hpp>
+
+#include "fVorlix.h"
+
+struct NewtonBody;
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Shows the window as the program does (FormShow runs inside) and waits until it is on screen
+  // and has ticked twice.
+  void OpenWindow();
+  // Lets the event loop run until the frame clock has ticked n more times; fails after 10 s.
+  void WaitFrames(int n);
+
+  glm::mat4 BodyMatrix(const NewtonBody* body) const;
+  NewtonBody* Chassis() const;
+  // The view's finished picture, overlay included.
+  QImage Picture() const;
+  // Where the world point p appears in the view's picture.
+  QPoint PixelOf(const glm::vec3& p) const;
+
+  std::unique_ptr<TVorlixMainfForm> form;
+  // The chassis and ball poses right after FormShow, before the first tick.
+  glm::mat4 chassisAtStart{1.0f};
+  glm::mat4 ballAtStart{1.0f};
+};
