@@ -1,0 +1,134 @@
+// vorlix-frame-bench: opens the main window at its start size with 4x multisampling, lets it run
+// with the robot turning on the spot, and reports frames per second, the process's CPU use, what
+// a frame costs (physics, drawing, overlay), and how long the first frame took. Run it under a
+// virtual X server, from any directory:
+//   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/vorlix-frame-bench [--seconds S] [--warmup S]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "DrawProbe.h"
+#include "ProcessTimes.h"
+#include "VorlixApplication.h"
+#include "fVorlix.h"
+#include "viewer/GLSceneBuffer.h"
+
+namespace {
+
+struct TOptions {
+  double seconds = 10.0;  // per measured phase
+  double warmup = 2.0;
+};
+
+TOptions ParseOptions(int argc, char** argv) {
+  TOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    if (!std::strcmp(argv[i], "--seconds") && hasValue) {
+      options.seconds = std::atof(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--warmup") && hasValue) {
+      options.warmup = std::atof(argv[++i]);
+    } else {
+      throw std::runtime_error(std::string("unknown argument ") + argv[i] +
+                               " (usage: vorlix-frame-bench [--seconds S] [--warmup S])");
+    }
+  }
+  if (options.seconds <= 0 || options.warmup < 0) throw std::runtime_error("--seconds must be > 0, --warmup >= 0");
+  return options;
+}
+
+void RunEventLoopFor(double seconds) {
+  QEventLoop loop;
+  QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Everything the report compares between two moments.
+struct TSnapshot {
+  double wall, cpu;
+  long long shown, drawNs;
+  TFrameTimings timings;
+
+  static TSnapshot Take(const QElapsedTimer& clock, const TDrawProbe& probe, const TVorlixMainfForm& form) {
+    return {clock.nsecsElapsed() * 1e-9, ProcessCpuSeconds(), probe.Frames(), probe.DrawNs(), form.FrameTimings()};
+  }
+};
+
+void ReportPhase(const char* name, const TSnapshot& a, const TSnapshot& b) {
+  const double wall = b.wall - a.wall;
+  const double shown = static_cast<double>(b.shown - a.shown);
+  const double ticks = static_cast<double>(b.timings.Frames - a.timings.Frames);
+  const double overlays = static_cast<double>(b.timings.Overlays - a.timings.Overlays);
+  const double physicsMs = ticks > 0 ? (b.timings.PhysicsNs - a.timings.PhysicsNs) * 1e-6 / ticks : 0.0;
+  const double overlayMs = overlays > 0 ? (b.timings.OverlayNs - a.timings.OverlayNs) * 1e-6 / overlays : 0.0;
+  // The probe's time per shown frame holds the overlay's calls too.
+  const double drawMs = shown > 0 ? (b.drawNs - a.drawNs) * 1e-6 / shown - overlayMs * overlays / shown : 0.0;
+  std::printf("%-12s %9.1f %8.1f %10.0f%% %11.3f %9.3f %11.3f\n", name, shown / wall, ticks / wall,
+              100.0 * (b.cpu - a.cpu) / wall, physicsMs, drawMs, overlayMs);
+}
+
+int Run(int argc, char** argv) {
+  QElapsedTimer sinceMain;
+  sinceMain.start();
+  const double beforeMain = SecondsSinceProcessStart();
+  const TOptions options = ParseOptions(argc, argv);
+
+  TGLSceneBuffer::SetDefaultSurfaceFormat(aa4x);
+  TVorlixApplication application(argc, argv);
+  // The window opens robot3.3ds from the current directory; the build puts it beside us.
+  QDir::setCurrent(QCoreApplication::applicationDirPath());
+  const double applicationReady = sinceMain.nsecsElapsed() * 1e-9;
+
+  TVorlixMainfForm form;
+  TDrawProbe probe(*form.GLSceneViewerEx1, sinceMain);
+  const double windowBuilt = sinceMain.nsecsElapsed() * 1e-9;
+  form.show();
+  const double windowShown = sinceMain.nsecsElapsed() * 1e-9;
+  while (probe.FirstFrameAt() < 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const double firstFrame = probe.FirstFrameAt();
+
+  // Q held: the robot turns on the spot, so its bodies keep moving and stay in view.
+  QKeyEvent holdQ(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &holdQ);
+  RunEventLoopFor(options.warmup);
+
+  std::printf("vorlix-frame-bench: %d x %d window, view %d x %d, %d samples, %.0f s per phase\n", form.width(),
+              form.height(), form.GLSceneViewerEx1->width(), form.GLSceneViewerEx1->height(),
+              TGLSceneBuffer::Samples(form.GLSceneViewerEx1->Buffer().AntiAliasing()), options.seconds);
+  std::printf("first frame shown %.3f s after the process started: %.3f s before main, then the application\n"
+              "object %.3f s, building the window %.3f s, showing it (world and robot) %.3f s, first frame %.3f s\n",
+              beforeMain + firstFrame, beforeMain, applicationReady, windowBuilt - applicationReady,
+              windowShown - windowBuilt, firstFrame - windowShown);
+  std::printf("%-12s %9s %8s %11s %11s %9s %11s\n", "overlay", "frames/s", "ticks/s", "CPU", "physics ms",
+              "draw ms", "overlay ms");
+  for (const bool overlay : {true, false}) {
+    form.chkDisplayColliders->setChecked(overlay);
+    const TSnapshot start = TSnapshot::Take(sinceMain, probe, form);
+    RunEventLoopFor(options.seconds);
+    ReportPhase(overlay ? "on" : "off", start, TSnapshot::Take(sinceMain, probe, form));
+  }
+  std::printf("CPU is this process's (all its threads, Mesa's rasteriser among them) in %% of one core;\n"
+              "draw ms is from the view's paint to its swapped picture, without the overlay's own calls;\n"
+              "the overlay's lines are rasterised within draw ms: compare the two rows.\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vorlix-frame-bench: %s\n", e.what());
+    return 1;
+  }
+}
