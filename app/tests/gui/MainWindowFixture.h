@@ -3,6 +3,7 @@
 // body poses, pictures of the view and where a world point lands in them. Fails a test on any
 // warning that Qt or our code writes while the window is open.
 #include <memory>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 #include "fVorlix.h"
 
 struct NewtonBody;
+
+// Readable failures for QString values.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 class MainWindowFixture : public ::testing::Test {
 protected:

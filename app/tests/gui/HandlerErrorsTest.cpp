@@ -1,0 +1,88 @@
+// An exception that escapes an event handler is shown in an error box and the program goes on;
+// one that escapes the frame handler also stops the frame clock.
+#include <functional>
+#include <stdexcept>
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <glm/glm.hpp>
+
+#include "MainWindowFixture.h"
+#include "MessageBoxCloser.h"
+#include "base/Errors.h"
+#include "physics/Newton.h"
+
+namespace {
+
+TEST(HandlerErrors, AreShownWithTheirMessageAndTheProgramGoesOn) {
+  const struct {
+    const char* name;
+    std::function<void()> handler;
+    QString message;
+  } cases[] = {
+      {"ordinary error", [] { throw vorlix::Exception("File not found(x.3ds)"); }, "File not found(x.3ds)"},
+      {"assertion", [] { VX_ASSERT_MSG(false, "Invalid wheels radius (must be > 0)"); },
+       "Invalid wheels radius (must be > 0) (HandlerErrorsTest.cpp, line " + QString::number(__LINE__ - 1) + ")"},
+      {"standard exception", [] { throw std::out_of_range("index 3"); }, "index 3"},
+      {"anything else", [] { throw 42; }, "Unknown exception"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMessageBoxCloser closer;
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, c.handler);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTimer::singleShot(0, c.handler);
+    bool goesOn = false;
+    QTimer::singleShot(50, [&] { goesOn = true; });
+    QTest::qWait(200);
+    EXPECT_EQ(closer.Texts(), (QStringList{c.message, c.message}));
+    EXPECT_EQ(closer.Icons().value(0), QMessageBox::Critical);
+    EXPECT_TRUE(goesOn);
+  }
+}
+
+TEST(HandlerErrors, WhileABoxIsOpenFurtherOnesAreLoggedNotStacked) {
+  TMessageBoxCloser closer(/*closeAfterMs=*/150);
+  static int logged = 0;
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (message.contains("again")) ++logged;
+  });
+  // One failure opens the box; another handler keeps failing while the box waits for the user.
+  QTimer::singleShot(0, [] { throw vorlix::Exception("first"); });
+  QTimer failing;
+  QObject::connect(&failing, &QTimer::timeout, [] { throw vorlix::Exception("again"); });
+  QTimer::singleShot(30, [&] { failing.start(20); });
+  QTest::qWait(120);
+  failing.stop();
+  QTest::qWait(100);
+  qInstallMessageHandler(nullptr);
+  EXPECT_EQ(closer.Texts(), QStringList{"first"});
+  EXPECT_GE(logged, 2);
+}
+
+using FrameHandlerError = MainWindowFixture;
+
+TEST_F(FrameHandlerError, StopsTheFrameClockAndTheWindowGoesOn) {
+  OpenWindow();
+  TMessageBoxCloser closer;
+  form->GLCadencer1->SetOnProgress([this](double deltaTime, double newTime) {
+    form->GLCadencer1Progress(deltaTime, newTime);
+    throw vorlix::Exception("frame failed");
+  });
+  QTest::qWait(300);
+  EXPECT_EQ(closer.Texts(), QStringList{"frame failed"});
+  EXPECT_FALSE(form->GLCadencer1->Enabled());
+  const auto frames = form->FrameTimings().Frames;
+  QTest::qWait(100);
+  EXPECT_EQ(form->FrameTimings().Frames, frames);
+
+  const float push[3] = {-20.0f, 0.0f, 0.0f};
+  NewtonBodySetVelocity(form->World().BallBody(), push);
+  NewtonUpdate(form->World().World(), 0.1f);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_EQ(BodyMatrix(form->World().BallBody()), ballAtStart);
+}
+
+}  // namespace
