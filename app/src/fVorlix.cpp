@@ -18,17 +18,15 @@ namespace {
 
 constexpr char SStoredScene[] = ":/fVorlix.scene.json";
 
-// The collider outlines lie on the very surfaces they outline. A line's depth and its face's
-// depth at a pixel are interpolated differently, so at equal depth much of each outline would
-// sink into its own face. The overlay is therefore drawn with eye space scaled about the eye by
-// this factor: every vertex keeps its pixel (a perspective projection divides the scale away)
-// but comes nearer by a fixed fraction of its distance, which grows as a pixel's footprint does.
-// Measured on the start view with 4x multisampling: without it a quarter of the ball's outline is
-// lost; from 0.998 to 0.98 every outline on a surface facing the camera shows and none from
-// behind the ball, the wheels or the ground shows through; at 0.95 lines behind the robot's thin
-// parts start to.
+// The collider outlines lie on the very surfaces they outline, where a line's depth and its
+// face's depth are interpolated differently: at equal depth a quarter of the ball's outline sinks
+// into the ball. The overlay is drawn with eye space scaled about the eye by this factor: each
+// vertex keeps its pixel (the perspective division cancels the scale) and comes nearer by a fixed
+// fraction of its distance, as a pixel's footprint grows with distance. On the start view with
+// 4x multisampling, every outline on a surface facing the camera shows from 0.998 to 0.98, while
+// outlines behind the ball, the wheels or the ground's top stay hidden; from about 0.95, lines
+// behind the robot's thin parts show through.
 constexpr float COverlayPull = 0.995f;
-
 
 }  // namespace
 
