@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "KeepGLDriverLoaded.h"
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QGuiApplication app(argc, argv);
+  KeepGLDriverLoaded();
   return RUN_ALL_TESTS();
 }

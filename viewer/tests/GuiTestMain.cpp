@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "KeepGLDriverLoaded.h"
 #include "viewer/GLSceneBuffer.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   TGLSceneBuffer::SetDefaultSurfaceFormat(aa4x);
   QApplication app(argc, argv);
+  KeepGLDriverLoaded();
   return RUN_ALL_TESTS();
 }
