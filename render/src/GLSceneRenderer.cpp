@@ -82,8 +82,7 @@ void RenderScene(const TGLBaseSceneObject& root, const TGLCamera& camera, const 
   ClearBackground(view);
   if (view.Width <= 0 || view.Height <= 0) return;
 
-  const glm::mat4 projection =
-      camera.ProjectionMatrix(static_cast<float>(view.Width), static_cast<float>(view.Height));
+  const glm::mat4 projection = camera.ProjectionMatrix(static_cast<float>(view.Width), static_cast<float>(view.Height));
   const glm::mat4 viewMatrix = camera.ViewMatrix();
   TSceneContents contents = CollectSceneContents(root);
 

@@ -23,17 +23,21 @@ void ApplyMaterial(const TGLMaterial& material) {
   glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glm::value_ptr(front.Emission().Color()));
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(front.Shininess(), 0.0f, CMaxShininess));
   switch (material.BlendingMode()) {
-    case bmOpaque: break;
-    case bmTransparency: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-    case bmAdditive: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+    case bmOpaque:
+      break;
+    case bmTransparency:
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case bmAdditive:
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
   }
 }
 
 bool FacesStayInside(const TMeshObject& mesh) {
   const std::size_t count = mesh.Vertices().size();
-  return std::all_of(mesh.Faces().begin(), mesh.Faces().end(), [count](const glm::uvec3& face) {
-    return face.x < count && face.y < count && face.z < count;
-  });
+  return std::all_of(mesh.Faces().begin(), mesh.Faces().end(),
+                     [count](const glm::uvec3& face) { return face.x < count && face.y < count && face.z < count; });
 }
 
 void DrawMesh(const TMeshObject& mesh) {
@@ -47,8 +51,7 @@ void DrawMesh(const TMeshObject& mesh) {
     glEnableClientState(GL_NORMAL_ARRAY);
     glNormalPointer(GL_FLOAT, sizeof(glm::vec3), mesh.Normals().data());
   }
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * mesh.Faces().size()), GL_UNSIGNED_INT,
-                 mesh.Faces().data());
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * mesh.Faces().size()), GL_UNSIGNED_INT, mesh.Faces().data());
   if (hasNormals) glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
 }
@@ -117,6 +120,7 @@ void DrawObject(const TGLBaseSceneObject& object) {
     }
     case okBaseObject:
     case okLightSource:
-    case okCamera: break;
+    case okCamera:
+      break;
   }
 }

@@ -45,8 +45,8 @@ glm::vec3 SideNormal(float angle, float height, float narrowing) {
 }
 
 // The side of a truncated cone around the Y axis from (bottomY, bottomRadius) to (topY, topRadius).
-void AddFrustumSide(TMeshObject& mesh, float bottomY, float topY, float bottomRadius, float topRadius,
-                    int slices, int stacks) {
+void AddFrustumSide(TMeshObject& mesh, float bottomY, float topY, float bottomRadius, float topRadius, int slices,
+                    int stacks) {
   const float height = topY - bottomY;
   const unsigned first = static_cast<unsigned>(mesh.Vertices().size());
   for (int stack = 0; stack <= stacks; ++stack) {

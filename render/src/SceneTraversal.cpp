@@ -12,11 +12,14 @@ bool DrawsSomething(const TGLBaseSceneObject& object) {
     case okCylinder:
     case okTorus:
     case okArrowLine:
-    case okFreeForm: return true;
-    case okDummyCube: return static_cast<const TGLDummyCube&>(object).ShowAxes();
+    case okFreeForm:
+      return true;
+    case okDummyCube:
+      return static_cast<const TGLDummyCube&>(object).ShowAxes();
     case okBaseObject:
     case okLightSource:
-    case okCamera: return false;
+    case okCamera:
+      return false;
   }
   return false;
 }

@@ -29,9 +29,9 @@ constexpr int Size = 200;
   const int got[3] = {qRed(actual), qGreen(actual), qBlue(actual)};
   for (int i = 0; i < 3; ++i) {
     if (std::abs(got[i] - want[i]) > tolerance) {
-      return ::testing::AssertionFailure() << "colour (" << got[0] << ", " << got[1] << ", " << got[2]
-                                           << "), expected (" << want[0] << ", " << want[1] << ", " << want[2]
-                                           << ") within " << tolerance;
+      return ::testing::AssertionFailure()
+             << "colour (" << got[0] << ", " << got[1] << ", " << got[2] << "), expected (" << want[0] << ", "
+             << want[1] << ", " << want[2] << ") within " << tolerance;
     }
   }
   return ::testing::AssertionSuccess();
@@ -49,7 +49,7 @@ void MakeEmissive(TGLCustomSceneObject& object, const glm::vec3& colour, float a
 
 // A camera on +Z looking at the origin with +Y up, 20 units away.
 class SceneRendering : public ::testing::Test {
-protected:
+ protected:
   SceneRendering() {
     FTarget = Root().AddNewChild<TGLDummyCube>();
     FCamera = Root().AddNewChild<TGLCamera>();
@@ -78,7 +78,7 @@ protected:
 
   TOffscreenGL FGL;
 
-private:
+ private:
   TGLScene FScene;
   TGLDummyCube* FTarget;
   TGLCamera* FCamera;
@@ -160,10 +160,14 @@ const TShapeCase ShapeCases[] = {
        auto& cube = AddWhite<TGLCube>(root);
        cube.SetCubeWidth(4);
      },
-     {0, 0, 20}, {{1.8f, 0, 0.5f}, {-1.8f, 0, 0.5f}}, {{0, 0.7f, 0.5f}, {2.2f, 0, 0.5f}}},
+     {0, 0, 20},
+     {{1.8f, 0, 0.5f}, {-1.8f, 0, 0.5f}},
+     {{0, 0.7f, 0.5f}, {2.2f, 0, 0.5f}}},
     {"Sphere",
      [](TGLBaseSceneObject& root) { AddWhite<TGLSphere>(root).SetRadius(1); },
-     {0, 0, 20}, {{0, 0.9f, 0}, {-0.9f, 0, 0}}, {{0, 1.1f, 0}, {0.8f, 0.8f, 0}}},
+     {0, 0, 20},
+     {{0, 0.9f, 0}, {-0.9f, 0, 0}},
+     {{0, 1.1f, 0}, {0.8f, 0.8f, 0}}},
     {"CylinderStandsAlongY",
      [](TGLBaseSceneObject& root) {
        auto& cylinder = AddWhite<TGLCylinder>(root);
@@ -171,14 +175,18 @@ const TShapeCase ShapeCases[] = {
        cylinder.SetTopRadius(1);
        cylinder.SetBottomRadius(1);
      },
-     {0, 0, 20}, {{0, 1.8f, 1}, {0.9f, -1.8f, 0}}, {{0, 2.3f, 1}, {1.2f, 0, 0}}},
+     {0, 0, 20},
+     {{0, 1.8f, 1}, {0.9f, -1.8f, 0}},
+     {{0, 2.3f, 1}, {1.2f, 0, 0}}},
     {"TorusRingsTheZAxis",
      [](TGLBaseSceneObject& root) {
        auto& torus = AddWhite<TGLTorus>(root);
        torus.SetMajorRadius(2);
        torus.SetMinorRadius(0.5f);
      },
-     {0, 0, 20}, {{2, 0, 0}, {0, 2, 0}, {-2, 0, 0}, {0, -2, 0}}, {{0, 0, 0}, {2.8f, 0, 0}, {0, 2.8f, 0}}},
+     {0, 0, 20},
+     {{2, 0, 0}, {0, 2, 0}, {-2, 0, 0}, {0, -2, 0}},
+     {{0, 0, 0}, {2.8f, 0, 0}, {0, 2.8f, 0}}},
     {"ArrowLiesAlongZ",
      [](TGLBaseSceneObject& root) {
        auto& arrow = AddWhite<TGLArrowLine>(root);
@@ -188,7 +196,9 @@ const TShapeCase ShapeCases[] = {
        arrow.SetTopArrowHeadHeight(5);
        arrow.SetTopArrowHeadRadius(2);
      },
-     {60, 0, 0}, {{0, 0.8f, 0}, {0, 0, 9}, {0, 1.8f, 5.2f}}, {{0, 1.5f, 0}, {0, 0, 10.5f}, {0, 0, -5.5f}}},
+     {60, 0, 0},
+     {{0, 0.8f, 0}, {0, 0, 9}, {0, 1.8f, 5.2f}},
+     {{0, 1.5f, 0}, {0, 0, 10.5f}, {0, 0, -5.5f}}},
     {"FreeFormTriangle",
      [](TGLBaseSceneObject& root) {
        auto& freeForm = AddWhite<TGLFreeForm>(root);
@@ -198,7 +208,9 @@ const TShapeCase ShapeCases[] = {
        mesh.Faces() = {{0, 1, 2}};
        freeForm.MeshObjects().push_back(mesh);
      },
-     {0, 0, 20}, {{0.5f, 0.5f, 0}, {1.5f, 0.2f, 0}}, {{1.5f, 1.5f, 0}, {-0.3f, 0.5f, 0}}},
+     {0, 0, 20},
+     {{0.5f, 0.5f, 0}, {1.5f, 0.2f, 0}},
+     {{1.5f, 1.5f, 0}, {-0.3f, 0.5f, 0}}},
     {"HiddenObjectAndItsChildren",
      [](TGLBaseSceneObject& root) {
        AddWhite<TGLCube>(root).SetVisible(false);
@@ -208,7 +220,9 @@ const TShapeCase ShapeCases[] = {
        AddWhite<TGLSphere>(*group);
        AddWhite<TGLSphere>(root).SetPosition({-3, 0, 0});
      },
-     {0, 0, 20}, {{-3, 0, 0}}, {{0, 0, 0.5f}, {3, 0, 0}}},
+     {0, 0, 20},
+     {{-3, 0, 0}},
+     {{0, 0, 0.5f}, {3, 0, 0}}},
 };
 
 class ShapeExtent : public SceneRendering, public ::testing::WithParamInterface<TShapeCase> {};

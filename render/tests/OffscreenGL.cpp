@@ -45,8 +45,8 @@ QImage TOffscreenGL::Render(const TGLBaseSceneObject& root, const TGLCamera& cam
                             const glm::vec4& background) {
   if (!FValid) return {};
   if (!FFramebuffer || FFramebuffer->size() != QSize(width, height)) {
-    FFramebuffer = std::make_unique<QOpenGLFramebufferObject>(width, height,
-                                                              QOpenGLFramebufferObject::CombinedDepthStencil);
+    FFramebuffer =
+        std::make_unique<QOpenGLFramebufferObject>(width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
   }
   FFramebuffer->bind();
   TGLRenderView view;

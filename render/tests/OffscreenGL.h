@@ -11,7 +11,7 @@
 #include "render/GLSceneRenderer.h"
 
 class TOffscreenGL {
-public:
+ public:
   // Fails the running test (and leaves IsValid() false) when no context can be made current.
   TOffscreenGL();
   ~TOffscreenGL();
@@ -22,7 +22,7 @@ public:
   QImage Render(const TGLBaseSceneObject& root, const TGLCamera& camera, int width, int height,
                 const glm::vec4& background = glm::vec4(0, 0, 0, 1));
 
-private:
+ private:
   QOffscreenSurface FSurface;
   QOpenGLContext FContext;
   std::unique_ptr<QOpenGLFramebufferObject> FFramebuffer;

@@ -86,8 +86,11 @@ const TMeshCase MeshCases[] = {
     {"CylinderAlongY", [] { return Cylinder(2, 2); }, {-2, -2, -2}, {2, 2, 2}, Pi * 4 * 4},
     {"TaperedCylinder", [] { return Cylinder(2, 1); }, {-2, -2, -2}, {2, 2, 2}, Pi * 4 / 3 * (4 + 2 + 1)},
     {"ConeWithoutTopCap", [] { return Cylinder(2, 0); }, {-2, -2, -2}, {2, 2, 2}, Pi * 4 * 4 / 3},
-    {"TorusAroundZ", Torus, {-2.5f, -2.5f, -0.5f}, {2.5f, 2.5f, 0.5f}, 2 * Pi * Pi * 2 * 0.25f},
-    {"ArrowAlongZWithHeads", [] { return Arrow(true); }, {-2, -2, -8}, {2, 2, 10},
+    {"TorusAroundZ", Torus, {-2.5f, -2.5f, -0.5f}, {2.5f, 2.5f, 0.5f}, 2 * Pi* Pi * 2 * 0.25f},
+    {"ArrowAlongZWithHeads",
+     [] { return Arrow(true); },
+     {-2, -2, -8},
+     {2, 2, 10},
      Pi * 10 + Pi * 4 * 5 / 3 + Pi * 2.25f * 3 / 3},
     {"ArrowWithoutHeads", [] { return Arrow(false); }, {-1, -1, -5}, {1, 1, 5}, Pi * 10},
 };

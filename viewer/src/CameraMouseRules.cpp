@@ -31,9 +31,14 @@ TCameraMotion Distance(long double exponent) {
 
 void TCameraMotion::ApplyTo(TGLCamera& camera) const {
   switch (Kind) {
-    case cmNone: break;
-    case cmOrbit: camera.MoveAroundTarget(PitchDelta, TurnDelta); break;
-    case cmDistance: camera.AdjustDistanceToTarget(DistanceRatio); break;
+    case cmNone:
+      break;
+    case cmOrbit:
+      camera.MoveAroundTarget(PitchDelta, TurnDelta);
+      break;
+    case cmDistance:
+      camera.AdjustDistanceToTarget(DistanceRatio);
+      break;
   }
 }
 

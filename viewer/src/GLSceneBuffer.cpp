@@ -17,9 +17,12 @@ void TGLSceneBuffer::SetAntiAliasing(TGLAntiAliasing antiAliasing) {
 
 int TGLSceneBuffer::Samples(TGLAntiAliasing antiAliasing) {
   switch (antiAliasing) {
-    case aaNone: return 0;
-    case aa2x: return 2;
-    case aa4x: return 4;
+    case aaNone:
+      return 0;
+    case aa2x:
+      return 2;
+    case aa4x:
+      return 4;
   }
   return 0;
 }

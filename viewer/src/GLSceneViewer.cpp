@@ -12,9 +12,7 @@ constexpr char SCoreProfileContext[] =
     "The 3D view got an OpenGL core profile context, which cannot draw the scene. Call "
     "TGLSceneBuffer::SetDefaultSurfaceFormat before creating the application.";
 
-glm::vec4 ToVec4(const QColor& color) {
-  return glm::vec4(color.redF(), color.greenF(), color.blueF(), color.alphaF());
-}
+glm::vec4 ToVec4(const QColor& color) { return glm::vec4(color.redF(), color.greenF(), color.blueF(), color.alphaF()); }
 
 }  // namespace
 

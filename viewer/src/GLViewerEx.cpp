@@ -12,13 +12,9 @@ namespace {
 constexpr char SUnknownOrbitMethod[] = "Unknown camera orbit control method %1.";
 constexpr char SUnknownDistanceMethod[] = "Unknown camera distance to target control method %1.";
 
-bool IsKnown(TCameraOrbitControlMethod method) {
-  return method < std::size(CCameraOrbitRequiredShiftState);
-}
+bool IsKnown(TCameraOrbitControlMethod method) { return method < std::size(CCameraOrbitRequiredShiftState); }
 
-bool IsKnown(TCameraDistanceControlMethod method) {
-  return method < std::size(CCameraDistanceRequiredShiftState);
-}
+bool IsKnown(TCameraDistanceControlMethod method) { return method < std::size(CCameraDistanceRequiredShiftState); }
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
   QMessageBox::critical(parent, QCoreApplication::applicationName(), message);

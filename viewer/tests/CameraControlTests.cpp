@@ -9,7 +9,7 @@ namespace {
 
 // A settings object whose refusals are recorded instead of shown in a message box.
 class RecordedControl {
-public:
+ public:
   RecordedControl() : FControl(nullptr) {
     FControl.SetConflictReporter([this](const QString& message) { FMessages.push_back(message.toStdString()); });
   }
@@ -23,7 +23,7 @@ public:
   TGLCameraControl* operator->() { return &FControl; }
   const std::vector<std::string>& Messages() const { return FMessages; }
 
-private:
+ private:
   TGLCameraControl FControl;
   std::vector<std::string> FMessages;
 };
@@ -72,8 +72,8 @@ const TSettingCase SettingCases[] = {
      cdcmCtrlMouseBtnRight, cocmMouseBtnRight, nullptr},
     {"UnknownOrbitMethodIsRefused", cdcmMouseWheel, cocmMouseBtnRight, false, 13, cdcmMouseWheel, cocmMouseBtnRight,
      "Unknown camera orbit control method 13."},
-    {"UnknownDistanceMethodIsRefused", cdcmMouseWheel, cocmMouseBtnRight, true, 200, cdcmMouseWheel,
-     cocmMouseBtnRight, "Unknown camera distance to target control method 200."},
+    {"UnknownDistanceMethodIsRefused", cdcmMouseWheel, cocmMouseBtnRight, true, 200, cdcmMouseWheel, cocmMouseBtnRight,
+     "Unknown camera distance to target control method 200."},
 };
 
 class CameraControlSetting : public ::testing::TestWithParam<TSettingCase> {};

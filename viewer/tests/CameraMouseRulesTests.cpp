@@ -47,32 +47,69 @@ struct TMouseCase {
 void PrintTo(const TMouseCase& c, std::ostream* os) { *os << c.name; }
 
 const TMouseCase MouseCases[] = {
-    {"RightDragRightOrbitsWithNegativeTurn", cdcmMouseWheel, cocmMouseBtnRight, 1,
+    {"RightDragRightOrbitsWithNegativeTurn",
+     cdcmMouseWheel,
+     cocmMouseBtnRight,
+     1,
      {Press(100, 100), Move(ssRight, 110, 100, Orbit(0, -10), 110, 100)}},
-    {"DragUpPitchesUpAndMovesAdd", cdcmMouseWheel, cocmMouseBtnRight, 1,
+    {"DragUpPitchesUpAndMovesAdd",
+     cdcmMouseWheel,
+     cocmMouseBtnRight,
+     1,
      {Press(100, 100), Move(ssRight, 103, 96, Orbit(4, -3), 103, 96), Move(ssRight, 100, 100, Orbit(-4, 3), 100, 100)}},
-    {"ExtraKeyOrButtonMatchesNothingButMovesTheLastPosition", cdcmMouseWheel, cocmMouseBtnRight, 1,
+    {"ExtraKeyOrButtonMatchesNothingButMovesTheLastPosition",
+     cdcmMouseWheel,
+     cocmMouseBtnRight,
+     1,
      {Press(100, 100), Move(ssRight | ssCtrl, 110, 100, Nothing, 110, 100),
       Move(ssRight | ssLeft, 120, 100, Nothing, 120, 100), Move(ssRight, 125, 100, Orbit(0, -5), 125, 100)}},
-    {"ShiftLeftDrag30UpMultipliesTheDistanceBy1Point1", cdcmShiftMouseBtnLeft, cocmMouseBtnRight, 1,
+    {"ShiftLeftDrag30UpMultipliesTheDistanceBy1Point1",
+     cdcmShiftMouseBtnLeft,
+     cocmMouseBtnRight,
+     1,
      {Press(50, 100), Move(ssShift | ssLeft, 50, 70, Distance(DistanceStep), 50, 70),
       Move(ssShift | ssLeft, 50, 100, Distance(1 / DistanceStep), 50, 100)}},
-    {"PlainLeftDragDoesNothingWithShiftLeftDistance", cdcmShiftMouseBtnLeft, cocmMouseBtnRight, 1,
+    {"PlainLeftDragDoesNothingWithShiftLeftDistance",
+     cdcmShiftMouseBtnLeft,
+     cocmMouseBtnRight,
+     1,
      {Press(50, 100), Move(ssLeft, 50, 70, Nothing, 50, 70)}},
-    {"MovesWithoutButtonsDoNotCount", cdcmMouseWheel, cocmMouseBtnRight, 1,
+    {"MovesWithoutButtonsDoNotCount",
+     cdcmMouseWheel,
+     cocmMouseBtnRight,
+     1,
      {Move(0, 10, 10, Nothing, 0, 0), Press(100, 100), Move(ssShift, 300, 300, Nothing, 100, 100),
       Move(ssRight, 100, 90, Orbit(10, 0), 100, 90)}},
-    {"OrbitIsTestedBeforeDistance", cdcmShiftMouseBtnLeft, cocmShiftMouseBtnRight, 1,
+    {"OrbitIsTestedBeforeDistance",
+     cdcmShiftMouseBtnLeft,
+     cocmShiftMouseBtnRight,
+     1,
      {Press(0, 0), Move(ssShift | ssRight, 0, 30, Orbit(-30, 0), 0, 30),
       Move(ssShift | ssLeft, 0, 0, Distance(DistanceStep), 0, 0)}},
-    {"DoubleClickStateMatchesNoMethod", cdcmMouseWheel, cocmMouseBtnLeft, 1,
+    {"DoubleClickStateMatchesNoMethod",
+     cdcmMouseWheel,
+     cocmMouseBtnLeft,
+     1,
      {Press(0, 0), Move(ssLeft | ssDouble, 5, 0, Nothing, 5, 0)}},
-    {"WheelNotchesZoomOutAndIn", cdcmMouseWheel, cocmMouseBtnRight, 1,
+    {"WheelNotchesZoomOutAndIn",
+     cdcmMouseWheel,
+     cocmMouseBtnRight,
+     1,
      {Wheel(120, Distance(WheelNotchOut), 0, 0), Wheel(-120, Distance(WheelNotchIn), 0, 0)}},
-    {"WheelFactorTenMakesANotchAFullStep", cdcmMouseWheel, cocmMouseBtnRight, 10,
+    {"WheelFactorTenMakesANotchAFullStep",
+     cdcmMouseWheel,
+     cocmMouseBtnRight,
+     10,
      {Wheel(120, Distance(DistanceStep), 0, 0)}},
-    {"WheelZoomsWhateverTheDistanceMethod", cdcmNone, cocmMouseBtnRight, 1, {Wheel(120, Distance(WheelNotchOut), 0, 0)}},
-    {"WheelZoomsBesideAButtonDistanceMethod", cdcmCtrlMouseBtnLeft, cocmMouseBtnRight, 1,
+    {"WheelZoomsWhateverTheDistanceMethod",
+     cdcmNone,
+     cocmMouseBtnRight,
+     1,
+     {Wheel(120, Distance(WheelNotchOut), 0, 0)}},
+    {"WheelZoomsBesideAButtonDistanceMethod",
+     cdcmCtrlMouseBtnLeft,
+     cocmMouseBtnRight,
+     1,
      {Press(7, 8), Wheel(-120, Distance(WheelNotchIn), 7, 8)}},
     {"WheelFactorZeroKeepsTheDistance", cdcmMouseWheel, cocmMouseBtnRight, 0, {Wheel(120, Distance(1.0f), 0, 0)}},
     {"NegativeWheelFactorReverses", cdcmMouseWheel, cocmMouseBtnRight, -1, {Wheel(120, Distance(WheelNotchIn), 0, 0)}},
@@ -91,9 +128,15 @@ TEST_P(CameraMouseRules, AskForTheMotionsOfTheMethods) {
     const TMouseStep& step = c.steps[i];
     TCameraMotion motion;
     switch (step.action) {
-      case TMouseStep::Press: rules.MouseDown(step.x, step.y); break;
-      case TMouseStep::Move: motion = rules.MouseMove(true, step.shift, step.x, step.y); break;
-      case TMouseStep::Wheel: motion = rules.MouseWheel(true, step.x).value(); break;
+      case TMouseStep::Press:
+        rules.MouseDown(step.x, step.y);
+        break;
+      case TMouseStep::Move:
+        motion = rules.MouseMove(true, step.shift, step.x, step.y);
+        break;
+      case TMouseStep::Wheel:
+        motion = rules.MouseWheel(true, step.x).value();
+        break;
     }
     EXPECT_EQ(motion.Kind, step.expected.Kind) << "step " << i;
     EXPECT_FLOAT_EQ(motion.PitchDelta, step.expected.PitchDelta) << "step " << i;

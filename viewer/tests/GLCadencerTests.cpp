@@ -14,7 +14,7 @@ using TTick = std::pair<double, double>;  // deltaTime, newTime
 
 // A cadencer on a hand-driven clock that records its ticks.
 class HandClockCadencer : public ::testing::Test {
-protected:
+ protected:
   HandClockCadencer() {
     FCadencer.SetTimeSource([this] { return FNow; });
     FCadencer.SetOnProgress([this](double deltaTime, double newTime) { FTicks.emplace_back(deltaTime, newTime); });

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 class TModalBoxCloser {
-public:
+ public:
   TModalBoxCloser() {
     FTimer.setInterval(10);
     QObject::connect(&FTimer, &QTimer::timeout, [this] {
@@ -20,7 +20,7 @@ public:
   }
   const QStringList& Texts() const { return FTexts; }
 
-private:
+ private:
   QTimer FTimer;
   QStringList FTexts;
 };

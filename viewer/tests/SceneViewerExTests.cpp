@@ -19,7 +19,7 @@ constexpr int Size = 200;
 // A shown view of the test scene with mouse camera control, and a twin camera that the tests move
 // with the camera operations directly, to compare.
 class SceneViewerEx : public ::testing::Test {
-protected:
+ protected:
   SceneViewerEx() {
     FViewer.resize(Size, Size);
     FViewer.SetCamera(FScene.Camera);

@@ -16,7 +16,7 @@ constexpr int Size = 200;
 
 // A shown view of the test scene with a dark blue background.
 class SceneViewer : public ::testing::Test {
-protected:
+ protected:
   SceneViewer() {
     FViewer.resize(Size, Size);
     FViewer.Buffer().SetBackgroundColor(QColor(0, 0, 128));

@@ -5,7 +5,7 @@
 #include "scene/GLScene.h"
 
 class TViewerScene {
-public:
+ public:
   TViewerScene() {
     Target = Scene.Objects().AddNewChild<TGLDummyCube>();
     Cube = Scene.Objects().AddNewChild<TGLCube>();

@@ -21,7 +21,7 @@ struct TCameraMotion {
 };
 
 class TCameraMouseRules {
-public:
+ public:
   // Reads the control's settings at every event; the control must outlive the rules.
   explicit TCameraMouseRules(const TGLCameraControl& control) : FControl(control) {}
 
@@ -40,7 +40,7 @@ public:
   int LastMouseX() const { return FLastMouseX; }
   int LastMouseY() const { return FLastMouseY; }
 
-private:
+ private:
   const TGLCameraControl& FControl;
   int FLastMouseX = 0;
   int FLastMouseY = 0;

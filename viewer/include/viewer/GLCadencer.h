@@ -8,7 +8,7 @@
 class TGLCadencer : public QObject {
   Q_OBJECT
 
-public:
+ public:
   // deltaTime: seconds since the previous tick (for the first, since the clock started);
   // newTime: seconds the clock has run, the sum of all deltaTime values so far.
   using TProgressEvent = std::function<void(double deltaTime, double newTime)>;
@@ -41,7 +41,7 @@ public:
   // handler throws, the clock disables itself before the exception goes on.
   void Progress();
 
-private:
+ private:
   void OnTimer();
   void ScheduleNextTick();
 

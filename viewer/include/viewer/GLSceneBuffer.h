@@ -8,7 +8,7 @@ class QOpenGLWidget;
 
 class TGLSceneBuffer {
   Q_GADGET
-public:
+ public:
   enum TGLAntiAliasing : quint8 { aaNone, aa2x, aa4x };
   Q_ENUM(TGLAntiAliasing)
 
@@ -34,7 +34,7 @@ public:
   // without it, Mesa may answer the window's context with a core profile.
   static void SetDefaultSurfaceFormat(TGLAntiAliasing antiAliasing);
 
-private:
+ private:
   QOpenGLWidget& FView;
   QColor FBackgroundColor = Qt::black;
   TGLAntiAliasing FAntiAliasing = aaNone;

@@ -12,7 +12,7 @@ class TGLSceneViewer : public QOpenGLWidget {
   Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
   Q_PROPERTY(TGLSceneBuffer::TGLAntiAliasing antiAliasing READ antiAliasing WRITE setAntiAliasing)
 
-public:
+ public:
   explicit TGLSceneViewer(QWidget* parent = nullptr);
 
   // The camera the view renders through, or null (the view then shows the background only).
@@ -33,17 +33,17 @@ public:
   TGLSceneBuffer::TGLAntiAliasing antiAliasing() const { return FBuffer.AntiAliasing(); }
   void setAntiAliasing(TGLSceneBuffer::TGLAntiAliasing antiAliasing) { FBuffer.SetAntiAliasing(antiAliasing); }
 
-signals:
+ signals:
   // Raised on every repaint after the scene is drawn and before the picture is shown, with the
   // context current and the camera's projection (GL_PROJECTION) and view matrix (GL_MODELVIEW)
   // loaded, so that handlers can draw in world coordinates. Without a camera both are identity.
   void PostRender();
 
-protected:
+ protected:
   void initializeGL() override;
   void paintGL() override;
 
-private:
+ private:
   const TGLBaseSceneObject* SceneRoot() const;
 
   TGLCamera* FCamera = nullptr;

@@ -26,7 +26,7 @@ class TGLCameraControl {
   Q_PROPERTY(TCameraOrbitControlMethod OrbitControlMethod READ OrbitControlMethod WRITE SetOrbitControlMethod)
   Q_PROPERTY(qint32 MouseWheelFactor READ MouseWheelFactor WRITE SetMouseWheelFactor)
 
-public:
+ public:
   enum TCameraOrbitControlMethod : std::uint8_t {
     cocmNone,
     cocmMouseBtnLeft,
@@ -86,7 +86,7 @@ public:
   // By default a modal error box over the owner.
   void SetConflictReporter(TConflictReporter reporter) { FConflictReporter = std::move(reporter); }
 
-private:
+ private:
   void ReportConflict(const QString& message) const;
 
   TCameraDistanceControlMethod FDistanceMethod = cdcmMouseWheel;
@@ -104,32 +104,32 @@ using enum TGLCameraControl::TCameraDistanceControlMethod;
 // The shift state each method requires, indexed by the method's ordinal. An event matches a method
 // only when its shift state equals the required one exactly.
 inline constexpr TShiftState CCameraOrbitRequiredShiftState[] = {
-    0,                  // cocmNone
-    ssLeft,             // cocmMouseBtnLeft
-    ssMiddle,           // cocmMouseBtnMiddle
-    ssRight,            // cocmMouseBtnRight
-    ssShift | ssLeft,   // cocmShiftMouseBtnLeft
-    ssShift | ssMiddle, // cocmShiftMouseBtnMiddle
-    ssShift | ssRight,  // cocmShiftMouseBtnRight
-    ssCtrl | ssLeft,    // cocmCtrlMouseBtnLeft
-    ssCtrl | ssMiddle,  // cocmCtrlMouseBtnMiddle
-    ssCtrl | ssRight,   // cocmCtrlMouseBtnRight
-    ssAlt | ssLeft,     // cocmAltMouseBtnLeft
-    ssAlt | ssMiddle,   // cocmAltMouseBtnMiddle
-    ssAlt | ssRight,    // cocmAltMouseBtnRight
+    0,                   // cocmNone
+    ssLeft,              // cocmMouseBtnLeft
+    ssMiddle,            // cocmMouseBtnMiddle
+    ssRight,             // cocmMouseBtnRight
+    ssShift | ssLeft,    // cocmShiftMouseBtnLeft
+    ssShift | ssMiddle,  // cocmShiftMouseBtnMiddle
+    ssShift | ssRight,   // cocmShiftMouseBtnRight
+    ssCtrl | ssLeft,     // cocmCtrlMouseBtnLeft
+    ssCtrl | ssMiddle,   // cocmCtrlMouseBtnMiddle
+    ssCtrl | ssRight,    // cocmCtrlMouseBtnRight
+    ssAlt | ssLeft,      // cocmAltMouseBtnLeft
+    ssAlt | ssMiddle,    // cocmAltMouseBtnMiddle
+    ssAlt | ssRight,     // cocmAltMouseBtnRight
 };
 inline constexpr TShiftState CCameraDistanceRequiredShiftState[] = {
-    0,                  // cdcmNone
-    0,                  // cdcmMouseWheel
-    ssShift | ssLeft,   // cdcmShiftMouseBtnLeft
-    ssShift | ssMiddle, // cdcmShiftMouseBtnMiddle
-    ssShift | ssRight,  // cdcmShiftMouseBtnRight
-    ssCtrl | ssLeft,    // cdcmCtrlMouseBtnLeft
-    ssCtrl | ssMiddle,  // cdcmCtrlMouseBtnMiddle
-    ssCtrl | ssRight,   // cdcmCtrlMouseBtnRight
-    ssAlt | ssLeft,     // cdcmAltMouseBtnLeft
-    ssAlt | ssMiddle,   // cdcmAltMouseBtnMiddle
-    ssAlt | ssRight,    // cdcmAltMouseBtnRight
+    0,                   // cdcmNone
+    0,                   // cdcmMouseWheel
+    ssShift | ssLeft,    // cdcmShiftMouseBtnLeft
+    ssShift | ssMiddle,  // cdcmShiftMouseBtnMiddle
+    ssShift | ssRight,   // cdcmShiftMouseBtnRight
+    ssCtrl | ssLeft,     // cdcmCtrlMouseBtnLeft
+    ssCtrl | ssMiddle,   // cdcmCtrlMouseBtnMiddle
+    ssCtrl | ssRight,    // cdcmCtrlMouseBtnRight
+    ssAlt | ssLeft,      // cdcmAltMouseBtnLeft
+    ssAlt | ssMiddle,    // cdcmAltMouseBtnMiddle
+    ssAlt | ssRight,     // cdcmAltMouseBtnRight
 };
 
 // The scene viewer with mouse camera control.
@@ -143,7 +143,7 @@ class TGLSceneViewerEx : public TGLSceneViewer {
                  setOrbitControlMethod)
   Q_PROPERTY(qint32 mouseWheelFactor READ mouseWheelFactor WRITE setMouseWheelFactor)
 
-public:
+ public:
   // The methods by the view's name too, so that a layout can say TGLSceneViewerEx::cdcm...
   using enum TGLCameraControl::TCameraOrbitControlMethod;
   using enum TGLCameraControl::TCameraDistanceControlMethod;
@@ -169,12 +169,12 @@ public:
   qint32 mouseWheelFactor() const;
   void setMouseWheelFactor(qint32 factor);
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
-private:
+ private:
   void Apply(const TCameraMotion& motion);
 
   std::unique_ptr<TGLCameraControl> FCameraControl;
