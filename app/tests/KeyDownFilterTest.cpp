@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QInputDevice>
 #include <QKeyEvent>
 
 namespace {
@@ -10,12 +11,14 @@ namespace {
 class KeyDownFilterTest : public ::testing::Test {
 protected:
   void Send(QEvent::Type type, int key, bool autoRepeat = false) {
-    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QKeyEvent event(type, key, Qt::NoModifier, 0, 0, 0, QString(), autoRepeat, 1, &keyboard);
     filter.eventFilter(&receiver, &event);
   }
   bool Down(char letter) const { return filter.Keys()[static_cast<unsigned char>(letter)]; }
   int DownCount() const { return static_cast<int>(std::count(filter.Keys().begin(), filter.Keys().end(), true)); }
 
+  // Without an application, Qt's default keyboard would be made for the events and never freed.
+  QInputDevice keyboard{QStringLiteral("test keyboard"), 1, QInputDevice::DeviceType::Keyboard};
   QObject receiver;
   TKeyDownFilter filter;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KeepGLDriverLoaded.h"
 #include "VorlixApplication.h"
 #include "viewer/GLSceneBuffer.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   TGLSceneBuffer::SetDefaultSurfaceFormat(aa4x);
   TVorlixApplication application(argc, argv);
+  KeepGLDriverLoaded();
   QDir::setCurrent(QCoreApplication::applicationDirPath());
   return RUN_ALL_TESTS();
 }

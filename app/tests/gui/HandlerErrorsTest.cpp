@@ -3,7 +3,6 @@
 #include <functional>
 #include <stdexcept>
 
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <glm/glm.hpp>
@@ -30,13 +29,15 @@ TEST(HandlerErrors, AreShownWithTheirMessageAndTheProgramGoesOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TMessageBoxCloser closer;
-    QPushButton button;
-    QObject::connect(&button, &QPushButton::clicked, c.handler);
-    QTest::mouseClick(&button, Qt::LeftButton);
+    // From a timer and from a queued call. (Not from mouse events: Qt's mouse delivery is not
+    // built for exceptions and leaks its copy of the event when one passes through it.)
     QTimer::singleShot(0, c.handler);
+    QTest::qWait(100);
+    QObject receiver;
+    QMetaObject::invokeMethod(&receiver, c.handler, Qt::QueuedConnection);
     bool goesOn = false;
     QTimer::singleShot(50, [&] { goesOn = true; });
-    QTest::qWait(200);
+    QTest::qWait(100);
     EXPECT_EQ(closer.Texts(), (QStringList{c.message, c.message}));
     EXPECT_EQ(closer.Icons().value(0), QMessageBox::Critical);
     EXPECT_TRUE(goesOn);
