@@ -8,7 +8,7 @@
 class QOpenGLWidget;
 
 class TDrawProbe : public QObject {
-public:
+ public:
   // clock: the one FirstFrameAt reads; it must be running and outlive the probe.
   TDrawProbe(QOpenGLWidget& view, const QElapsedTimer& clock);
 
@@ -19,7 +19,7 @@ public:
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void FrameSwapped();
 
   const QElapsedTimer& FClock;

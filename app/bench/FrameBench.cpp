@@ -104,21 +104,23 @@ int Run(int argc, char** argv) {
   std::printf("vorlix-frame-bench: %d x %d window, view %d x %d, %d samples, %.0f s per phase\n", form.width(),
               form.height(), form.GLSceneViewerEx1->width(), form.GLSceneViewerEx1->height(),
               TGLSceneBuffer::Samples(form.GLSceneViewerEx1->Buffer().AntiAliasing()), options.seconds);
-  std::printf("first frame shown %.3f s after the process started: %.3f s before main, then the application\n"
-              "object %.3f s, building the window %.3f s, showing it (world and robot) %.3f s, first frame %.3f s\n",
-              beforeMain + firstFrame, beforeMain, applicationReady, windowBuilt - applicationReady,
-              windowShown - windowBuilt, firstFrame - windowShown);
-  std::printf("%-12s %9s %8s %11s %11s %9s %11s\n", "overlay", "frames/s", "ticks/s", "CPU", "physics ms",
-              "draw ms", "overlay ms");
+  std::printf(
+      "first frame shown %.3f s after the process started: %.3f s before main, then the application\n"
+      "object %.3f s, building the window %.3f s, showing it (world and robot) %.3f s, first frame %.3f s\n",
+      beforeMain + firstFrame, beforeMain, applicationReady, windowBuilt - applicationReady, windowShown - windowBuilt,
+      firstFrame - windowShown);
+  std::printf("%-12s %9s %8s %11s %11s %9s %11s\n", "overlay", "frames/s", "ticks/s", "CPU", "physics ms", "draw ms",
+              "overlay ms");
   for (const bool overlay : {true, false}) {
     form.chkDisplayColliders->setChecked(overlay);
     const TSnapshot start = TSnapshot::Take(sinceMain, probe, form);
     RunEventLoopFor(options.seconds);
     ReportPhase(overlay ? "on" : "off", start, TSnapshot::Take(sinceMain, probe, form));
   }
-  std::printf("CPU is this process's (all its threads, Mesa's rasteriser among them) in %% of one core;\n"
-              "draw ms is from the view's paint to its swapped picture, without the overlay's own calls;\n"
-              "the overlay's lines are rasterised within draw ms: compare the two rows.\n");
+  std::printf(
+      "CPU is this process's (all its threads, Mesa's rasteriser among them) in %% of one core;\n"
+      "draw ms is from the view's paint to its swapped picture, without the overlay's own calls;\n"
+      "the overlay's lines are rasterised within draw ms: compare the two rows.\n");
   return 0;
 }
 

@@ -26,8 +26,7 @@ bool TKeyDownFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::ApplicationStateChange:
       // The release of a key held while another program takes the focus never arrives.
-      if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
-        ReleaseAll();
+      if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive) ReleaseAll();
       break;
     case QEvent::WindowDeactivate:
       ReleaseAll();

@@ -9,7 +9,7 @@
 class TKeyDownFilter : public QObject {
   Q_OBJECT
 
-public:
+ public:
   explicit TKeyDownFilter(QObject* parent = nullptr);
 
   const TKeyDownTable& Keys() const { return FKeys; }
@@ -21,6 +21,6 @@ public:
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   TKeyDownTable FKeys{};
 };

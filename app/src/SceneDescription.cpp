@@ -26,8 +26,7 @@ std::string LineAndColumn(const QByteArray& text, int offset) {
 void CheckKeys(const QJsonObject& object, const std::vector<std::string>& allowed, const std::string& where) {
   for (auto it = object.begin(); it != object.end(); ++it) {
     const std::string key = it.key().toStdString();
-    if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
-      Fail(where, "unknown setting \"" + key + "\"");
+    if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) Fail(where, "unknown setting \"" + key + "\"");
   }
 }
 
@@ -44,7 +43,7 @@ QJsonArray ListAt(const QJsonValue& value, const std::string& where) {
 }  // namespace
 
 class TSceneDescriptionReader {
-public:
+ public:
   TSceneDescriptionReader(TStoredScene& stored, std::string source) : FStored(stored), FSource(std::move(source)) {}
 
   void Read(const QJsonObject& description) {
@@ -58,7 +57,7 @@ public:
     ResolveLinks();
   }
 
-private:
+ private:
   void ReadScene(const QJsonObject& scene) {
     const std::string where = FSource + ": Scene";
     CheckKeys(scene, {"Objects"}, where);

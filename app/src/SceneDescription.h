@@ -15,7 +15,7 @@
 #include "scene/GLScene.h"
 
 class TStoredScene {
-public:
+ public:
   TStoredScene();
   ~TStoredScene();
   TStoredScene(const TStoredScene&) = delete;
@@ -37,7 +37,7 @@ public:
   // Null when no stored object has that name.
   TGLBaseSceneObject* FindObject(const std::string& name) const;
 
-private:
+ private:
   friend class TSceneDescriptionReader;
 
   std::unique_ptr<TGLScene> FScene;

@@ -142,9 +142,8 @@ TSceneObjectClass CameraClass() {
 
 const std::map<std::string, TSceneObjectClass>& Classes() {
   static const std::map<std::string, TSceneObjectClass> classes = {
-      {"TGLLightSource", LightSourceClass()}, {"TGLDummyCube", DummyCubeClass()},
-      {"TGLCube", CubeClass()},               {"TGLSphere", SphereClass()},
-      {"TGLCylinder", CylinderClass()},       {"TGLArrowLine", ArrowLineClass()},
+      {"TGLLightSource", LightSourceClass()}, {"TGLDummyCube", DummyCubeClass()}, {"TGLCube", CubeClass()},
+      {"TGLSphere", SphereClass()},           {"TGLCylinder", CylinderClass()},   {"TGLArrowLine", ArrowLineClass()},
       {"TGLCamera", CameraClass()},
   };
   return classes;

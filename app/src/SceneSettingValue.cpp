@@ -12,28 +12,32 @@ namespace {
 
 const char* JsonKind(const QJsonValue& value) {
   switch (value.type()) {
-    case QJsonValue::Null: return "null";
-    case QJsonValue::Bool: return "true or false";
-    case QJsonValue::Double: return "a number";
-    case QJsonValue::String: return "a text";
-    case QJsonValue::Array: return "a list";
-    case QJsonValue::Object: return "an object";
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+      return "null";
+    case QJsonValue::Bool:
+      return "true or false";
+    case QJsonValue::Double:
+      return "a number";
+    case QJsonValue::String:
+      return "a text";
+    case QJsonValue::Array:
+      return "a list";
+    case QJsonValue::Object:
+      return "an object";
+    case QJsonValue::Undefined:
+      break;
   }
   return "nothing";
 }
 
 }  // namespace
 
-void TSettingValue::Fail(const std::string& problem) const {
-  throw vorlix::Exception(FWhere + ": " + problem);
-}
+void TSettingValue::Fail(const std::string& problem) const { throw vorlix::Exception(FWhere + ": " + problem); }
 
 float TSettingValue::Number() const {
   if (!FValue.isDouble()) Fail(std::string("expected a number, found ") + JsonKind(FValue));
   const double value = FValue.toDouble();
-  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
-    Fail("the number is out of range");
+  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) Fail("the number is out of range");
   return static_cast<float>(value);
 }
 
@@ -59,8 +63,7 @@ glm::vec3 TSettingValue::Vector() const {
   const QJsonArray items = FValue.toArray();
   if (!FValue.isArray() || items.size() != 3) Fail("expected a list of three numbers [x, y, z]");
   glm::vec3 vector;
-  for (int i = 0; i < 3; ++i)
-    vector[i] = TSettingValue(items[i], FWhere + "[" + std::to_string(i) + "]").Number();
+  for (int i = 0; i < 3; ++i) vector[i] = TSettingValue(items[i], FWhere + "[" + std::to_string(i) + "]").Number();
   return vector;
 }
 

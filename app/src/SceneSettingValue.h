@@ -21,7 +21,7 @@ struct TSceneLink {
 };
 
 class TSettingValue {
-public:
+ public:
   // links collects the references this value records; null where references are not allowed.
   TSettingValue(const QJsonValue& value, std::string where, std::vector<TSceneLink>* links = nullptr)
       : FValue(value), FWhere(std::move(where)), FLinks(links) {}
@@ -53,7 +53,7 @@ public:
   // Throws vorlix::Exception with the place and the problem.
   [[noreturn]] void Fail(const std::string& problem) const;
 
-private:
+ private:
   QJsonValue FValue;
   std::string FWhere;
   std::vector<TSceneLink>* FLinks;
@@ -61,8 +61,8 @@ private:
 
 // The material settings of the library's entries and of the objects' "Material", in the order
 // they are applied.
-inline const char* const kMaterialSettingNames[] = {"Ambient", "Diffuse", "Specular", "Emission", "Shininess",
-                                                    "BlendingMode"};
+inline const char* const kMaterialSettingNames[] = {"Ambient",  "Diffuse",   "Specular",
+                                                    "Emission", "Shininess", "BlendingMode"};
 // Applies the material settings present in settings to material; other keys are ignored here
 // (the caller checks for unknown keys).
 void ApplyMaterialSettings(const QJsonObject& settings, const std::string& where, TGLMaterial& material);

@@ -6,7 +6,7 @@
 class TVorlixApplication : public QApplication {
   Q_OBJECT
 
-public:
+ public:
   TVorlixApplication(int& argc, char** argv);
 
   bool notify(QObject* receiver, QEvent* event) override;

@@ -1,9 +1,9 @@
 #include "fVorlix.h"
 
+#include <GL/gl.h>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QShowEvent>
-#include <GL/gl.h>
 
 #include "ColliderOverlay.h"
 #include "DeltaTimeText.h"

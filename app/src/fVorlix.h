@@ -23,7 +23,7 @@ class TKeyDownFilter;
 class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   Q_OBJECT
 
-public:
+ public:
   // Creates every component from the stored layout and scene, then runs FormCreate. Throws
   // vorlix::Exception when the stored scene cannot be read.
   explicit TVorlixMainfForm(QWidget* parent = nullptr);
@@ -46,7 +46,7 @@ public:
   const TKeyDownFilter& KeyDownFilter() const { return *FKeyDownFilter; }
   const TFrameTimings& FrameTimings() const { return FFrameTimings; }
 
-public slots:
+ public slots:
   // The window's event handlers, bound by the stored layout and the constructor.
   void FormCreate();
   void FormShow();
@@ -57,10 +57,10 @@ public slots:
   // The collider overlay, while "display colliders" is checked.
   void GLSceneViewerEx1PostRender();
 
-protected:
+ protected:
   void showEvent(QShowEvent* event) override;
 
-private:
+ private:
   void CreateWorldBodies();
   void CreateRobot();
   void DrawColliders();

@@ -9,7 +9,7 @@
 namespace {
 
 class KeyDownFilterTest : public ::testing::Test {
-protected:
+ protected:
   void Send(QEvent::Type type, int key, bool autoRepeat = false) {
     QKeyEvent event(type, key, Qt::NoModifier, 0, 0, 0, QString(), autoRepeat, 1, &keyboard);
     filter.eventFilter(&receiver, &event);

@@ -37,13 +37,14 @@ std::string ErrorOf(const std::string& json) {
 }
 
 class StoredWindowScene : public ::testing::Test {
-protected:
+ protected:
   std::unique_ptr<TStoredScene> stored = LoadSceneDescription(":/fVorlix.scene.json");
 };
 
 TEST_F(StoredWindowScene, HoldsTheObjectsInOrderUnderTheirParents) {
-  EXPECT_EQ(ChildNames(stored->Scene().Objects()),
-            (std::vector<std::string>{"GLLightSource2", "GLLightSource1", "GLWorldOrigin", "GLArrowLine1", "GLCamera1"}));
+  EXPECT_EQ(
+      ChildNames(stored->Scene().Objects()),
+      (std::vector<std::string>{"GLLightSource2", "GLLightSource1", "GLWorldOrigin", "GLArrowLine1", "GLCamera1"}));
   const auto& origin = stored->Object<TGLDummyCube>("GLWorldOrigin");
   EXPECT_EQ(ChildNames(origin), (std::vector<std::string>{"GLGround", "GLSphere1", "GLCylinder1"}));
   EXPECT_EQ(origin.Matrix(), glm::mat4(1.0f)) << "the bodies' poses rely on an identity parent";
@@ -157,12 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "B: unknown setting \"Raduis\""},
         BadDescription{"SettingOfAnotherClass", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "CubeWidth": 3})"),
                        "B: unknown setting \"CubeWidth\""},
-        BadDescription{"MissingName", WithObjects(R"({"Class": "TGLSphere"})"), "Objects[1].Name: expected a non-empty text"},
+        BadDescription{"MissingName", WithObjects(R"({"Class": "TGLSphere"})"),
+                       "Objects[1].Name: expected a non-empty text"},
         BadDescription{"DuplicateName", WithObjects(R"({"Name": "Cam", "Class": "TGLSphere"})"),
                        "Cam: a second object has this name"},
-        BadDescription{"DuplicateNameAmongChildren",
-                       WithObjects(R"({"Name": "G", "Class": "TGLDummyCube", "Children": [{"Name": "G", "Class": "TGLCube"}]})"),
-                       "G: a second object has this name"},
+        BadDescription{
+            "DuplicateNameAmongChildren",
+            WithObjects(R"({"Name": "G", "Class": "TGLDummyCube", "Children": [{"Name": "G", "Class": "TGLCube"}]})"),
+            "G: a second object has this name"},
         BadDescription{"NumberAsText", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Radius": "8"})"),
                        "B.Radius: expected a number, found a text"},
         BadDescription{"NegativeSize", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Radius": -1})"),
@@ -171,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "B.Slices: expected a whole number"},
         BadDescription{"ShortVector", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Position": [1, 2]})"),
                        "B.Position: expected a list of three numbers"},
-        BadDescription{"ZeroDirection", WithObjects(R"({"Name": "B", "Class": "TGLArrowLine", "Direction": [0, 0, 0]})"),
+        BadDescription{"ZeroDirection",
+                       WithObjects(R"({"Name": "B", "Class": "TGLArrowLine", "Direction": [0, 0, 0]})"),
                        "B.Direction: an axis cannot be (0, 0, 0)"},
         BadDescription{"ColourOutOfRange",
                        WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Material": {"Diffuse": [1, 2, 0, 1]}})"),
@@ -187,9 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({"Scene": {"Objects": [{"Name": "Cam", "Class": "TGLCamera"}]}, "Viewer": {"Camera": "Cam"},
                           "MaterialLibrary": {"Materials": [{"Name": "M"}, {"Name": "M"}]}})",
                        "M: a second material has this name"},
-        BadDescription{"SpotCutOffOutOfRange", WithObjects(R"({"Name": "L", "Class": "TGLLightSource", "SpotCutOff": 120})"),
+        BadDescription{"SpotCutOffOutOfRange",
+                       WithObjects(R"({"Name": "L", "Class": "TGLLightSource", "SpotCutOff": 120})"),
                        "L.SpotCutOff: a spot cut-off lies in 0..90, or is 180"},
-        BadDescription{"TargetNotFound", WithObjects(R"({"Name": "C2", "Class": "TGLCamera", "TargetObject": "Nowhere"})"),
+        BadDescription{"TargetNotFound",
+                       WithObjects(R"({"Name": "C2", "Class": "TGLCamera", "TargetObject": "Nowhere"})"),
                        "C2.TargetObject: no object is named \"Nowhere\""},
         BadDescription{"ViewerCameraNotACamera",
                        R"({"Scene": {"Objects": [{"Name": "B", "Class": "TGLSphere"}]}, "Viewer": {"Camera": "B"}})",

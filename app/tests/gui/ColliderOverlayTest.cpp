@@ -1,8 +1,8 @@
 // The collider overlay in the view's picture, and the OpenGL state it leaves behind.
 #include <array>
 
-#include <QCheckBox>
 #include <GL/gl.h>
+#include <QCheckBox>
 
 #include "MainWindowFixture.h"
 #include "PicturePixels.h"
@@ -10,7 +10,7 @@
 namespace {
 
 class ColliderOverlay : public MainWindowFixture {
-protected:
+ protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
     OpenWindow();
@@ -35,11 +35,8 @@ TEST_F(ColliderOverlay, CheckedOutlinesEveryBodyInWhite) {
   const QImage with = PictureWithBox(true);
   const QImage without = PictureWithBox(false);
   const TOutlinedPart parts[] = {
-      {"robot", {-4, 8, 0}, 25, 300},
-      {"left wheel", {3, 5, -13.5f}, 6, 20},
-      {"ball", {40, 10, 0}, 20, 200},
-      {"pillar", {40, 1, 5}, 4, 5},
-      {"ground's far edge", {0, 0, -250}, 3, 2},
+      {"robot", {-4, 8, 0}, 25, 300}, {"left wheel", {3, 5, -13.5f}, 6, 20},     {"ball", {40, 10, 0}, 20, 200},
+      {"pillar", {40, 1, 5}, 4, 5},   {"ground's far edge", {0, 0, -250}, 3, 2},
   };
   for (const auto& part : parts)
     EXPECT_GE(CountOutlinePixels(with, without, PixelOf(part.at), part.radius), part.leastPixels) << part.name;

@@ -14,7 +14,7 @@
 namespace {
 
 class KeyboardDriving : public MainWindowFixture {
-protected:
+ protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
     OpenWindow();

@@ -1,3 +1,4 @@
+#include <GL/gl.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -6,7 +7,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTest>
-#include <GL/gl.h>
 
 #include "MainWindowFixture.h"
 #include "robot/KVXFreeFormRobot.h"

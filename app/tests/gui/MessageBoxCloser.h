@@ -10,7 +10,7 @@
 #include <QTimer>
 
 class TMessageBoxCloser {
-public:
+ public:
   explicit TMessageBoxCloser(int closeAfterMs = 0) {
     FTimer.setInterval(10);
     QObject::connect(&FTimer, &QTimer::timeout, [this, closeAfterMs] {
@@ -30,7 +30,7 @@ public:
   const QStringList& Texts() const { return FTexts; }
   const QList<QMessageBox::Icon>& Icons() const { return FIcons; }
 
-private:
+ private:
   QTimer FTimer;
   QPointer<QMessageBox> FOpenBox;
   QElapsedTimer FOpenFor;

@@ -15,7 +15,7 @@
 namespace {
 
 class MissingMesh : public MainWindowFixture {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(emptyDir.isValid());
     programDir = QDir::currentPath();

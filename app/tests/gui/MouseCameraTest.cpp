@@ -11,7 +11,7 @@
 namespace {
 
 class MouseCamera : public MainWindowFixture {
-protected:
+ protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
     OpenWindow();

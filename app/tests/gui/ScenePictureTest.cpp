@@ -10,7 +10,7 @@
 namespace {
 
 class ScenePicture : public MainWindowFixture {
-protected:
+ protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
     OpenWindow();
@@ -19,7 +19,6 @@ protected:
     form->GLCadencer1->SetEnabled(false);
     form->chkDisplayColliders->setChecked(false);
   }
-
 };
 
 // The ground's diffuse colour is (0.8, 0.98, 0.42): lit, green leads, red follows, blue trails.
