@@ -32,12 +32,12 @@ TEST(HandlerErrors, AreShownWithTheirMessageAndTheProgramGoesOn) {
     // From a timer and from a queued call. (Not from mouse events: Qt's mouse delivery is not
     // built for exceptions and leaks its copy of the event when one passes through it.)
     QTimer::singleShot(0, c.handler);
-    QTest::qWait(100);
+    ASSERT_TRUE(WaitUntil([&] { return closer.Texts().size() == 1; }));
     QObject receiver;
     QMetaObject::invokeMethod(&receiver, c.handler, Qt::QueuedConnection);
     bool goesOn = false;
     QTimer::singleShot(50, [&] { goesOn = true; });
-    QTest::qWait(100);
+    ASSERT_TRUE(WaitUntil([&] { return closer.Texts().size() == 2 && goesOn; }));
     EXPECT_EQ(closer.Texts(), (QStringList{c.message, c.message}));
     EXPECT_EQ(closer.Icons().value(0), QMessageBox::Critical);
     EXPECT_TRUE(goesOn);
@@ -55,9 +55,9 @@ TEST(HandlerErrors, WhileABoxIsOpenFurtherOnesAreLoggedNotStacked) {
   QTimer failing;
   QObject::connect(&failing, &QTimer::timeout, [] { throw vorlix::Exception("again"); });
   QTimer::singleShot(30, [&] { failing.start(20); });
-  QTest::qWait(120);
+  WaitUntil([&] { return !closer.Texts().isEmpty(); });
   failing.stop();
-  QTest::qWait(100);
+  QTest::qWait(50);
   qInstallMessageHandler(nullptr);
   EXPECT_EQ(closer.Texts(), QStringList{"first"});
   EXPECT_GE(logged, 2);
@@ -72,7 +72,7 @@ TEST_F(FrameHandlerError, StopsTheFrameClockAndTheWindowGoesOn) {
     form->GLCadencer1Progress(deltaTime, newTime);
     throw vorlix::Exception("frame failed");
   });
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitUntil([&] { return !closer.Texts().isEmpty(); }));
   EXPECT_EQ(closer.Texts(), QStringList{"frame failed"});
   EXPECT_FALSE(form->GLCadencer1->Enabled());
   const auto frames = form->FrameTimings().Frames;
