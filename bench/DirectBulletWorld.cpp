@@ -26,7 +26,8 @@ struct DirectBulletWorld::Impl {
 
 namespace {
 
-void Add(btMultiBodyDynamicsWorld& world, std::vector<std::unique_ptr<btCollisionObject>>& objects, btCollisionObject* object) {
+void Add(btMultiBodyDynamicsWorld& world, std::vector<std::unique_ptr<btCollisionObject>>& objects,
+         btCollisionObject* object) {
   objects.emplace_back(object);
   world.addCollisionObject(object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
 }
@@ -44,7 +45,8 @@ DirectBulletWorld::DirectBulletWorld(const std::vector<glm::vec3>& hullPoints) :
   Add(d.world, d.objects, ground);
 
   auto* pillarShape = new btCompoundShape();
-  pillarShape->addChildShape(btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI)), d.Keep(new btCylinderShapeX(btVector3(1, 5, 5))));
+  pillarShape->addChildShape(btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI)),
+                             d.Keep(new btCylinderShapeX(btVector3(1, 5, 5))));
   auto* pillar = new btCollisionObject();
   pillar->setCollisionShape(d.Keep(pillarShape));
   pillar->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(40, 1, 0)));
@@ -71,8 +73,9 @@ DirectBulletWorld::DirectBulletWorld(const std::vector<glm::vec3>& hullPoints) :
   const btVector3 e = hi - lo;
   const btScalar k = 0.7 * 15;
   auto& mb = *(d.robot = std::make_unique<btMultiBody>(
-                   5, 15, btVector3(k * (e.y() * e.y() + e.z() * e.z()) / 12, k * (e.x() * e.x() + e.z() * e.z()) / 12,
-                                    k * (e.x() * e.x() + e.y() * e.y()) / 12),
+                   5, 15,
+                   btVector3(k * (e.y() * e.y() + e.z() * e.z()) / 12, k * (e.x() * e.x() + e.z() * e.z()) / 12,
+                             k * (e.x() * e.x() + e.y() * e.y()) / 12),
                    false, false));
   mb.setBaseWorldTransform(btTransform::getIdentity());
   auto* wheelShape = new btCylinderShapeX(btVector3(1, 5, 5));
@@ -98,7 +101,9 @@ DirectBulletWorld::DirectBulletWorld(const std::vector<glm::vec3>& hullPoints) :
   d.world.addMultiBody(&mb);
   for (int link = -1; link < 5; ++link) {
     auto* collider = new btMultiBodyLinkCollider(&mb, link);
-    collider->setCollisionShape(link < 0 ? hull : link < 2 ? static_cast<btCollisionShape*>(wheelCompound) : casterShape);
+    collider->setCollisionShape(link < 0   ? hull
+                                : link < 2 ? static_cast<btCollisionShape*>(wheelCompound)
+                                           : casterShape);
     collider->setFriction(link >= 0 && link < 2 ? 2.0 : 0.9);
     if (link >= 2) collider->setContactStiffnessAndDamping(10000, 600);
     if (link < 0) {

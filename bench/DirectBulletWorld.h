@@ -7,7 +7,7 @@
 #include <glm/vec3.hpp>
 
 class DirectBulletWorld {
-public:
+ public:
   // hullPoints: the chassis hull's points in the chassis frame.
   explicit DirectBulletWorld(const std::vector<glm::vec3>& hullPoints);
   ~DirectBulletWorld();
@@ -17,7 +17,7 @@ public:
   void Step(float seconds);
   glm::vec3 ChassisPosition() const;
 
-private:
+ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

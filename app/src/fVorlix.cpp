@@ -26,7 +26,7 @@ constexpr char SStoredScene[] = ":/fVorlix.scene.json";
 // 4x multisampling, every outline on a surface facing the camera shows from 0.998 to 0.98, while
 // outlines behind the ball, the wheels or the ground's top stay hidden; from about 0.95, lines
 // behind the robot's thin parts show through.
-constexpr float COverlayPull = 0.995f;
+constexpr float kOverlayPull = 0.995f;
 
 }  // namespace
 
@@ -126,7 +126,7 @@ void TVorlixMainfForm::GLSceneViewerEx1PostRender() {
   glGetFloatv(GL_MODELVIEW_MATRIX, view);
   glPushMatrix();
   glLoadIdentity();
-  glScalef(COverlayPull, COverlayPull, COverlayPull);
+  glScalef(kOverlayPull, kOverlayPull, kOverlayPull);
   glMultMatrixf(view);
   glBegin(GL_LINES);
   DrawColliders();

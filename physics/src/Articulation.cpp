@@ -64,7 +64,8 @@ void Attach(NewtonWorld& world, Articulation& a, btMultiBodyLinkCollider* collid
   collider->setUserPointer(&body);
   collider->setCollisionFlags(collider->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   if (body.mass < kLightLinkRatio * a.totalMass)
-    collider->setContactStiffnessAndDamping(kContactStiffnessPerMass * a.totalMass, kContactDampingPerMass * a.totalMass);
+    collider->setContactStiffnessAndDamping(kContactStiffnessPerMass * a.totalMass,
+                                            kContactDampingPerMass * a.totalMass);
   world.dynamics.addCollisionObject(collider, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   body.articulation = &a;
   body.link = link;
@@ -89,8 +90,8 @@ void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const
 
   const btTransform basePose = fixedBase ? AnchorPose(*anchorJoint, *links.front().body) : states.at(root).pose;
   const btVector3 baseInertia = fixedBase ? btVector3(1, 1, 1) : btVector3(root->Ixx, root->Iyy, root->Izz);
-  a->multiBody = std::make_unique<btMultiBody>(int(links.size()), fixedBase ? 1 : root->mass, baseInertia, fixedBase,
-                                               canSleep);
+  a->multiBody =
+      std::make_unique<btMultiBody>(int(links.size()), fixedBase ? 1 : root->mass, baseInertia, fixedBase, canSleep);
   btMultiBody& mb = *a->multiBody;
   mb.setBaseWorldTransform(basePose);
   auto poseOf = [&](int link) { return link < 0 ? basePose : states.at(links[size_t(link)].body).pose; };
@@ -216,7 +217,8 @@ void RebuildArticulations(NewtonWorld& world) {
       }
     if (!root) {
       for (NewtonBody* b : component) {
-        const bool isChild = std::any_of(edges[b].begin(), edges[b].end(), [&](NewtonJoint* j) { return j->child == b; });
+        const bool isChild =
+            std::any_of(edges[b].begin(), edges[b].end(), [&](NewtonJoint* j) { return j->child == b; });
         if (!isChild) {
           root = b;
           break;

@@ -13,5 +13,6 @@ void ApplyGravity(NewtonBody* body) {
 }
 
 void SetBodyTransform(NewtonBody* body, const float* matrix) {
-  if (auto* visual = static_cast<TGLBaseSceneObject*>(NewtonBodyGetUserData(body))) visual->SetMatrix(glm::make_mat4(matrix));
+  if (auto* visual = static_cast<TGLBaseSceneObject*>(NewtonBodyGetUserData(body)))
+    visual->SetMatrix(glm::make_mat4(matrix));
 }

@@ -74,7 +74,8 @@ NewtonCollision* NewtonCreateCylinder(NewtonWorld* world, float radius, float he
   return Register(world, std::move(shape), CylinderFaces(r, h), offsetMatrix);
 }
 
-NewtonCollision* NewtonCreateChamferCylinder(NewtonWorld* world, float radius, float height, const float* offsetMatrix) {
+NewtonCollision* NewtonCreateChamferCylinder(NewtonWorld* world, float radius, float height,
+                                             const float* offsetMatrix) {
   const btScalar r = std::fabs(radius), h = std::fabs(height);
   // A cylinder whose margin is half its height is exactly a disc swept by a sphere of that radius.
   auto shape = std::make_unique<btCylinderShapeX>(btVector3(h / 2, r, r));

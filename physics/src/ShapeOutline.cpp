@@ -37,8 +37,7 @@ std::vector<Polygon> EllipsoidFaces(const btVector3& r) {
   std::vector<Polygon> faces;
   for (int stack = 0; stack < kStacks; ++stack) {
     for (int slice = 0; slice < kSlices; ++slice) {
-      Polygon face{point(stack, slice), point(stack, slice + 1), point(stack + 1, slice + 1),
-                   point(stack + 1, slice)};
+      Polygon face{point(stack, slice), point(stack, slice + 1), point(stack + 1, slice + 1), point(stack + 1, slice)};
       if (stack == 0) face.erase(face.begin() + 1);  // the pole is one point
       if (stack == kStacks - 1) face.erase(face.begin() + 2);
       faces.push_back(std::move(face));
@@ -75,7 +74,8 @@ std::vector<Polygon> ChamferCylinderFaces(btScalar radius, btScalar height) {
   };
   std::vector<Polygon> faces;
   for (int s = 0; s < kTubeSegments; ++s)
-    for (int i = 0; i < kSlices; ++i) faces.push_back({point(s, i), point(s, i + 1), point(s + 1, i + 1), point(s + 1, i)});
+    for (int i = 0; i < kSlices; ++i)
+      faces.push_back({point(s, i), point(s, i + 1), point(s + 1, i + 1), point(s + 1, i)});
   if (core > 0) {
     Polygon front, back;
     for (int i = 0; i < kSlices; ++i) {

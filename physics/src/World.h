@@ -72,8 +72,8 @@ struct NewtonJoint {
   // Where the joint sits in its articulation.
   vxphys::Articulation* articulation = nullptr;
   int link = -1;
-  btScalar sign = 1;         // -1 when the articulation's link is the joint's parent body
-  btScalar angleOffset = 0;  // the hinge angle at which the articulation was built
+  btScalar sign = 1;                            // -1 when the articulation's link is the joint's parent body
+  btScalar angleOffset = 0;                     // the hinge angle at which the articulation was built
   std::unique_ptr<btMultiBodyJointMotor> hold;  // drives the hinge to the angle its callback asks for
   bool holdActive = false;
   // While the callback keeps asking to stop at the current angle, the hinge is held at the angle

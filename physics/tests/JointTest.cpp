@@ -8,8 +8,10 @@ namespace {
 TEST(Joints, PendulumsKeepTheirPivots) {
   WorldPtr world = MakeWorld();
   NewtonBody* anchor = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(0, 20, 0));
-  NewtonBody* ballBob = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(5, 20, 0), 1);
-  NewtonBody* hingeBob = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(10, 20, 5), 1);
+  NewtonBody* ballBob =
+      MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(5, 20, 0), 1);
+  NewtonBody* hingeBob =
+      MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(10, 20, 5), 1);
   const float pivot[3] = {0, 20, 0}, hingePivot[3] = {10, 20, 0}, pin[3] = {1, 0, 0};
   NewtonJoint* ball = NewtonConstraintCreateBall(world.get(), pivot, ballBob, anchor);
   NewtonJoint* hinge = NewtonConstraintCreateHinge(world.get(), hingePivot, pin, hingeBob, nullptr);

@@ -11,7 +11,7 @@ std::vector<NewtonBody*> destroyed;
 void RecordDestroyed(NewtonBody* body) { destroyed.push_back(body); }
 
 class Lifecycle : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { destroyed.clear(); }
   WorldPtr world = MakeWorld();
 };
@@ -72,9 +72,10 @@ TEST_F(Lifecycle, AJointMayBeDestroyedAfterItsBodiesAndTheWorldFreesJointsLeft) 
   const float pivot[3] = {0, 1, 0};
   const float pin[3] = {0, 0, 1};
   NewtonJoint* ball = NewtonConstraintCreateBall(world.get(), pivot, child, parent);
-  NewtonConstraintCreateHinge(world.get(), pivot, pin, MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr),
-                                                               Translation(0, 1, 0), 0.1f),
-                              parent);  // left for the world to free
+  NewtonConstraintCreateHinge(
+      world.get(), pivot, pin,
+      MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(0, 1, 0), 0.1f),
+      parent);  // left for the world to free
   NewtonUpdate(world.get(), 0.01f);
 
   NewtonDestroyBody(world.get(), parent);

@@ -76,34 +76,61 @@ TEST_P(Shapes, BoxAndOutlineMatchTheShapeAtItsPose) {
 
 std::vector<float> CubeCloud() {
   std::vector<float> points;
-  for (int i = 0; i < 8; ++i) points.insert(points.end(), {float(i & 1) * 2, float(i >> 1 & 1) * 4, float(i >> 2 & 1) * 6});
+  for (int i = 0; i < 8; ++i)
+    points.insert(points.end(), {float(i & 1) * 2, float(i >> 1 & 1) * 4, float(i >> 2 & 1) * 6});
   points.insert(points.end(), {1, 2, 3});  // an inner point is not part of the hull
   return points;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryShape, Shapes,
-    ::testing::Values(
-        ShapeCase{"Box", [](NewtonWorld* w) { return NewtonCreateBox(w, 500, 10, 500, nullptr); }, Translation(0, -5, 0),
-                  {-250, -10, -250}, {250, 0, 250}, 6},
-        ShapeCase{"BoxTurned", [](NewtonWorld* w) { return NewtonCreateBox(w, 2, 4, 6, nullptr); },
-                  Rotation(1, float(M_PI / 2), 1, 1, 1), {-2, -1, 0}, {4, 3, 2}, 6},
-        ShapeCase{"Sphere", [](NewtonWorld* w) { return NewtonCreateSphere(w, 8, 8, 8, nullptr); }, Translation(40, 10, 0),
-                  {32, 2, -8}, {48, 18, 8}, 100},
-        ShapeCase{"Ellipsoid", [](NewtonWorld* w) { return NewtonCreateSphere(w, 1, 2, 3, nullptr); }, Identity(),
-                  {-1, -2, -3}, {1, 2, 3}, 20},
-        ShapeCase{"PillarCylinderStandsUpright",
-                  [](NewtonWorld* w) { return NewtonCreateCylinder(w, 5, 2, kQuarterTurnAboutZ.data()); },
-                  Translation(40, 1, 0), {35, 0, -5}, {45, 2, 5}, 20},
-        ShapeCase{"WheelChamferCylinderLiesAlongZ",
-                  [](NewtonWorld* w) { return NewtonCreateChamferCylinder(w, 5, 2, kQuarterTurnAboutZ.data()); },
-                  Rotation(0, float(M_PI / 2), 3, 5, 12.5f), {-2, 0, 11.5f}, {8, 10, 13.5f}, 20},
-        ShapeCase{"ConvexHullOfAPointCloud",
-                  [](NewtonWorld* w) {
-                    const auto cloud = CubeCloud();
-                    return NewtonCreateConvexHull(w, int(cloud.size() / 3), cloud.data(), 12, nullptr);
-                  },
-                  Translation(-2, 3, 0), {-2, 3, 0}, {0, 7, 6}, 6}),
+    ::testing::Values(ShapeCase{"Box",
+                                [](NewtonWorld* w) { return NewtonCreateBox(w, 500, 10, 500, nullptr); },
+                                Translation(0, -5, 0),
+                                {-250, -10, -250},
+                                {250, 0, 250},
+                                6},
+                      ShapeCase{"BoxTurned",
+                                [](NewtonWorld* w) { return NewtonCreateBox(w, 2, 4, 6, nullptr); },
+                                Rotation(1, float(M_PI / 2), 1, 1, 1),
+                                {-2, -1, 0},
+                                {4, 3, 2},
+                                6},
+                      ShapeCase{"Sphere",
+                                [](NewtonWorld* w) { return NewtonCreateSphere(w, 8, 8, 8, nullptr); },
+                                Translation(40, 10, 0),
+                                {32, 2, -8},
+                                {48, 18, 8},
+                                100},
+                      ShapeCase{"Ellipsoid",
+                                [](NewtonWorld* w) { return NewtonCreateSphere(w, 1, 2, 3, nullptr); },
+                                Identity(),
+                                {-1, -2, -3},
+                                {1, 2, 3},
+                                20},
+                      ShapeCase{"PillarCylinderStandsUpright",
+                                [](NewtonWorld* w) { return NewtonCreateCylinder(w, 5, 2, kQuarterTurnAboutZ.data()); },
+                                Translation(40, 1, 0),
+                                {35, 0, -5},
+                                {45, 2, 5},
+                                20},
+                      ShapeCase{"WheelChamferCylinderLiesAlongZ",
+                                [](NewtonWorld* w) {
+                                  return NewtonCreateChamferCylinder(w, 5, 2, kQuarterTurnAboutZ.data());
+                                },
+                                Rotation(0, float(M_PI / 2), 3, 5, 12.5f),
+                                {-2, 0, 11.5f},
+                                {8, 10, 13.5f},
+                                20},
+                      ShapeCase{"ConvexHullOfAPointCloud",
+                                [](NewtonWorld* w) {
+                                  const auto cloud = CubeCloud();
+                                  return NewtonCreateConvexHull(w, int(cloud.size() / 3), cloud.data(), 12, nullptr);
+                                },
+                                Translation(-2, 3, 0),
+                                {-2, 3, 0},
+                                {0, 7, 6},
+                                6}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ConvexHull, ReportsItsOwnFacesAndReadsPointsWithAStride) {
@@ -113,8 +140,8 @@ TEST(ConvexHull, ReportsItsOwnFacesAndReadsPointsWithAStride) {
   };
   std::vector<Point> points;
   for (int i = 0; i < 8; ++i) points.push_back({float(i & 1), float(i >> 1 & 1), float(i >> 2 & 1), 99});
-  NewtonBody* body = MakeBody(world.get(), NewtonCreateConvexHull(world.get(), 8, &points[0].x, sizeof(Point), nullptr),
-                              Identity());
+  NewtonBody* body =
+      MakeBody(world.get(), NewtonCreateConvexHull(world.get(), 8, &points[0].x, sizeof(Point), nullptr), Identity());
   faces.clear();
   NewtonBodyForEachPolygonDo(body, CollectFace);
   EXPECT_EQ(faces.size(), 6u);  // coplanar triangles merged into the cube's six quads

@@ -29,7 +29,7 @@ unsigned HingeEvent(NewtonJoint*, NewtonHingeSliderUpdateDesc* desc) {
 }
 
 class Step : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     events.clear();
     reported.clear();

@@ -11,7 +11,7 @@ namespace {
 
 // OpenGL keeps one flag per kind of error; a broken context can keep setting them forever, so the
 // reading stops after this many.
-constexpr int CMaxErrorsRead = 16;
+constexpr int kMaxErrorsRead = 16;
 
 }  // namespace
 
@@ -41,7 +41,7 @@ std::string GLErrorName(unsigned error) {
 
 void CheckGLErrors(std::string_view stage) {
   std::string names;
-  for (int i = 0; i < CMaxErrorsRead; ++i) {
+  for (int i = 0; i < kMaxErrorsRead; ++i) {
     const GLenum error = glGetError();
     if (error == GL_NO_ERROR) break;
     if (!names.empty()) names += ", ";

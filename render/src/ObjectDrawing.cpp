@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float CMaxShininess = 128.0f;  // OpenGL's limit for GL_SHININESS
+constexpr float kMaxShininess = 128.0f;  // OpenGL's limit for GL_SHININESS
 
 void ApplyMaterial(const TGLMaterial& material) {
   const TGLFaceProperties& front = material.FrontProperties();
@@ -21,7 +21,7 @@ void ApplyMaterial(const TGLMaterial& material) {
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, glm::value_ptr(front.Diffuse().Color()));
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, glm::value_ptr(front.Specular().Color()));
   glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glm::value_ptr(front.Emission().Color()));
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(front.Shininess(), 0.0f, CMaxShininess));
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(front.Shininess(), 0.0f, kMaxShininess));
   switch (material.BlendingMode()) {
     case bmOpaque:
       break;

@@ -9,9 +9,9 @@
 namespace {
 
 // Fewer segments than these do not enclose a volume.
-constexpr int CMinAround = 3;
-constexpr int CMinSphereStacks = 2;
-constexpr int CMinAlong = 1;
+constexpr int kMinAround = 3;
+constexpr int kMinSphereStacks = 2;
+constexpr int kMinAlong = 1;
 
 unsigned AddVertex(TMeshObject& mesh, const glm::vec3& position, const glm::vec3& normal) {
   mesh.Vertices().push_back(position);
@@ -115,8 +115,8 @@ TMeshObject BuildCubeMesh(const TGLCube& cube) {
 }
 
 TMeshObject BuildSphereMesh(const TGLSphere& sphere) {
-  const int slices = std::max(sphere.Slices(), CMinAround);
-  const int stacks = std::max(sphere.Stacks(), CMinSphereStacks);
+  const int slices = std::max(sphere.Slices(), kMinAround);
+  const int stacks = std::max(sphere.Stacks(), kMinSphereStacks);
   TMeshObject mesh;
   for (int stack = 0; stack <= stacks; ++stack) {
     // From the south pole (-Y) to the north pole (+Y).
@@ -132,8 +132,8 @@ TMeshObject BuildSphereMesh(const TGLSphere& sphere) {
 }
 
 TMeshObject BuildCylinderMesh(const TGLCylinder& cylinder) {
-  const int slices = std::max(cylinder.Slices(), CMinAround);
-  const int stacks = std::max(cylinder.Stacks(), CMinAlong);
+  const int slices = std::max(cylinder.Slices(), kMinAround);
+  const int stacks = std::max(cylinder.Stacks(), kMinAlong);
   const float top = 0.5f * cylinder.Height();
   TMeshObject mesh;
   AddFrustumSide(mesh, -top, top, cylinder.BottomRadius(), cylinder.TopRadius(), slices, stacks);
@@ -143,8 +143,8 @@ TMeshObject BuildCylinderMesh(const TGLCylinder& cylinder) {
 }
 
 TMeshObject BuildTorusMesh(const TGLTorus& torus) {
-  const int rings = std::max(torus.Rings(), CMinAround);
-  const int sides = std::max(torus.Sides(), CMinAround);
+  const int rings = std::max(torus.Rings(), kMinAround);
+  const int sides = std::max(torus.Sides(), kMinAround);
   TMeshObject mesh;
   for (int side = 0; side <= sides; ++side) {
     const float tubeAngle = glm::two_pi<float>() * static_cast<float>(side) / static_cast<float>(sides);
@@ -160,21 +160,21 @@ TMeshObject BuildTorusMesh(const TGLTorus& torus) {
 }
 
 TMeshObject BuildArrowLineMesh(const TGLArrowLine& arrow) {
-  const int slices = std::max(arrow.Slices(), CMinAround);
+  const int slices = std::max(arrow.Slices(), kMinAround);
   const float top = 0.5f * arrow.Height();
   TMeshObject mesh;
   // The shaft is closed at both ends, also where a head covers the end: each part then encloses
   // a volume of its own.
-  AddFrustumSide(mesh, -top, top, arrow.BottomRadius(), arrow.TopRadius(), slices, CMinAlong);
+  AddFrustumSide(mesh, -top, top, arrow.BottomRadius(), arrow.TopRadius(), slices, kMinAlong);
   AddDisc(mesh, top, arrow.TopRadius(), slices, true);
   AddDisc(mesh, -top, arrow.BottomRadius(), slices, false);
   if (arrow.TopArrowHeadHeight() > 0.0f && arrow.TopArrowHeadRadius() > 0.0f) {
-    AddFrustumSide(mesh, top, top + arrow.TopArrowHeadHeight(), arrow.TopArrowHeadRadius(), 0.0f, slices, CMinAlong);
+    AddFrustumSide(mesh, top, top + arrow.TopArrowHeadHeight(), arrow.TopArrowHeadRadius(), 0.0f, slices, kMinAlong);
     AddDisc(mesh, top, arrow.TopArrowHeadRadius(), slices, false);
   }
   if (arrow.BottomArrowHeadHeight() > 0.0f && arrow.BottomArrowHeadRadius() > 0.0f) {
     const float tip = -top - arrow.BottomArrowHeadHeight();
-    AddFrustumSide(mesh, tip, -top, 0.0f, arrow.BottomArrowHeadRadius(), slices, CMinAlong);
+    AddFrustumSide(mesh, tip, -top, 0.0f, arrow.BottomArrowHeadRadius(), slices, kMinAlong);
     AddDisc(mesh, -top, arrow.BottomArrowHeadRadius(), slices, true);
   }
   TurnYToZ(mesh);

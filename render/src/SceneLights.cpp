@@ -11,8 +11,8 @@ namespace {
 // OpenGL takes a cone of 0 to 90 degrees, or 180 for light in every direction. A wider cone than 90
 // cannot be given, so it lights in every direction rather than raising GL_INVALID_VALUE.
 float GLSpotCutOff(float degrees) {
-  constexpr float CMaxCone = 90.0f, COmnidirectional = 180.0f;
-  return degrees > CMaxCone ? COmnidirectional : std::max(degrees, 0.0f);
+  constexpr float kMaxCone = 90.0f, kOmnidirectional = 180.0f;
+  return degrees > kMaxCone ? kOmnidirectional : std::max(degrees, 0.0f);
 }
 
 void SetUpLight(GLenum id, const TLightItem& item, const glm::mat4& view) {
@@ -35,7 +35,7 @@ void SetUpLight(GLenum id, const TLightItem& item, const glm::mat4& view) {
 }  // namespace
 
 void SetUpLights(const std::vector<TLightItem>& lights, const glm::mat4& view) {
-  for (int i = 0; i < CMaxGLLights; ++i) glDisable(GL_LIGHT0 + i);
-  const std::size_t count = std::min(lights.size(), static_cast<std::size_t>(CMaxGLLights));
+  for (int i = 0; i < kMaxGLLights; ++i) glDisable(GL_LIGHT0 + i);
+  const std::size_t count = std::min(lights.size(), static_cast<std::size_t>(kMaxGLLights));
   for (std::size_t i = 0; i < count; ++i) SetUpLight(GL_LIGHT0 + static_cast<GLenum>(i), lights[i], view);
 }

@@ -71,7 +71,7 @@ TEST_F(Build, TheWheelsStandAtTheirSidesWithTheirInertiaAndMass) {
     const NewtonBody* wheel = robot->Wheels()[size_t(i)].Body;
     const glm::mat4 pose = Pose(wheel);
     ExpectNear(glm::vec3(pose[3]), {3, 5, i == 0 ? -12.5f : 12.5f});
-    ExpectNear(glm::vec3(pose[1]), {0, 0, 1});   // the axle
+    ExpectNear(glm::vec3(pose[1]), {0, 0, 1});  // the axle
     ExpectNear(glm::vec3(pose[2]), {0, -1, 0});
     const MassMatrix m = MassOf(wheel);
     EXPECT_EQ(m.mass, 0.2f);

@@ -11,11 +11,11 @@ namespace {
 
 // Counts CreateMaterials calls to show that construction reaches the concrete class.
 class CountingRobot : public TKVXFreeFormRobot {
-public:
+ public:
   using TKVXFreeFormRobot::TKVXFreeFormRobot;
   int materialsCreated = 0;
 
-protected:
+ protected:
   void CreateMaterials() override {
     TKVXFreeFormRobot::CreateMaterials();
     ++materialsCreated;
@@ -119,7 +119,8 @@ TEST_F(Characteristics, AssertionMessagesNameTheUnitAndLine) {
     robot->SetMass(0);
     FAIL();
   } catch (const vorlix::EAssertionFailed& e) {
-    EXPECT_THAT(std::string(e.what()), ::testing::MatchesRegex(R"(Invalid mass \(must be > 0\) \(KVXDiffWheelRobot\.cpp, line [0-9]+\))"));
+    EXPECT_THAT(std::string(e.what()),
+                ::testing::MatchesRegex(R"(Invalid mass \(must be > 0\) \(KVXDiffWheelRobot\.cpp, line [0-9]+\))"));
   }
 }
 

@@ -48,8 +48,8 @@ TEST_F(FreeForm, TheVisualIsATransparentCopyOfTheHullMaterial) {
 
 TEST_F(FreeForm, OnlyTheFirstMeshMovedByMinusTwoThreeZeroMakesTheHull) {
   // The first mesh has a corner at the file origin; the second lies far off and must not count.
-  auto robot = MakeTestRobot(WriteMeshFile({BoxMesh("Chassis", {0, 0, 0}, {4, 2, 6}),
-                                            BoxMesh("Mast", {100, 100, 100}, {101, 101, 101})}));
+  auto robot = MakeTestRobot(
+      WriteMeshFile({BoxMesh("Chassis", {0, 0, 0}, {4, 2, 6}), BoxMesh("Mast", {100, 100, 100}, {101, 101, 101})}));
   robot->Initialize();
   auto* visual = dynamic_cast<TGLFreeForm*>(robot->VisualObject());
   ASSERT_EQ(visual->MeshObjects().size(), 2u);

@@ -1,7 +1,7 @@
 #include "RobotFixture.h"
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 namespace vxtest {
 
@@ -29,7 +29,8 @@ RobotTest::~RobotTest() {
 std::string RobotTest::WriteMeshFile(const std::vector<T3DSMesh>& meshes, const std::string& name) {
   const auto bytes = Write3DS(meshes);
   const auto path = dir / name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path.string();
 }
 

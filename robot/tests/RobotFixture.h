@@ -19,7 +19,7 @@ namespace vxtest {
 T3DSMesh BoxMesh(const std::string& name, glm::vec3 min, glm::vec3 max);
 
 class RobotTest : public ::testing::Test {
-protected:
+ protected:
   RobotTest();
   ~RobotTest() override;
 

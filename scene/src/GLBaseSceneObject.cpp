@@ -15,7 +15,7 @@ constexpr char SZeroDirection[] = "Direction must not be the zero vector";
 constexpr char SZeroUp[] = "Up must not be the zero vector";
 
 // Below this length a cross product of unit vectors counts as parallel input.
-constexpr float CParallelEpsilon = 1e-6f;
+constexpr float kParallelEpsilon = 1e-6f;
 
 glm::vec3 AnyPerpendicular(const glm::vec3& v) {
   const glm::vec3 axis = std::abs(v.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
@@ -86,10 +86,10 @@ void TGLBaseSceneObject::SetUp(const glm::vec3& up) {
 void TGLBaseSceneObject::SetFrame(const glm::vec3& direction, const glm::vec3& upHint) {
   const glm::vec3 z = glm::normalize(direction);
   glm::vec3 x = glm::cross(upHint, z);
-  if (glm::length(x) < CParallelEpsilon * glm::length(upHint)) {
+  if (glm::length(x) < kParallelEpsilon * glm::length(upHint)) {
     const glm::vec3 oldX(FMatrix[0]);
     x = oldX - glm::dot(oldX, z) * z;
-    if (glm::length(x) < CParallelEpsilon) x = AnyPerpendicular(z);
+    if (glm::length(x) < kParallelEpsilon) x = AnyPerpendicular(z);
   }
   x = glm::normalize(x);
   const glm::vec3 y = glm::cross(z, x);

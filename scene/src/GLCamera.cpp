@@ -15,11 +15,11 @@ namespace {
 constexpr char SBadViewportSize[] = "Viewport width and height must be positive";
 
 // Below this length of u x w the up axis and the view line count as parallel.
-constexpr float CDegeneratePitchAxis = 0.001f;
+constexpr float kDegeneratePitchAxis = 0.001f;
 // Keeps the orbit off the poles, where looking at the target with +Y up is undefined.
-constexpr float CPitchMargin = 0.025f;
+constexpr float kPitchMargin = 0.025f;
 // Pixels per unit of focal length: twice the millimetres-to-pixels factor of a 96 dpi screen.
-constexpr float CFocalLengthToPixels = 2.0f * 96.0f / 25.4f;
+constexpr float kFocalLengthToPixels = 2.0f * 96.0f / 25.4f;
 
 // Right-handed: a positive angle turns v counter-clockwise as seen from the tip of the unit axis.
 glm::vec3 Rotated(const glm::vec3& v, float radians, const glm::vec3& axis) {
@@ -43,10 +43,10 @@ void TGLCamera::MoveAroundTarget(float pitchDelta, float turnDelta) {
   const glm::vec3 u = AbsoluteUp();
 
   glm::vec3 r = glm::cross(u, w);
-  r = glm::length(r) < CDegeneratePitchAxis ? glm::vec3(1, 0, 0) : glm::normalize(r);
+  r = glm::length(r) < kDegeneratePitchAxis ? glm::vec3(1, 0, 0) : glm::normalize(r);
   // Rounding can push |u . w| past 1, where acos has no value.
   const float pitchNow = std::acos(std::clamp(glm::dot(u, w), -1.0f, 1.0f));
-  const float pitch = std::clamp(pitchNow + glm::radians(pitchDelta), CPitchMargin, glm::pi<float>() - CPitchMargin);
+  const float pitch = std::clamp(pitchNow + glm::radians(pitchDelta), kPitchMargin, glm::pi<float>() - kPitchMargin);
 
   const glm::vec3 pitched = Rotated(u, pitch, r);
   const glm::vec3 newW = Rotated(pitched, glm::radians(turnDelta), u);
@@ -75,7 +75,7 @@ glm::mat4 TGLCamera::ViewMatrix() const {
 
 glm::mat4 TGLCamera::ProjectionMatrix(float viewportWidth, float viewportHeight) const {
   VX_ASSERT_MSG(viewportWidth > 0.0f && viewportHeight > 0.0f, SBadViewportSize);
-  const float pixelsAtUnitDistance = FFocalLength * CFocalLengthToPixels;
+  const float pixelsAtUnitDistance = FFocalLength * kFocalLengthToPixels;
   const float halfWidth = FNearPlane * 0.5f * viewportWidth / pixelsAtUnitDistance;
   const float halfHeight = FNearPlane * 0.5f * viewportHeight / pixelsAtUnitDistance;
   return glm::frustum(-halfWidth, halfWidth, -halfHeight, halfHeight, FNearPlane, FDepthOfView);

@@ -12,18 +12,18 @@
 namespace {
 
 // Chunk identifiers of the 3DS format that the reader looks into; all others are skipped.
-constexpr std::uint16_t CMainChunk = 0x4D4D;
-constexpr std::uint16_t CEditorChunk = 0x3D3D;
-constexpr std::uint16_t CNamedObjectChunk = 0x4000;
-constexpr std::uint16_t CObjectHiddenChunk = 0x4010;
-constexpr std::uint16_t CTriangleMeshChunk = 0x4100;
-constexpr std::uint16_t CVertexListChunk = 0x4110;
-constexpr std::uint16_t CFaceListChunk = 0x4120;
-constexpr std::uint16_t CSmoothingGroupChunk = 0x4150;
+constexpr std::uint16_t kMainChunk = 0x4D4D;
+constexpr std::uint16_t kEditorChunk = 0x3D3D;
+constexpr std::uint16_t kNamedObjectChunk = 0x4000;
+constexpr std::uint16_t kObjectHiddenChunk = 0x4010;
+constexpr std::uint16_t kTriangleMeshChunk = 0x4100;
+constexpr std::uint16_t kVertexListChunk = 0x4110;
+constexpr std::uint16_t kFaceListChunk = 0x4120;
+constexpr std::uint16_t kSmoothingGroupChunk = 0x4150;
 
-constexpr std::size_t CChunkHeaderSize = 6;  // identifier (2 bytes) and length (4 bytes)
-constexpr std::size_t CVertexSize = 12;      // x, y, z as 32-bit floats
-constexpr std::size_t CFaceSize = 8;         // a, b, c, flags as 16-bit integers
+constexpr std::size_t kChunkHeaderSize = 6;  // identifier (2 bytes) and length (4 bytes)
+constexpr std::size_t kVertexSize = 12;      // x, y, z as 32-bit floats
+constexpr std::size_t kFaceSize = 8;         // a, b, c, flags as 16-bit integers
 
 constexpr char SEmptyFile[] = "{}: the file is empty";
 constexpr char SNotA3DSFile[] = "{}: not a 3DS file (it begins with chunk {}, expected 0x4D4D)";
@@ -41,8 +41,8 @@ constexpr char SNoUsableMesh[] = "{}: no visible mesh with at least three vertic
 
 // Object names in messages are cut short: a malformed file can hold a name of megabytes.
 std::string ShownName(const std::string& name) {
-  constexpr std::size_t CMaxShownName = 40;
-  return name.size() <= CMaxShownName ? name : name.substr(0, CMaxShownName) + "...";
+  constexpr std::size_t kMaxShownName = 40;
+  return name.size() <= kMaxShownName ? name : name.substr(0, kMaxShownName) + "...";
 }
 
 struct TChunk {
@@ -65,13 +65,13 @@ class T3DSParser {
 
   TMeshObjectList Parse() {
     if (FData.empty()) Fail(SEmptyFile, {});
-    if (FData.size() >= 2 && U16(0) != CMainChunk) Fail(SNotA3DSFile, {HexId(U16(0))});
+    if (FData.size() >= 2 && U16(0) != kMainChunk) Fail(SNotA3DSFile, {HexId(U16(0))});
     // Only the main chunk counts; bytes after it are ignored.
     const TChunk main = ReadChunkHeader(0, FData.size(), "the file");
     ForEachChunk(main, [&](const TChunk& chunk) {
-      if (chunk.id == CEditorChunk)
+      if (chunk.id == kEditorChunk)
         ForEachChunk(chunk, [&](const TChunk& c) {
-          if (c.id == CNamedObjectChunk) ParseNamedObject(c);
+          if (c.id == kNamedObjectChunk) ParseNamedObject(c);
         });
     });
     if (FMeshes.empty()) Fail(SNoUsableMesh, {});
@@ -94,18 +94,18 @@ class T3DSParser {
 
   TChunk ReadChunkHeader(std::size_t at, std::size_t parentEnd, const std::string& parentName) const {
     const std::size_t left = parentEnd - at;
-    if (left < CChunkHeaderSize) {
+    if (left < kChunkHeaderSize) {
       Fail(STruncatedHeader, {std::to_string(at), std::to_string(left), parentName});
     }
     const std::uint16_t id = U16(at);
     const std::uint32_t length = U32(at + 2);
-    if (length < CChunkHeaderSize) {
+    if (length < kChunkHeaderSize) {
       Fail(SBadChunkLength, {HexId(id), std::to_string(at), std::to_string(length)});
     }
     if (length > left) {
       Fail(SChunkTooLong, {HexId(id), std::to_string(at), std::to_string(length), std::to_string(left), parentName});
     }
-    return TChunk{id, at, at + CChunkHeaderSize, at + length};
+    return TChunk{id, at, at + kChunkHeaderSize, at + length};
   }
 
   // Calls visit for each sub-chunk of parent from byte `from` (its data start by default).
@@ -131,8 +131,8 @@ class T3DSParser {
     ForEachChunk(
         object,
         [&](const TChunk& chunk) {
-          if (chunk.id == CObjectHiddenChunk) hidden = true;
-          if (chunk.id == CTriangleMeshChunk) {
+          if (chunk.id == kObjectHiddenChunk) hidden = true;
+          if (chunk.id == kTriangleMeshChunk) {
             if (mesh) Fail(SDuplicateChunk, {name, HexId(chunk.id)});
             mesh = ParseTriangleMesh(chunk, name);
           }
@@ -146,10 +146,10 @@ class T3DSParser {
   TRawMesh ParseTriangleMesh(const TChunk& trimesh, const std::string& name) const {
     TRawMesh mesh;
     ForEachChunk(trimesh, [&](const TChunk& chunk) {
-      if (chunk.id == CVertexListChunk) {
+      if (chunk.id == kVertexListChunk) {
         if (mesh.vertices) Fail(SDuplicateChunk, {name, HexId(chunk.id)});
         mesh.vertices = ParseVertices(chunk, name);
-      } else if (chunk.id == CFaceListChunk) {
+      } else if (chunk.id == kFaceListChunk) {
         if (mesh.faces) Fail(SDuplicateChunk, {name, HexId(chunk.id)});
         ParseFaces(chunk, name, mesh);
       }
@@ -170,10 +170,10 @@ class T3DSParser {
   }
 
   std::vector<glm::vec3> ParseVertices(const TChunk& chunk, const std::string& name) const {
-    const std::size_t count = CheckedCount(chunk, CVertexSize, name);
+    const std::size_t count = CheckedCount(chunk, kVertexSize, name);
     std::vector<glm::vec3> vertices(count);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t at = chunk.dataBegin + 2 + i * CVertexSize;
+      const std::size_t at = chunk.dataBegin + 2 + i * kVertexSize;
       vertices[i] = glm::vec3(F32(at), F32(at + 4), F32(at + 8));
       if (!std::isfinite(vertices[i].x) || !std::isfinite(vertices[i].y) || !std::isfinite(vertices[i].z)) {
         Fail(SNonFiniteVertex, {std::to_string(i), name});
@@ -183,17 +183,17 @@ class T3DSParser {
   }
 
   void ParseFaces(const TChunk& chunk, const std::string& name, TRawMesh& mesh) const {
-    const std::size_t count = CheckedCount(chunk, CFaceSize, name);
+    const std::size_t count = CheckedCount(chunk, kFaceSize, name);
     std::vector<glm::uvec3> faces(count);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t at = chunk.dataBegin + 2 + i * CFaceSize;
+      const std::size_t at = chunk.dataBegin + 2 + i * kFaceSize;
       faces[i] = glm::uvec3(U16(at), U16(at + 2), U16(at + 4));  // the flags word is not needed
     }
-    const std::size_t subChunksBegin = chunk.dataBegin + 2 + count * CFaceSize;
+    const std::size_t subChunksBegin = chunk.dataBegin + 2 + count * kFaceSize;
     ForEachChunk(
         chunk,
         [&](const TChunk& sub) {
-          if (sub.id != CSmoothingGroupChunk) return;
+          if (sub.id != kSmoothingGroupChunk) return;
           if (mesh.smoothingGroups) Fail(SDuplicateChunk, {name, HexId(sub.id)});
           mesh.smoothingGroups = ParseSmoothingGroups(sub, count, name);
         },
@@ -248,6 +248,6 @@ TMeshObjectList Read3DSMeshes(std::span<const std::uint8_t> data, const std::str
 }
 
 TMeshObjectList Read3DSFile(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path, CMax3DSFileSize);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(path, kMax3DSFileSize);
   return Read3DSMeshes(bytes, path);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::uint32_t CNone = UINT32_MAX;
+constexpr std::uint32_t kNone = UINT32_MAX;
 
 // Disjoint sets over the face corners (corner k = face k / 3, its (k % 3)-th index).
 class TCornerSets {
@@ -55,13 +55,13 @@ void JoinSmoothCorners(const TCornersByVertex& byVertex, const std::vector<std::
                        TCornerSets& sets) {
   for (std::size_t v = 0; v + 1 < byVertex.begin.size(); ++v) {
     std::array<std::uint32_t, 32> firstWithBit;
-    firstWithBit.fill(CNone);
+    firstWithBit.fill(kNone);
     for (std::uint32_t i = byVertex.begin[v]; i < byVertex.begin[v + 1]; ++i) {
       const std::uint32_t corner = byVertex.corners[i];
       const std::uint32_t mask = smoothingGroups[corner / 3];
       for (int bit = 0; bit < 32; ++bit) {
         if (!(mask & (1u << bit))) continue;
-        if (firstWithBit[bit] == CNone) {
+        if (firstWithBit[bit] == kNone) {
           firstWithBit[bit] = corner;
         } else {
           sets.Join(corner, firstWithBit[bit]);
@@ -96,7 +96,7 @@ void BuildSmoothingNormals(TMeshObject& mesh, const std::vector<std::uint32_t>& 
   JoinSmoothCorners(byVertex, smoothingGroups, sets);
 
   std::vector<glm::dvec3> sums(vertices.size(), glm::dvec3(0.0));
-  std::vector<std::uint32_t> slotOfSet(faces.size() * 3, CNone);
+  std::vector<std::uint32_t> slotOfSet(faces.size() * 3, kNone);
   std::vector<std::uint32_t> slotOfCorner(faces.size() * 3);
   const std::size_t originalCount = vertices.size();
   for (std::size_t v = 0; v < originalCount; ++v) {
@@ -104,7 +104,7 @@ void BuildSmoothingNormals(TMeshObject& mesh, const std::vector<std::uint32_t>& 
     for (std::uint32_t i = byVertex.begin[v]; i < byVertex.begin[v + 1]; ++i) {
       const std::uint32_t corner = byVertex.corners[i];
       std::uint32_t& slot = slotOfSet[sets.Find(corner)];
-      if (slot == CNone) {
+      if (slot == kNone) {
         slot = vertexTaken ? static_cast<std::uint32_t>(vertices.size()) : static_cast<std::uint32_t>(v);
         if (vertexTaken) {
           vertices.push_back(vertices[v]);

@@ -4,22 +4,22 @@
 
 namespace {
 
-constexpr std::uint16_t CMainChunk = 0x4D4D;
-constexpr std::uint16_t CVersionChunk = 0x0002;
-constexpr std::uint16_t CEditorChunk = 0x3D3D;
-constexpr std::uint16_t CMeshVersionChunk = 0x3D3E;
-constexpr std::uint16_t CNamedObjectChunk = 0x4000;
-constexpr std::uint16_t CObjectHiddenChunk = 0x4010;
-constexpr std::uint16_t CTriangleMeshChunk = 0x4100;
-constexpr std::uint16_t CVertexListChunk = 0x4110;
-constexpr std::uint16_t CFaceListChunk = 0x4120;
-constexpr std::uint16_t CSmoothingGroupChunk = 0x4150;
-constexpr std::uint16_t CLocalMatrixChunk = 0x4160;
+constexpr std::uint16_t kMainChunk = 0x4D4D;
+constexpr std::uint16_t kVersionChunk = 0x0002;
+constexpr std::uint16_t kEditorChunk = 0x3D3D;
+constexpr std::uint16_t kMeshVersionChunk = 0x3D3E;
+constexpr std::uint16_t kNamedObjectChunk = 0x4000;
+constexpr std::uint16_t kObjectHiddenChunk = 0x4010;
+constexpr std::uint16_t kTriangleMeshChunk = 0x4100;
+constexpr std::uint16_t kVertexListChunk = 0x4110;
+constexpr std::uint16_t kFaceListChunk = 0x4120;
+constexpr std::uint16_t kSmoothingGroupChunk = 0x4150;
+constexpr std::uint16_t kLocalMatrixChunk = 0x4160;
 
-constexpr std::uint32_t CFileVersion = 3;
-constexpr std::uint32_t CMeshVersion = 3;
+constexpr std::uint32_t kFileVersion = 3;
+constexpr std::uint32_t kMeshVersion = 3;
 // Face flags: all three edges visible, as modelling programs write them.
-constexpr std::uint16_t CFaceEdgesVisible = 0x0007;
+constexpr std::uint16_t kFaceEdgesVisible = 0x0007;
 
 std::size_t SerializedSize(const T3DSChunk& chunk) {
   std::size_t size = 6 + chunk.data.size();
@@ -41,7 +41,7 @@ T3DSChunk U32Chunk(std::uint16_t id, std::uint32_t value) {
 }
 
 T3DSChunk TriangleMeshChunk(const T3DSMesh& mesh) {
-  T3DSChunk vertexList{CVertexListChunk};
+  T3DSChunk vertexList{kVertexListChunk};
   AppendU16(vertexList.data, static_cast<std::uint16_t>(mesh.vertices.size()));
   for (const glm::vec3& v : mesh.vertices) {
     AppendF32(vertexList.data, v.x);
@@ -49,24 +49,24 @@ T3DSChunk TriangleMeshChunk(const T3DSMesh& mesh) {
     AppendF32(vertexList.data, v.z);
   }
 
-  T3DSChunk localMatrix{CLocalMatrixChunk};
+  T3DSChunk localMatrix{kLocalMatrixChunk};
   for (const glm::vec3& row : mesh.localMatrix) {
     for (int i = 0; i < 3; ++i) AppendF32(localMatrix.data, row[i]);
   }
 
-  T3DSChunk faceList{CFaceListChunk};
+  T3DSChunk faceList{kFaceListChunk};
   AppendU16(faceList.data, static_cast<std::uint16_t>(mesh.faces.size()));
   for (const auto& face : mesh.faces) {
     for (std::uint16_t index : face) AppendU16(faceList.data, index);
-    AppendU16(faceList.data, CFaceEdgesVisible);
+    AppendU16(faceList.data, kFaceEdgesVisible);
   }
   if (!mesh.smoothingGroups.empty()) {
-    T3DSChunk smoothing{CSmoothingGroupChunk};
+    T3DSChunk smoothing{kSmoothingGroupChunk};
     for (std::uint32_t group : mesh.smoothingGroups) AppendU32(smoothing.data, group);
     faceList.children.push_back(std::move(smoothing));
   }
 
-  T3DSChunk trimesh{CTriangleMeshChunk};
+  T3DSChunk trimesh{kTriangleMeshChunk};
   trimesh.children = {std::move(vertexList), std::move(localMatrix), std::move(faceList)};
   return trimesh;
 }
@@ -98,19 +98,19 @@ std::vector<std::uint8_t> Serialize(const T3DSChunk& chunk) {
 }
 
 T3DSChunk NamedObjectChunk(const T3DSMesh& mesh) {
-  T3DSChunk object{CNamedObjectChunk};
+  T3DSChunk object{kNamedObjectChunk};
   AppendCString(object.data, mesh.name);
-  if (mesh.hidden) object.children.push_back(T3DSChunk{CObjectHiddenChunk});
+  if (mesh.hidden) object.children.push_back(T3DSChunk{kObjectHiddenChunk});
   object.children.push_back(TriangleMeshChunk(mesh));
   return object;
 }
 
 T3DSChunk FileChunk(std::vector<T3DSChunk> objects) {
-  T3DSChunk editor{CEditorChunk};
-  editor.children.push_back(U32Chunk(CMeshVersionChunk, CMeshVersion));
+  T3DSChunk editor{kEditorChunk};
+  editor.children.push_back(U32Chunk(kMeshVersionChunk, kMeshVersion));
   for (T3DSChunk& object : objects) editor.children.push_back(std::move(object));
-  T3DSChunk main{CMainChunk};
-  main.children = {U32Chunk(CVersionChunk, CFileVersion), std::move(editor)};
+  T3DSChunk main{kMainChunk};
+  main.children = {U32Chunk(kVersionChunk, kFileVersion), std::move(editor)};
   return main;
 }
 

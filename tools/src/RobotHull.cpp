@@ -17,25 +17,25 @@ struct TStation {
 };
 
 // From the sloping rear (-x) to the rounded nose (+x).
-constexpr TStation CStations[] = {
+constexpr TStation kStations[] = {
     {-14.0f, 9.0f, 1.0f, 3.0f, 0.8f}, {-10.0f, 10.0f, 0.0f, 5.5f, 2.0f}, {6.0f, 10.0f, 0.0f, 5.5f, 2.0f},
     {8.5f, 9.5f, 0.3f, 5.0f, 2.0f},   {10.0f, 8.0f, 1.5f, 3.8f, 1.0f},
 };
-constexpr int CCornerSegments = 3;
-constexpr int CSectionPoints = 4 * (CCornerSegments + 1);
+constexpr int kCornerSegments = 3;
+constexpr int kSectionPoints = 4 * (kCornerSegments + 1);
 
 // The cabin: a frustum whose base sits inside the body's top.
-constexpr float CCabinBaseY = 5.2f;
-constexpr float CCabinTopY = 8.0f;
-constexpr float CCabinBaseX[2] = {-7.0f, 3.0f};
-constexpr float CCabinBaseHalfWidth = 7.5f;
-constexpr float CCabinTopX[2] = {-5.5f, 0.5f};
-constexpr float CCabinTopHalfWidth = 6.0f;
+constexpr float kCabinBaseY = 5.2f;
+constexpr float kCabinTopY = 8.0f;
+constexpr float kCabinBaseX[2] = {-7.0f, 3.0f};
+constexpr float kCabinBaseHalfWidth = 7.5f;
+constexpr float kCabinTopX[2] = {-5.5f, 0.5f};
+constexpr float kCabinTopHalfWidth = 6.0f;
 
-constexpr std::uint32_t CBodySmoothing = 1u << 0;
-constexpr std::uint32_t CRearCapSmoothing = 1u << 1;
-constexpr std::uint32_t CNoseCapSmoothing = 1u << 2;
-constexpr int CFirstCabinSmoothingBit = 3;  // one bit per cabin face, so its edges stay sharp
+constexpr std::uint32_t kBodySmoothing = 1u << 0;
+constexpr std::uint32_t kRearCapSmoothing = 1u << 1;
+constexpr std::uint32_t kNoseCapSmoothing = 1u << 2;
+constexpr int kFirstCabinSmoothingBit = 3;  // one bit per cabin face, so its edges stay sharp
 
 // Coordinates lie on a grid of 1/1024, so the file's bytes do not depend on the last bit of the
 // math library's sine and cosine.
@@ -72,8 +72,8 @@ std::vector<std::uint16_t> AddSection(THullBuilder& hull, const TStation& s) {
   const double cornerCentres[4][2] = {{cz, cy[0]}, {-cz, cy[0]}, {-cz, cy[1]}, {cz, cy[1]}};
   std::vector<std::uint16_t> points;
   for (int corner = 0; corner < 4; ++corner) {
-    for (int i = 0; i <= CCornerSegments; ++i) {
-      const double angle = (corner + static_cast<double>(i) / CCornerSegments) * std::numbers::pi / 2;
+    for (int i = 0; i <= kCornerSegments; ++i) {
+      const double angle = (corner + static_cast<double>(i) / kCornerSegments) * std::numbers::pi / 2;
       const double z = cornerCentres[corner][0] + s.cornerRadius * std::cos(angle);
       const double y = cornerCentres[corner][1] + s.cornerRadius * std::sin(angle);
       points.push_back(hull.AddVertex(glm::vec3(s.x, OnGrid(y), OnGrid(z))));
@@ -84,14 +84,14 @@ std::vector<std::uint16_t> AddSection(THullBuilder& hull, const TStation& s) {
 
 void AddBody(THullBuilder& hull) {
   std::vector<std::vector<std::uint16_t>> sections;
-  for (const TStation& station : CStations) sections.push_back(AddSection(hull, station));
+  for (const TStation& station : kStations) sections.push_back(AddSection(hull, station));
 
   for (std::size_t s = 0; s + 1 < sections.size(); ++s) {
     const auto& rear = sections[s];
     const auto& front = sections[s + 1];
-    for (int j = 0; j < CSectionPoints; ++j) {
-      const int k = (j + 1) % CSectionPoints;
-      hull.AddQuad(rear[j], front[j], front[k], rear[k], CBodySmoothing);
+    for (int j = 0; j < kSectionPoints; ++j) {
+      const int k = (j + 1) % kSectionPoints;
+      hull.AddQuad(rear[j], front[j], front[k], rear[k], kBodySmoothing);
     }
   }
 
@@ -99,14 +99,14 @@ void AddBody(THullBuilder& hull) {
                               std::uint32_t smoothing) {
     const float midY = OnGrid((station.bottom + station.top) / 2.0);
     const std::uint16_t centre = hull.AddVertex(glm::vec3(station.x, midY, 0.0f));
-    for (int j = 0; j < CSectionPoints; ++j) {
+    for (int j = 0; j < kSectionPoints; ++j) {
       const std::uint16_t a = section[j];
-      const std::uint16_t b = section[(j + 1) % CSectionPoints];
+      const std::uint16_t b = section[(j + 1) % kSectionPoints];
       facesForward ? hull.AddTriangle(centre, b, a, smoothing) : hull.AddTriangle(centre, a, b, smoothing);
     }
   };
-  AddCap(sections.front(), CStations[0], false, CRearCapSmoothing);
-  AddCap(sections.back(), CStations[std::size(CStations) - 1], true, CNoseCapSmoothing);
+  AddCap(sections.front(), kStations[0], false, kRearCapSmoothing);
+  AddCap(sections.back(), kStations[std::size(kStations) - 1], true, kNoseCapSmoothing);
 }
 
 void AddCabin(THullBuilder& hull) {
@@ -115,9 +115,9 @@ void AddCabin(THullBuilder& hull) {
     return std::array<std::uint16_t, 4>{hull.AddVertex({x[0], y, halfWidth}), hull.AddVertex({x[1], y, halfWidth}),
                                         hull.AddVertex({x[1], y, -halfWidth}), hull.AddVertex({x[0], y, -halfWidth})};
   };
-  const auto base = Ring(CCabinBaseX, CCabinBaseHalfWidth, CCabinBaseY);
-  const auto top = Ring(CCabinTopX, CCabinTopHalfWidth, CCabinTopY);
-  int bit = CFirstCabinSmoothingBit;
+  const auto base = Ring(kCabinBaseX, kCabinBaseHalfWidth, kCabinBaseY);
+  const auto top = Ring(kCabinTopX, kCabinTopHalfWidth, kCabinTopY);
+  int bit = kFirstCabinSmoothingBit;
   hull.AddQuad(top[0], top[1], top[2], top[3], 1u << bit++);
   hull.AddQuad(base[3], base[2], base[1], base[0], 1u << bit++);
   for (int i = 0; i < 4; ++i) {

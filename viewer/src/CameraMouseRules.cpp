@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr TShiftState CAnyButton = ssLeft | ssRight | ssMiddle;
-constexpr long double CDistanceStep = 1.1L;
-constexpr long double CPixelsPerDistanceStep = 30.0L;
-constexpr long double CWheelDeltaPerDistanceStep = 1200.0L;
+constexpr TShiftState kAnyButton = ssLeft | ssRight | ssMiddle;
+constexpr long double kDistanceStep = 1.1L;
+constexpr long double kPixelsPerDistanceStep = 30.0L;
+constexpr long double kWheelDeltaPerDistanceStep = 1200.0L;
 
 TCameraMotion Orbit(int dy, int dx) {
   TCameraMotion motion;
@@ -23,7 +23,7 @@ TCameraMotion Orbit(int dy, int dx) {
 TCameraMotion Distance(long double exponent) {
   TCameraMotion motion;
   motion.Kind = TCameraMotion::cmDistance;
-  motion.DistanceRatio = static_cast<float>(std::pow(CDistanceStep, exponent));
+  motion.DistanceRatio = static_cast<float>(std::pow(kDistanceStep, exponent));
   return motion;
 }
 
@@ -48,21 +48,21 @@ void TCameraMouseRules::MouseDown(int x, int y) {
 }
 
 TCameraMotion TCameraMouseRules::MouseMove(bool hasCamera, TShiftState shift, int x, int y) {
-  if (!hasCamera || !(shift & CAnyButton)) return {};
+  if (!hasCamera || !(shift & kAnyButton)) return {};
   const int dx = FLastMouseX - x;
   const int dy = FLastMouseY - y;
   FLastMouseX = x;
   FLastMouseY = y;
   // With a button held the state is never empty, so the no-button methods (cocmNone, cdcmNone,
   // cdcmMouseWheel) never match here.
-  if (shift == CCameraOrbitRequiredShiftState[FControl.OrbitControlMethod()]) return Orbit(dy, dx);
-  if (shift == CCameraDistanceRequiredShiftState[FControl.DistanceToTargetControlMethod()]) {
-    return Distance(static_cast<long double>(dy) / CPixelsPerDistanceStep);
+  if (shift == kCameraOrbitRequiredShiftState[FControl.OrbitControlMethod()]) return Orbit(dy, dx);
+  if (shift == kCameraDistanceRequiredShiftState[FControl.DistanceToTargetControlMethod()]) {
+    return Distance(static_cast<long double>(dy) / kPixelsPerDistanceStep);
   }
   return {};
 }
 
 std::optional<TCameraMotion> TCameraMouseRules::MouseWheel(bool hasCamera, int wheelDelta) const {
   if (!hasCamera) return std::nullopt;
-  return Distance(static_cast<long double>(wheelDelta) / CWheelDeltaPerDistanceStep * FControl.MouseWheelFactor());
+  return Distance(static_cast<long double>(wheelDelta) / kWheelDeltaPerDistanceStep * FControl.MouseWheelFactor());
 }

@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr double CFallbackFrameRate = 60.0;
+constexpr double kFallbackFrameRate = 60.0;
 
 double PrimaryScreenFrameInterval() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double rate = screen ? screen->refreshRate() : 0.0;
-  return 1.0 / (rate > 0.0 ? rate : CFallbackFrameRate);
+  return 1.0 / (rate > 0.0 ? rate : kFallbackFrameRate);
 }
 
 TGLCadencer::TTimeSource SteadyClock() {

@@ -12,9 +12,9 @@ namespace {
 constexpr char SUnknownOrbitMethod[] = "Unknown camera orbit control method %1.";
 constexpr char SUnknownDistanceMethod[] = "Unknown camera distance to target control method %1.";
 
-bool IsKnown(TCameraOrbitControlMethod method) { return method < std::size(CCameraOrbitRequiredShiftState); }
+bool IsKnown(TCameraOrbitControlMethod method) { return method < std::size(kCameraOrbitRequiredShiftState); }
 
-bool IsKnown(TCameraDistanceControlMethod method) { return method < std::size(CCameraDistanceRequiredShiftState); }
+bool IsKnown(TCameraDistanceControlMethod method) { return method < std::size(kCameraDistanceRequiredShiftState); }
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
   QMessageBox::critical(parent, QCoreApplication::applicationName(), message);
@@ -36,7 +36,7 @@ void TGLCameraControl::SetDistanceToTargetControlMethod(TCameraDistanceControlMe
   if (!IsKnown(method)) {
     ReportConflict(QString(SUnknownDistanceMethod).arg(static_cast<int>(method)));
   } else if (method != cdcmMouseWheel &&
-             CCameraDistanceRequiredShiftState[method] == CCameraOrbitRequiredShiftState[FOrbitMethod]) {
+             kCameraDistanceRequiredShiftState[method] == kCameraOrbitRequiredShiftState[FOrbitMethod]) {
     ReportConflict(SCameraControlConflict);
   } else {
     FDistanceMethod = method;
@@ -48,7 +48,7 @@ void TGLCameraControl::SetOrbitControlMethod(TCameraOrbitControlMethod method) {
   if (!IsKnown(method)) {
     ReportConflict(QString(SUnknownOrbitMethod).arg(static_cast<int>(method)));
   } else if (FDistanceMethod != cdcmMouseWheel &&
-             CCameraDistanceRequiredShiftState[FDistanceMethod] == CCameraOrbitRequiredShiftState[method]) {
+             kCameraDistanceRequiredShiftState[FDistanceMethod] == kCameraOrbitRequiredShiftState[method]) {
     ReportConflict(SCameraControlConflict);
   } else {
     FOrbitMethod = method;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "DriveScript.h"
+#include "world/DriveScript.h"
 
 struct THeadlessRun {
   double frame = 1.0 / 60;  // seconds of real time between frames

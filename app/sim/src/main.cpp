@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "DriveScript.h"
 #include "HeadlessRun.h"
 #include "MeshReport.h"
+#include "world/DriveScript.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The headless tool: drive scripts, hull reports, scripted runs and the command line.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <algorithm>
 #include <sstream>
-#include <sys/wait.h>
 
-#include "DriveScript.h"
 #include "HeadlessRun.h"
 #include "MeshReport.h"
+#include "world/DriveScript.h"
 
 namespace {
 

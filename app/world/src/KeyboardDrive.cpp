@@ -30,8 +30,8 @@ void ApproachSpeed(float& value, float target, double deltaTime) {
 TMotorSpeeds DriveCommands(const TKeyDownTable& keys, double deltaTime) {
   float left = 0, right = 0;
   const TDriveRow rows[] = {
-      {'A', &left, nullptr, -1}, {'Q', &left, nullptr, +1}, {'E', nullptr, &right, -1},
-      {'D', nullptr, &right, +1}, {'Z', &left, &right, -1}, {'S', &left, &right, +1},
+      {'A', &left, nullptr, -1},  {'Q', &left, nullptr, +1}, {'E', nullptr, &right, -1},
+      {'D', nullptr, &right, +1}, {'Z', &left, &right, -1},  {'S', &left, &right, +1},
   };
   for (const TDriveRow& row : rows) {
     if (!keys[size_t(row.key)]) continue;

@@ -34,13 +34,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DriveCase{"", 0.016, 0, 0}, DriveCase{"Q", 0.016, 1, 0}, DriveCase{"A", 0.016, -1, 0},
                       DriveCase{"D", 0.016, 0, 1}, DriveCase{"E", 0.016, 0, -1}, DriveCase{"S", 0.016, 1, 1},
                       DriveCase{"Z", 0.016, -1, -1},
-                      DriveCase{"A", 0.001, -0.5f, 0},      // 500 units a second reach only half
-                      DriveCase{"QASZ", 0.0, 0, 0},          // no time, no change
-                      DriveCase{"AQ", 0.004, 1, 0},          // a later row wins
+                      DriveCase{"A", 0.001, -0.5f, 0},  // 500 units a second reach only half
+                      DriveCase{"QASZ", 0.0, 0, 0},     // no time, no change
+                      DriveCase{"AQ", 0.004, 1, 0},     // a later row wins
                       DriveCase{"ZS", 0.004, 1, 1}, DriveCase{"QZ", 0.004, -1, -1}, DriveCase{"AS", 0.004, 1, 1},
-                      DriveCase{"AE", 0.004, -1, -1},
-                      DriveCase{"ED", 0.003, 0, 0.5f},       // -1, then back by 500 x 0.003
-                      DriveCase{"Sq", 0.016, 1, 1}),         // only capital letters are key codes
+                      DriveCase{"AE", 0.004, -1, -1}, DriveCase{"ED", 0.003, 0, 0.5f},  // -1, then back by 500 x 0.003
+                      DriveCase{"Sq", 0.016, 1, 1}),  // only capital letters are key codes
     [](const auto& info) {
       std::string name = (info.param.keys.empty() ? std::string("NoKey") : "Keys" + info.param.keys) + "Frame" +
                          std::to_string(int(std::lround(info.param.deltaTime * 1000))) + "ms";

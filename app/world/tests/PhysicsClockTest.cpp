@@ -27,21 +27,18 @@ TEST_P(PhysicsClock, AFrameGetsItsSteps) {
   EXPECT_NEAR(std::accumulate(steps.begin(), steps.end(), 0.0), 5 * c.deltaTime, 5e-5);  // float steps
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FrameTimes, PhysicsClock,
-    ::testing::Values(ClockCase{0.0, 1, 0.0f, 0.0f},           // a frame always steps, here by 0
-                      ClockCase{0.002, 1, 0.01f, 0.0f},        // exactly the float nearest 0.01
-                      ClockCase{0.004, 2, 0.01f, 1e-8f},
-                      ClockCase{0.016, 8, 0.01f, 1e-8f},
-                      ClockCase{1.0 / 60, 9, 0.003333f, 1e-6f},
-                      ClockCase{0.02, 11, 3.5e-9f, 2e-9f},     // rounding leaves a nanosecond step
-                      ClockCase{0.033, 17, 0.005f, 1e-6f},
-                      ClockCase{1.0, 500, 0.00998f, 1e-5f}),
-    [](const auto& info) {
-      std::string name = "FrameOf" + std::to_string(info.param.deltaTime) + "s";
-      for (char& c : name)
-        if (c == '.') c = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(FrameTimes, PhysicsClock,
+                         ::testing::Values(ClockCase{0.0, 1, 0.0f, 0.0f},     // a frame always steps, here by 0
+                                           ClockCase{0.002, 1, 0.01f, 0.0f},  // exactly the float nearest 0.01
+                                           ClockCase{0.004, 2, 0.01f, 1e-8f}, ClockCase{0.016, 8, 0.01f, 1e-8f},
+                                           ClockCase{1.0 / 60, 9, 0.003333f, 1e-6f},
+                                           ClockCase{0.02, 11, 3.5e-9f, 2e-9f},  // rounding leaves a nanosecond step
+                                           ClockCase{0.033, 17, 0.005f, 1e-6f}, ClockCase{1.0, 500, 0.00998f, 1e-5f}),
+                         [](const auto& info) {
+                           std::string name = "FrameOf" + std::to_string(info.param.deltaTime) + "s";
+                           for (char& c : name)
+                             if (c == '.') c = '_';
+                           return name;
+                         });
 
 }  // namespace

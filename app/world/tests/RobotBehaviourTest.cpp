@@ -125,7 +125,8 @@ TEST(RobotBehaviour, FiveMinutesOfRandomCommandsStayFiniteLevelAndAboveGround) {
     const float left = choices[next() % 3], right = choices[next() % 3];
     bench.Drive(left, right, 0.5, [&](int) {
       worstTilt = std::max(worstTilt, TiltDegrees(bench.chassis()));
-      for (NewtonBody* body : {bench.chassis(), bench.wheel(0), bench.wheel(1), bench.caster(0), bench.caster(1), bench.caster(2)}) {
+      for (NewtonBody* body :
+           {bench.chassis(), bench.wheel(0), bench.wheel(1), bench.caster(0), bench.caster(1), bench.caster(2)}) {
         float p0[3], p1[3];
         NewtonBodyGetAABB(body, p0, p1);
         lowest = std::min(lowest, p0[1]);
@@ -142,7 +143,8 @@ TEST(RobotBehaviour, FiveMinutesOfRandomCommandsStayFiniteLevelAndAboveGround) {
 
 TEST(RobotBehaviour, PlacingItAtTheIdentityWhileDrivingRestoresTheBuildPosesAndKeepsVelocities) {
   Bench bench;
-  std::vector<NewtonBody*> bodies{bench.chassis(), bench.wheel(0), bench.wheel(1), bench.caster(0), bench.caster(1), bench.caster(2)};
+  std::vector<NewtonBody*> bodies{bench.chassis(), bench.wheel(0),  bench.wheel(1),
+                                  bench.caster(0), bench.caster(1), bench.caster(2)};
   std::vector<glm::mat4> built;
   for (NewtonBody* b : bodies) built.push_back(Pose(b));
   bench.Drive(1, 0.5f, 3);

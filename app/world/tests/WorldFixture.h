@@ -3,15 +3,15 @@
 // and driven as the window drives it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
@@ -24,18 +24,19 @@ namespace vxtest {
 
 // robot3.3ds as the generator makes it, in a temporary folder that goes with the object.
 class HullFile {
-public:
+ public:
   HullFile() {
     dir_ = std::filesystem::temp_directory_path() /
            ("vorlix-world-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     std::filesystem::create_directories(dir_);
     const auto bytes = MakeRobotHull3DS();
-    std::ofstream(Path(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(Path(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   ~HullFile() { std::filesystem::remove_all(dir_); }
   std::string Path() const { return (dir_ / "robot3.3ds").string(); }
 
-private:
+ private:
   static inline int counter_ = 0;
   std::filesystem::path dir_;
 };

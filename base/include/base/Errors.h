@@ -9,13 +9,13 @@ namespace vorlix {
 
 // An ordinary error with a message meant for the user.
 class Exception : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
 // A failed check. The message is the check's text followed by " (FILE, line N)".
 class EAssertionFailed : public std::logic_error {
-public:
+ public:
   using std::logic_error::logic_error;
 };
 
@@ -25,18 +25,17 @@ inline constexpr std::string_view SAssertionFailed = "Assertion failed";
 [[noreturn]] inline void FailAssertion(std::string_view message, std::string_view file, int line) {
   const auto slash = file.find_last_of('/');
   if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
-  throw EAssertionFailed(std::string(message) + " (" + std::string(file) + ", line " +
-                         std::to_string(line) + ")");
+  throw EAssertionFailed(std::string(message) + " (" + std::string(file) + ", line " + std::to_string(line) + ")");
 }
 
 }  // namespace vorlix
 
 // Assert(condition) and Assert(condition, message): throw EAssertionFailed when the condition fails.
-#define VX_ASSERT(condition)                                                     \
-  do {                                                                           \
+#define VX_ASSERT(condition)                                                                   \
+  do {                                                                                         \
     if (!(condition)) ::vorlix::FailAssertion(::vorlix::SAssertionFailed, __FILE__, __LINE__); \
   } while (false)
-#define VX_ASSERT_MSG(condition, message)                                        \
-  do {                                                                           \
-    if (!(condition)) ::vorlix::FailAssertion((message), __FILE__, __LINE__);    \
+#define VX_ASSERT_MSG(condition, message)                                     \
+  do {                                                                        \
+    if (!(condition)) ::vorlix::FailAssertion((message), __FILE__, __LINE__); \
   } while (false)

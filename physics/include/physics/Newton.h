@@ -60,11 +60,10 @@ NewtonCollision* NewtonCreateSphere(NewtonWorld* world, float radiusX, float rad
 // Along the shape's local X axis.
 NewtonCollision* NewtonCreateCylinder(NewtonWorld* world, float radius, float height, const float* offsetMatrix);
 // Along local X: a disc of radius (radius - height / 2) swept by a sphere of radius height / 2.
-NewtonCollision* NewtonCreateChamferCylinder(NewtonWorld* world, float radius, float height,
-                                             const float* offsetMatrix);
+NewtonCollision* NewtonCreateChamferCylinder(NewtonWorld* world, float radius, float height, const float* offsetMatrix);
 // The convex hull of count points, strideInBytes apart (at least 12), each three floats.
-NewtonCollision* NewtonCreateConvexHull(NewtonWorld* world, int count, const float* vertexCloud,
-                                        int strideInBytes, const float* offsetMatrix);
+NewtonCollision* NewtonCreateConvexHull(NewtonWorld* world, int count, const float* vertexCloud, int strideInBytes,
+                                        const float* offsetMatrix);
 void NewtonReleaseCollision(NewtonWorld* world, NewtonCollision* collision);
 
 // Bodies. A new body is static, at the identity matrix, until a mass > 0 is given.

@@ -44,7 +44,7 @@ struct TRobotWheel {
 
 // One caster: its body, its ball joint to the chassis and its visual sphere, all owned.
 class TBallCaster {
-public:
+ public:
   TBallCaster(NewtonBody* ABody, NewtonJoint* AJoint, TGLSphere* ASphere);
   // Destroys the joint, then the body, then frees the sphere.
   ~TBallCaster();
@@ -55,21 +55,21 @@ public:
   NewtonJoint* Joint() const { return FJoint; }
   TGLSphere* Sphere() const { return FSphere; }
 
-private:
+ private:
   NewtonBody* FBody;
   NewtonJoint* FJoint;
   TGLSphere* FSphere;
 };
 
 class TKVXDifferentialWheelRobot {
-protected:
+ protected:
   // Only Create can make one, so that CreateMaterials always runs on the finished object.
   class TConstructionKey {
     friend class TKVXDifferentialWheelRobot;
     TConstructionKey() = default;
   };
 
-public:
+ public:
   // Constructs a T on the world and scene (neither may be null), then runs its CreateMaterials.
   template <class T>
   static std::unique_ptr<T> Create(NewtonWorld* AWorld, TGLScene* AScene) {
@@ -120,7 +120,7 @@ public:
   const std::array<float, 2>& WheelSpeeds() const { return FWheelSpeeds; }
   float MaxWheelSpeed() const { return FMaxWheelSpeed; }
 
-protected:
+ protected:
   // Runs once when construction is complete. The base does nothing.
   virtual void CreateMaterials() {}
   // Principal moments of one wheel about the wheel body's local X, Y (the axle) and Z axes.
@@ -135,7 +135,7 @@ protected:
   NewtonWorld* World() const { return FWorld; }
   TGLScene* Scene() const { return FScene; }
 
-private:
+ private:
   void SetOnce(float& field, float value);
   NewtonBody* CreateChassisBody();
   void UpdateChassisMassMatrix();

@@ -16,7 +16,7 @@ inline constexpr std::string_view SMeshFilePathNotSet =
     "Mesh file path must be set before calling TKVXFreeFormRobot.GetRobotVisualObject";
 
 class TKVXFreeFormRobot : public TKVXDifferentialWheelRobot {
-public:
+ public:
   static std::unique_ptr<TKVXFreeFormRobot> Create(NewtonWorld* AWorld, TGLScene* AScene) {
     return TKVXDifferentialWheelRobot::Create<TKVXFreeFormRobot>(AWorld, AScene);
   }
@@ -32,12 +32,12 @@ public:
   // The robot's own hull material; the visual gets a copy of it.
   TGLMaterial* HullMaterial() const { return FHullMaterial.get(); }
 
-protected:
+ protected:
   void CreateMaterials() override;
   TGLBaseSceneObject* GetRobotVisualObject() override;
   NewtonCollision* GetRobotCollision() override;
 
-private:
+ private:
   std::unique_ptr<TGLMaterial> FHullMaterial;
   std::string FMeshFilePath;
 };

@@ -16,10 +16,10 @@
 #include "scene/GLMeshObject.h"
 
 // Larger files are refused before anything is read.
-inline constexpr std::uintmax_t CMax3DSFileSize = 64u << 20;
+inline constexpr std::uintmax_t kMax3DSFileSize = 64u << 20;
 
 // Reads the meshes of a 3DS file held in memory; sourceName stands for the data in messages.
 TMeshObjectList Read3DSMeshes(std::span<const std::uint8_t> data, const std::string& sourceName);
 
-// Reads the file at path (at most CMax3DSFileSize bytes), then its meshes.
+// Reads the file at path (at most kMax3DSFileSize bytes), then its meshes.
 TMeshObjectList Read3DSFile(const std::string& path);

@@ -103,7 +103,7 @@ using enum TGLCameraControl::TCameraDistanceControlMethod;
 
 // The shift state each method requires, indexed by the method's ordinal. An event matches a method
 // only when its shift state equals the required one exactly.
-inline constexpr TShiftState CCameraOrbitRequiredShiftState[] = {
+inline constexpr TShiftState kCameraOrbitRequiredShiftState[] = {
     0,                   // cocmNone
     ssLeft,              // cocmMouseBtnLeft
     ssMiddle,            // cocmMouseBtnMiddle
@@ -118,7 +118,7 @@ inline constexpr TShiftState CCameraOrbitRequiredShiftState[] = {
     ssAlt | ssMiddle,    // cocmAltMouseBtnMiddle
     ssAlt | ssRight,     // cocmAltMouseBtnRight
 };
-inline constexpr TShiftState CCameraDistanceRequiredShiftState[] = {
+inline constexpr TShiftState kCameraDistanceRequiredShiftState[] = {
     0,                   // cdcmNone
     0,                   // cdcmMouseWheel
     ssShift | ssLeft,    // cdcmShiftMouseBtnLeft

@@ -14,8 +14,8 @@ class TGLCylinder;
 struct TBenchScene {
   TGLScene scene;
   TGLDummyCube* worldOrigin = nullptr;
-  TGLCube* ground = nullptr;    // 500 x 10 x 500, top face at y = 0
-  TGLSphere* ball = nullptr;    // radius 8, centre (40, 10, 0)
+  TGLCube* ground = nullptr;      // 500 x 10 x 500, top face at y = 0
+  TGLSphere* ball = nullptr;      // radius 8, centre (40, 10, 0)
   TGLCylinder* pillar = nullptr;  // radius 5, height 2, centre (40, 1, 0)
 };
 

@@ -18,7 +18,7 @@ class TGLSphere;
 class TKVXFreeFormRobot;
 
 class TTestWorld {
-public:
+ public:
   // Creates the physics world (the window's FormCreate).
   TTestWorld();
   // Frees the robot, then destroys the world with the bodies left in it (the window's FormDestroy).
@@ -49,7 +49,7 @@ public:
   float LeftSpeed() const { return FLeftSpeed; }
   float RightSpeed() const { return FRightSpeed; }
 
-private:
+ private:
   NewtonBody* FBallBody = nullptr;
   glm::mat4 FBallInitialMatrix{1.0f};
   NewtonWorld* FWorld = nullptr;

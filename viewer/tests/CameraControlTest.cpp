@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CameraControlSetting, ::testing::ValuesIn(Settin
 
 bool Conflict(TCameraDistanceControlMethod distance, TCameraOrbitControlMethod orbit) {
   return distance != cdcmMouseWheel &&
-         CCameraDistanceRequiredShiftState[distance] == CCameraOrbitRequiredShiftState[orbit];
+         kCameraDistanceRequiredShiftState[distance] == kCameraOrbitRequiredShiftState[orbit];
 }
 
 // Every method set on top of every valid pair, through both setters: a value is taken exactly when

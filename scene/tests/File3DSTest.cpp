@@ -156,7 +156,7 @@ TEST_F(Reader3DSFile, ADirectoryIsNotAFile) {
 
 TEST_F(Reader3DSFile, AFileAboveTheSizeLimitIsRefusedBeforeReading) {
   const std::string path = FDir.Write("huge.3ds", ThreeMeshes());
-  std::filesystem::resize_file(path, CMax3DSFileSize + 1);  // sparse: costs no disk space
+  std::filesystem::resize_file(path, kMax3DSFileSize + 1);  // sparse: costs no disk space
   const std::string message = ErrorOfFile(path);
   EXPECT_EQ(message.rfind(path + ": file is too large", 0), 0u) << message;
 }

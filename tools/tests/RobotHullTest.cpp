@@ -12,7 +12,7 @@
 namespace {
 
 // Where the robot puts the hull: it adds this to every vertex of the file's first mesh.
-const glm::vec3 CRobotOffset(-2, 3, 0);
+const glm::vec3 kRobotOffset(-2, 3, 0);
 
 std::vector<std::uint8_t> CommittedHull() {
   std::ifstream file(VORLIX_ROBOT_HULL_FILE, std::ios::binary);
@@ -22,7 +22,7 @@ std::vector<std::uint8_t> CommittedHull() {
 // The hull's first mesh as the robot sees it: read by our reader and moved into the robot frame.
 TMeshObject HullInRobotFrame() {
   TMeshObject hull = Read3DSMeshes(CommittedHull(), "robot3.3ds").at(0);
-  hull.Translate(CRobotOffset);
+  hull.Translate(kRobotOffset);
   return hull;
 }
 

@@ -1,4 +1,4 @@
-#include "DriveScript.h"
+#include "world/DriveScript.h"
 
 #include <cmath>
 #include <sstream>
@@ -38,7 +38,8 @@ std::vector<TDriveEvent> ParseDriveScript(std::istream& in) {
       event.reset = true;
     } else if (action != "-") {
       for (char c : action)
-        if (kDriveKeys.find(c) == std::string::npos) Fail(number, std::string("\"") + c + "\" is not a driving key (A, Q, E, D, Z, S)");
+        if (kDriveKeys.find(c) == std::string::npos)
+          Fail(number, std::string("\"") + c + "\" is not a driving key (A, Q, E, D, Z, S)");
       event.keys = action;
     }
     events.push_back(event);

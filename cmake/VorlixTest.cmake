@@ -1,0 +1,30 @@
+# vorlix_add_test(<target> SOURCES <files...> LIBS <targets...> [GUI] [WORKING_DIRECTORY <dir>])
+#
+# Builds the GoogleTest executable <target> and registers its tests with CTest. Without GUI the
+# executable links gtest_main. With GUI it brings its own main, which must create the
+# QGuiApplication or QApplication (it needs the display), and both listing and running its tests
+# happen under a virtual X server (Xvfb, key auto-repeat off, Mesa's software OpenGL), with Qt's
+# and Mesa's caches kept inside the build tree.
+set(VORLIX_XVFB_RUN ${CMAKE_CURRENT_LIST_DIR}/xvfb-run-test.sh)
+
+function(vorlix_add_test target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "GUI" "WORKING_DIRECTORY" "SOURCES;LIBS")
+  add_executable(${target} ${arg_SOURCES})
+  if(NOT arg_WORKING_DIRECTORY)
+    set(arg_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  if(NOT arg_GUI)
+    target_link_libraries(${target} PRIVATE ${arg_LIBS} GTest::gtest_main)
+    gtest_discover_tests(${target} WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
+    return()
+  endif()
+  target_link_libraries(${target} PRIVATE ${arg_LIBS} GTest::gtest)
+  set(cache_dir ${PROJECT_BINARY_DIR}/cache)
+  # The emulator wraps both the test listing at build time and every test run.
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env XDG_CACHE_HOME=${cache_dir} sh ${VORLIX_XVFB_RUN})
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${arg_WORKING_DIRECTORY}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "XDG_CACHE_HOME=${cache_dir}" LABELS gui)
+endfunction()
