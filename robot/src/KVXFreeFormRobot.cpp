@@ -44,8 +44,8 @@ void TKVXFreeFormRobot::SetMeshFilePath(const std::string& APath) {
   if (APath.empty()) throw vorlix::Exception(std::string(SEmptyMeshFilePath));
   std::error_code error;
   const auto status = std::filesystem::status(APath, error);
-  if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status))
-    throw vorlix::Exception(Format(SMeshFileNotFound, APath));
+  if (error || !std::filesystem::exists(status)) throw vorlix::Exception(Format(SMeshFileNotFound, APath));
+  if (std::filesystem::is_directory(status)) throw vorlix::Exception(Format(SMeshFileIsADirectory, APath));
   FMeshFilePath = APath;
 }
 

@@ -15,7 +15,7 @@ TEST_F(FreeForm, TheMeshPathIsCheckedInOrderAndSetOnce) {
   EXPECT_EQ(MessageOf([&] { robot->SetMeshFilePath(""); }), "Empty path provided for mesh file");
   const std::string missing = (dir / "nowhere.3ds").string();
   EXPECT_EQ(MessageOf([&] { robot->SetMeshFilePath(missing); }), "File not found(" + missing + ")");
-  EXPECT_EQ(MessageOf([&] { robot->SetMeshFilePath(dir.string()); }), "File not found(" + dir.string() + ")");
+  EXPECT_EQ(MessageOf([&] { robot->SetMeshFilePath(dir.string()); }), dir.string() + ": is a directory");
   EXPECT_EQ(robot->MeshFilePath(), "");
 
   const std::string hull = WriteMeshFile({DefaultHull()});

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "FileBytes.h"
 #include "base/Errors.h"
 #include "scene/GLFile3DS.h"
 
@@ -21,6 +22,7 @@ std::string LowerCaseExtension(const std::string& path) {
 }  // namespace
 
 void TGLFreeForm::LoadFromFile(const std::string& path) {
+  RequireRegularFile(path);  // a directory is named as one, whatever its name ends with
   if (LowerCaseExtension(path) != ".3ds") throw vorlix::Exception(path + SUnknownMeshFormat);
   FMeshObjects = Read3DSFile(path);
 }

@@ -148,10 +148,11 @@ TEST_F(Reader3DSFile, AMissingFileIsNamed) {
   EXPECT_EQ(ErrorOfFile(path), path + ": file not found");
 }
 
-TEST_F(Reader3DSFile, ADirectoryIsNotAFile) {
+TEST_F(Reader3DSFile, ADirectoryOrADeviceIsNotAFile) {
   const std::string path = FDir.PathOf("folder.3ds");
   std::filesystem::create_directory(path);
-  EXPECT_EQ(ErrorOfFile(path), path + ": not a regular file");
+  EXPECT_EQ(ErrorOfFile(path), path + ": is a directory");
+  EXPECT_EQ(ErrorOfFile("/dev/zero"), "/dev/zero: not a regular file");
 }
 
 TEST_F(Reader3DSFile, AFileAboveTheSizeLimitIsRefusedBeforeReading) {

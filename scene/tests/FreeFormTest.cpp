@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,19 @@ TEST_F(FreeForm, AnUnknownExtensionIsAnOrdinaryErrorNamingTheFile) {
       ADD_FAILURE() << name << " was loaded";
     } catch (const vorlix::Exception& e) {
       EXPECT_EQ(std::string(e.what()), path + ": unknown mesh file format (expected a .3ds file)");
+    }
+  }
+}
+
+TEST_F(FreeForm, ADirectoryIsNamedAsOneWhateverItsName) {
+  for (const char* name : {"folder.3ds", "folder"}) {
+    const std::string path = FDir.PathOf(name);
+    std::filesystem::create_directory(path);
+    try {
+      FFreeForm.LoadFromFile(path);
+      ADD_FAILURE() << name << " was loaded";
+    } catch (const vorlix::Exception& e) {
+      EXPECT_EQ(std::string(e.what()), path + ": is a directory");
     }
   }
 }

@@ -12,6 +12,7 @@ class TGLMaterial;
 inline constexpr std::string_view SMeshFilePathAlreadySet = "Mesh file path is already set";
 inline constexpr std::string_view SEmptyMeshFilePath = "Empty path provided for mesh file";
 inline constexpr std::string_view SMeshFileNotFound = "File not found(%s)";
+inline constexpr std::string_view SMeshFileIsADirectory = "%s: is a directory";
 inline constexpr std::string_view SMeshFilePathNotSet =
     "Mesh file path must be set before calling TKVXFreeFormRobot.GetRobotVisualObject";
 
