@@ -1,7 +1,9 @@
 #pragma once
 // A drive for the headless runner: lines "SECONDS KEYS" (from that moment the keys held are exactly
 // KEYS, letters of A, Q, E, D, Z, S, or "-" for none) and "SECONDS reset" (press "Reset world").
-// Times are the window's real time, in order. Blank lines and lines starting with '#' are skipped.
+// Times are the window's real time, in order, written in decimal. Blank lines and lines starting
+// with '#' are skipped.
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <vector>
@@ -12,5 +14,18 @@ struct TDriveEvent {
   std::string keys;  // the letters held, when not a reset
 };
 
-// Throws vorlix::Exception "line N: ..." for a line that is not one of the above.
-std::vector<TDriveEvent> ParseDriveScript(std::istream& in);
+// Bounds on what a script may hold, so that no input keeps the reader busy or growing for long:
+// a script that goes on for ever (a device, an endless pipe) is refused after these.
+struct TDriveScriptLimits {
+  std::size_t longestLine = 4096;   // bytes, without the line end
+  std::size_t mostLines = 1 << 20;  // 4.9 hours of one line per frame at 60 frames a second
+  std::size_t mostBytes = 64 << 20;
+};
+
+// Throws vorlix::Exception "line N: ..." for a line that is not one of the above, that holds control
+// characters (not text) or is too long, for a script beyond the limits, and for a read error.
+std::vector<TDriveEvent> ParseDriveScript(std::istream& in, const TDriveScriptLimits& limits = {});
+
+// Reads the script file at path. Throws vorlix::Exception naming the file ("PATH: is a directory",
+// "PATH: cannot open (Permission denied)", "PATH: line N: ...").
+std::vector<TDriveEvent> ReadDriveScript(const std::string& path, const TDriveScriptLimits& limits = {});
