@@ -1,14 +1,14 @@
 // Cost of one 0.01 s step of the bench's world (ground, pillar, ball, test robot turning on the
 // spot), through our engine interface and written directly against Bullet, in the same run.
-//   physics-step-bench [STEPS] [HULL.3ds]     (run it from build/bin, where robot3.3ds lies)
+//   physics-step-bench [--steps N] [--mesh FILE]     (run it from build/bin, where robot3.3ds lies)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "DirectBulletWorld.h"
+#include "cli/CommandLine.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLFreeForm.h"
@@ -35,12 +35,7 @@ void TimeSteps(int steps, std::vector<double>& micros, StepFn step) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int steps = argc > 1 ? std::max(100, std::atoi(argv[1])) : 5000;
-  const std::string hull = argc > 2 ? argv[2] : "robot3.3ds";
-
+int Bench(int steps, const std::string& hull) {
   auto bench = MakeBenchScene();
   TTestWorld contract;
   contract.CreateWorldBodies(*bench->ground, *bench->pillar, *bench->ball);
@@ -69,4 +64,28 @@ int main(int argc, char** argv) {
   std::printf("direct Bullet:    %.2f us per 0.01 s step (median)\n", b);
   std::printf("ratio: %.3f\n", a / b);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app(
+      "The cost of one 0.01 s step of the bench's world with its robot, through the engine interface and "
+      "directly on Bullet.",
+      "physics-step-bench");
+  vorlix::cli::SetUp(app);
+  int steps = 5000;
+  std::string hull = "robot3.3ds";
+  app.add_option("--steps", steps, "Steps to time on each side")
+      ->check(CLI::Range(100, 100000000).description(""))
+      ->type_name("N")
+      ->capture_default_str();
+  app.add_option("--mesh", hull, "The robot's hull mesh")->type_name("FILE")->capture_default_str();
+  if (const int status = vorlix::cli::Parse(app, argc, argv); status >= 0) return status;
+  try {
+    return Bench(steps, hull);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "physics-step-bench: %s\n", e.what());
+    return vorlix::cli::kFailed;
+  }
 }

@@ -5,9 +5,9 @@
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/vorlix-frame-bench [--seconds S] [--warmup S]
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string>
+#include <variant>
 
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +19,7 @@
 #include "DrawProbe.h"
 #include "ProcessTimes.h"
 #include "VorlixApplication.h"
+#include "cli/CommandLine.h"
 #include "fVorlix.h"
 #include "viewer/GLSceneBuffer.h"
 
@@ -29,20 +30,16 @@ struct TOptions {
   double warmup = 2.0;
 };
 
-TOptions ParseOptions(int argc, char** argv) {
+// The options, or the status to exit with at once (after --help, --version or a misuse).
+std::variant<TOptions, int> ParseOptions(int argc, char** argv) {
+  CLI::App app("Frames per second, CPU use, a frame's split and start-up time of the main window.",
+               "vorlix-frame-bench");
+  vorlix::cli::SetUp(app);
   TOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const bool hasValue = i + 1 < argc;
-    if (!std::strcmp(argv[i], "--seconds") && hasValue) {
-      options.seconds = std::atof(argv[++i]);
-    } else if (!std::strcmp(argv[i], "--warmup") && hasValue) {
-      options.warmup = std::atof(argv[++i]);
-    } else {
-      throw std::runtime_error(std::string("unknown argument ") + argv[i] +
-                               " (usage: vorlix-frame-bench [--seconds S] [--warmup S])");
-    }
-  }
-  if (options.seconds <= 0 || options.warmup < 0) throw std::runtime_error("--seconds must be > 0, --warmup >= 0");
+  vorlix::cli::AddSecondsOption(app, "--seconds", options.seconds, "Real time of each measured phase (default 10)");
+  vorlix::cli::AddSecondsOption(app, "--warmup", options.warmup, "Real time run before measuring (default 2)",
+                                vorlix::cli::TSecondsFloor::kZeroOrMore);
+  if (const int status = vorlix::cli::Parse(app, argc, argv); status >= 0) return status;
   return options;
 }
 
@@ -80,7 +77,9 @@ int Run(int argc, char** argv) {
   QElapsedTimer sinceMain;
   sinceMain.start();
   const double beforeMain = SecondsSinceProcessStart();
-  const TOptions options = ParseOptions(argc, argv);
+  const std::variant<TOptions, int> parsed = ParseOptions(argc, argv);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const TOptions& options = std::get<TOptions>(parsed);
 
   TGLSceneBuffer::SetDefaultSurfaceFormat(aa4x);
   TVorlixApplication application(argc, argv);

@@ -4,13 +4,39 @@
 #include <QMessageBox>
 
 #include "VorlixApplication.h"
+#include "cli/CommandLine.h"
 #include "fVorlix.h"
 #include "viewer/GLSceneBuffer.h"
 
+namespace {
+
+// What the command line asks of the window, beyond Qt's own options (-platform, -style, ...).
+struct TVorlixOptions {};
+
+// Whether Qt's own options may still be in argv: the application takes them out when it is made.
+enum class TQtOptions { kMayBeLeft, kTakenOut };
+
+// Parsed twice: before the application opens the display, to answer --help and --version and to
+// report a malformed option of ours, passing over words that may be Qt's; then, once the
+// application has taken Qt's options out, to refuse whatever is left. Returns -1 when the program
+// goes on, else the status to exit with.
+int ParseOptions(int argc, char** argv, TVorlixOptions& /*options*/, TQtOptions qt) {
+  CLI::App app("An interactive test bench for a two-wheeled, differentially driven robot.", "vorlix");
+  vorlix::cli::SetUp(app);
+  app.footer("Qt's own options (-platform NAME, -style NAME, ...) are taken as well.");
+  app.allow_extras(qt == TQtOptions::kMayBeLeft);
+  return vorlix::cli::Parse(app, argc, argv);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  TVorlixOptions options;
+  if (const int status = ParseOptions(argc, argv, options, TQtOptions::kMayBeLeft); status >= 0) return status;
   // The OpenGL context format must be known before the application opens the display.
   TGLSceneBuffer::SetDefaultSurfaceFormat(aa4x);
   TVorlixApplication application(argc, argv);
+  if (const int status = ParseOptions(argc, argv, options, TQtOptions::kTakenOut); status >= 0) return status;
   try {
     TVorlixMainfForm form;
     form.show();

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <set>
 #include <tuple>
 #include <vector>
 
 #include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
 
-#include "Json.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLFreeForm.h"
@@ -17,6 +20,39 @@
 #include "world/TestWorld.h"
 
 namespace {
+
+// Fields in the order they are set.
+using TJson = nlohmann::ordered_json;
+
+// A measure as the report gives it: six significant digits, a whole number without a point, and
+// null for what JSON cannot hold (an infinite box of no vertices).
+TJson Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  const double rounded = std::strtod(text, nullptr);
+  if (!std::isfinite(rounded)) return nullptr;
+  if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e15) return static_cast<std::int64_t>(rounded);
+  return rounded;
+}
+
+TJson Vector(const glm::vec3& v) { return TJson::array({Number(v.x), Number(v.y), Number(v.z)}); }
+
+// The report on one line with ", " and ": " between items. The pretty printer without indent puts
+// each item on a line of its own; a line break it writes stands only after a comma or next to a
+// bracket, never in a string (where it is "\n"). Bytes that are not UTF-8 (a mesh name in another
+// encoding) become U+FFFD, so the line is always valid JSON.
+std::string OneLine(const TJson& json) {
+  const std::string pretty = json.dump(0, ' ', false, TJson::error_handler_t::replace);
+  std::string line;
+  line.reserve(pretty.size());
+  for (char c : pretty) {
+    if (c != '\n')
+      line += c;
+    else if (!line.empty() && line.back() == ',')
+      line += ' ';
+  }
+  return line;
+}
 
 struct HullFaces {
   std::vector<std::vector<glm::vec3>> faces;
@@ -30,25 +66,25 @@ void CollectFace(NewtonBody*, int count, const float* v) {
   collecting->faces.push_back(std::move(face));
 }
 
-std::string MeshObjectsJson(const TGLFreeForm& freeForm) {
-  std::string json = "[";
-  for (size_t i = 0; i < freeForm.MeshObjects().size(); ++i) {
-    const TMeshObject& mesh = freeForm.MeshObjects()[i];
+TJson MeshObjectsJson(const TGLFreeForm& freeForm) {
+  TJson meshes = TJson::array();
+  for (const TMeshObject& mesh : freeForm.MeshObjects()) {
     glm::vec3 lo(INFINITY), hi(-INFINITY);
     for (const auto& v : mesh.Vertices()) {
       lo = glm::min(lo, v);
       hi = glm::max(hi, v);
     }
-    json += std::string(i ? ", " : "") + "{\"name\": " + JsonString(mesh.Name()) +
-            ", \"vertex_count\": " + std::to_string(mesh.Vertices().size()) +
-            ", \"face_count\": " + std::to_string(mesh.Faces().size()) + ", \"bbox_min\": " + JsonVector(lo) +
-            ", \"bbox_max\": " + JsonVector(hi) + "}";
+    meshes.push_back({{"name", mesh.Name()},
+                      {"vertex_count", mesh.Vertices().size()},
+                      {"face_count", mesh.Faces().size()},
+                      {"bbox_min", Vector(lo)},
+                      {"bbox_max", Vector(hi)}});
   }
-  return json + "]";
+  return meshes;
 }
 
 // The chassis hull of the bench's test robot built from the file, in the chassis frame.
-std::string HullJson(const std::string& path) {
+TJson HullJson(const std::string& path) {
   TGLScene scene;
   TTestWorld world;
   world.CreateRobot(scene, path);
@@ -67,25 +103,29 @@ std::string HullJson(const std::string& path) {
   }
   float p0[3], p1[3];
   NewtonBodyGetAABB(chassis, p0, p1);
-  return "{\"points\": " + std::to_string(points.size()) + ", \"faces\": " + std::to_string(hull.faces.size()) +
-         ", \"volume\": " + JsonNumber(std::fabs(volume)) + ", \"bbox_min\": " + JsonVector({p0[0], p0[1], p0[2]}) +
-         ", \"bbox_max\": " + JsonVector({p1[0], p1[1], p1[2]}) + "}";
+  return {{"points", points.size()},
+          {"faces", hull.faces.size()},
+          {"volume", Number(std::fabs(volume))},
+          {"bbox_min", Vector({p0[0], p0[1], p0[2]})},
+          {"bbox_max", Vector({p1[0], p1[1], p1[2]})}};
 }
 
 }  // namespace
 
 std::string MeshReport(const std::string& path, bool& ok) {
-  const std::string file = "{\"file\": " + JsonString(path);
+  TJson report = {{"file", path}};
   try {
     TGLScene scene;
     auto* freeForm = scene.Objects().AddNewChild<TGLFreeForm>();
     freeForm->LoadFromFile(path);
-    const std::string meshes = MeshObjectsJson(*freeForm);
-    const std::string hull = HullJson(path);
+    TJson meshes = MeshObjectsJson(*freeForm);
+    TJson hull = HullJson(path);
+    report["mesh_objects"] = std::move(meshes);
+    report["hull"] = std::move(hull);
     ok = true;
-    return file + ", \"mesh_objects\": " + meshes + ", \"hull\": " + hull + "}";
   } catch (const std::exception& e) {
+    report["error"] = e.what();
     ok = false;
-    return file + ", \"error\": " + JsonString(e.what()) + "}";
   }
+  return OneLine(report);
 }

@@ -2,7 +2,8 @@
 //   vorlix-sim mesh FILE...       one line of JSON per hull mesh file
 //   vorlix-sim run [--frame SECONDS] [--duration SECONDS] [--mesh FILE] [SCRIPT]
 //                                 drives the bench from a script (or standard input), CSV out
-#include <cmath>
+// Each command is a function that declares its options and one that does the work; an option is
+// a line in the first and a field it fills.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -10,24 +11,27 @@
 
 #include "HeadlessRun.h"
 #include "MeshReport.h"
+#include "cli/CommandLine.h"
 #include "world/DriveScript.h"
 
 namespace {
 
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
+using vorlix::cli::kFailed;
 
-int Usage(const std::string& problem) {
-  std::cerr << "vorlix-sim: " << problem << "\n"
-            << "usage: vorlix-sim mesh FILE...\n"
-            << "       vorlix-sim run [--frame SECONDS] [--duration SECONDS] [--mesh FILE] [SCRIPT]\n";
-  return kUsage;
+struct TMeshCommand {
+  std::vector<std::string> files;
+};
+
+CLI::App* AddMeshCommand(CLI::App& app, TMeshCommand& mesh) {
+  CLI::App* command = app.add_subcommand(
+      "mesh", "One line of JSON per file: its mesh objects, and the collision hull the robot would build from it");
+  command->add_option("FILE", mesh.files, "3DS hull mesh files")->required();
+  return command;
 }
 
-int Mesh(const std::vector<std::string>& files) {
-  if (files.empty()) return Usage("mesh needs at least one file");
+int Mesh(const TMeshCommand& mesh) {
   int status = 0;
-  for (const std::string& file : files) {
+  for (const std::string& file : mesh.files) {
     bool ok = false;
     std::cout << MeshReport(file, ok) << '\n';
     if (!ok) status = kFailed;
@@ -35,35 +39,24 @@ int Mesh(const std::vector<std::string>& files) {
   return status;
 }
 
-bool PositiveSeconds(const std::string& text, double& value) {
-  size_t used = 0;
-  try {
-    value = std::stod(text, &used);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return used == text.size() && std::isfinite(value) && value > 0;
+struct TRunCommand {
+  THeadlessRun run;
+  std::string script;  // empty or "-": standard input
+};
+
+CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
+  CLI::App* command = app.add_subcommand(
+      "run", "Drives the bench from a script of lines \"SECONDS KEYS\" or \"SECONDS reset\"; one CSV row per frame");
+  vorlix::cli::AddSecondsOption(*command, "--frame", run.run.frame, "Real time between frames (default 1/60)");
+  vorlix::cli::AddSecondsOption(*command, "--duration", run.run.duration,
+                                "Real time to run (default: the last event's time plus 1)");
+  command->add_option("--mesh", run.run.meshPath, "The robot's hull mesh")->type_name("FILE")->capture_default_str();
+  command->add_option("SCRIPT", run.script, "The drive script (default, or -: standard input)");
+  return command;
 }
 
-int Run(const std::vector<std::string>& args) {
-  THeadlessRun run;
-  std::string script;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--frame" || arg == "--duration" || arg == "--mesh") {
-      if (i + 1 >= args.size()) return Usage(arg + " needs a value");
-      const std::string& value = args[++i];
-      if (arg == "--mesh") {
-        run.meshPath = value;
-      } else if (!PositiveSeconds(value, arg == "--frame" ? run.frame : run.duration)) {
-        return Usage(arg + " needs a number of seconds above 0, not \"" + value + "\"");
-      }
-    } else if (arg.rfind("--", 0) == 0 || !script.empty()) {
-      return Usage("unexpected \"" + arg + "\"");
-    } else {
-      script = arg;
-    }
-  }
+int Run(const TRunCommand& command) {
+  const std::string& script = command.script;
   try {
     std::vector<TDriveEvent> events;
     if (script.empty() || script == "-") {
@@ -76,7 +69,7 @@ int Run(const std::vector<std::string>& args) {
       }
       events = ParseDriveScript(in);
     }
-    RunHeadless(run, events, std::cout);
+    RunHeadless(command.run, events, std::cout);
   } catch (const std::exception& e) {
     std::cerr << "vorlix-sim: " << (script.empty() ? std::string() : script + ": ") << e.what() << '\n';
     return kFailed;
@@ -87,11 +80,16 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage("no command");
-  const std::string command = args.front();
-  args.erase(args.begin());
-  if (command == "mesh") return Mesh(args);
-  if (command == "run") return Run(args);
-  return Usage("unknown command \"" + command + "\"");
+  CLI::App app("The test bench without a window: hull mesh reports and scripted drives.", "vorlix-sim");
+  vorlix::cli::SetUp(app);
+  TMeshCommand mesh;
+  const CLI::App* meshCommand = AddMeshCommand(app, mesh);
+  TRunCommand run;
+  const CLI::App* runCommand = AddRunCommand(app, run);
+
+  if (const int status = vorlix::cli::Parse(app, argc, argv); status >= 0) return status;
+  if (meshCommand->parsed()) return Mesh(mesh);
+  if (runCommand->parsed()) return Run(run);
+  std::cerr << "vorlix-sim: a command is needed: mesh or run (see vorlix-sim --help)\n";
+  return vorlix::cli::kUsage;
 }
