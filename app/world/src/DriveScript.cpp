@@ -1,8 +1,6 @@
 #include "world/DriveScript.h"
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <string_view>
 
 #include "base/Errors.h"
+#include "world/Seconds.h"
 
 namespace {
 
@@ -17,32 +16,6 @@ const std::string kDriveKeys = "AQEDZS";
 
 [[noreturn]] void Fail(std::size_t line, const std::string& what) {
   throw vorlix::Exception("line " + std::to_string(line) + ": " + what);
-}
-
-enum class TSeconds { kValid, kNotDecimal, kTooLarge };
-
-// A number of seconds written in decimal, without a sign: digits with an optional point and
-// exponent ("2", "0.25", ".5", "1e-3"). Hexadecimal, "inf" and "nan" are not. A value below the
-// smallest double reads as 0; one above the largest is too large.
-TSeconds ParseSeconds(std::string_view text, double& value) {
-  if (text.empty() || text[0] == '-' || text.find_first_not_of("0123456789.eE+-") != std::string_view::npos)
-    return TSeconds::kNotDecimal;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) return TSeconds::kNotDecimal;
-  if (error == std::errc()) return TSeconds::kValid;
-  // Out of range: too large, or so small that it rounds to 0. The decimal exponent of the first
-  // significant digit tells which (a mantissa of zeros is always in range).
-  const std::size_t e = std::min(text.find_first_of("eE"), text.size());
-  long exponent = 0;
-  if (e < text.size()) std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), end, exponent);
-  const std::string_view mantissa = text.substr(0, e);
-  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-  const std::size_t first = mantissa.find_first_of("123456789");
-  const long magnitude = exponent + (first < point ? long(point - first) : -long(first - point - 1));
-  if (magnitude > 0) return TSeconds::kTooLarge;
-  value = 0;
-  return TSeconds::kValid;
 }
 
 // Reads a script line by line within the limits.
@@ -61,6 +34,7 @@ class TLineReader {
     ++FNumber;
     FBytes += read;
     const bool ended = !FIn.fail() && !FIn.eof();  // the line end was read too
+    FEnded = ended;
     text = std::string_view(FBuffer.data(), read - (ended ? 1 : 0));
     CheckText(text);
     if (text.size() > FLimits.longestLine || (FIn.fail() && !FIn.eof()))
@@ -73,6 +47,8 @@ class TLineReader {
   }
 
   std::size_t Number() const { return FNumber; }
+  // Whether the last line came with its line end.
+  bool Ended() const { return FEnded; }
 
  private:
   // Refuses the control characters that no script text holds (a binary file, a device).
@@ -92,6 +68,7 @@ class TLineReader {
   std::string FBuffer;
   std::size_t FNumber = 0;
   std::size_t FBytes = 0;
+  bool FEnded = false;
 };
 
 // Splits a line at blanks; a carriage return (a line end written on Windows) is one.
@@ -106,49 +83,100 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
+std::string ParseKeys(std::size_t number, std::string_view action) {
+  if (action == "-") return "";
+  for (char c : action)
+    if (kDriveKeys.find(c) == std::string::npos)
+      Fail(number, std::string("\"") + c + "\" is not a driving key (A, Q, E, D, Z, S)");
+  return std::string(action);
+}
+
 TDriveEvent ParseEvent(std::size_t number, const std::vector<std::string_view>& words) {
   const std::string timeWord(words[0]);
   TDriveEvent event;
-  const TSeconds time = ParseSeconds(timeWord, event.time);
-  if (time == TSeconds::kTooLarge) Fail(number, "\"" + timeWord + "\" is too large a time");
-  if (time != TSeconds::kValid) Fail(number, "\"" + timeWord + "\" is not a time in seconds");
+  const std::optional<double> time = ParseSeconds(timeWord);
+  if (!time) Fail(number, "\"" + timeWord + "\" is not a time in seconds");
+  event.time = *time;
   if (words.size() < 2) Fail(number, "expected keys (letters of AQEDZS, or -) or \"reset\" after the time");
   if (words.size() > 2) Fail(number, "unexpected \"" + std::string(words[2]) + "\"");
-  const std::string_view action = words[1];
-  if (action == "reset") {
+  if (words[1] == "reset")
     event.reset = true;
-  } else if (action != "-") {
-    for (char c : action)
-      if (kDriveKeys.find(c) == std::string::npos)
-        Fail(number, std::string("\"") + c + "\" is not a driving key (A, Q, E, D, Z, S)");
-    event.keys = action;
-  }
+  else
+    event.keys = ParseKeys(number, words[1]);
   return event;
 }
+
+// "frame SECONDS KEYS"; the caller gives the event its time.
+TDriveEvent ParseFrame(std::size_t number, const std::vector<std::string_view>& words) {
+  if (words.size() != 3) Fail(number, "expected \"frame SECONDS KEYS\"");
+  const std::string timeWord(words[1]);
+  TDriveEvent event;
+  event.frame = true;
+  const std::optional<double> time = ParseSeconds(timeWord);
+  if (!time) Fail(number, "\"" + timeWord + "\" is not a time in seconds");
+  event.deltaTime = *time;
+  event.keys = ParseKeys(number, words[2]);
+  return event;
+}
+
+constexpr std::string_view kLastRow = "# last row: ";
 
 }  // namespace
 
 std::vector<TDriveEvent> ParseDriveScript(std::istream& in, const TDriveScriptLimits& limits) {
+  return ParseDrive(in, limits).events;
+}
+
+// A recording is written a line at a time by a program that may be killed: its last line may lack
+// its end, and then it is not what was meant to be written. Its frame times are added up here in
+// the order the window added them, so that a reset's time compares equal with the sum.
+TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits) {
   if (!in) throw vorlix::Exception("cannot read the script");
-  std::vector<TDriveEvent> events;
+  TDriveScript script;
+  std::vector<TDriveEvent>& events = script.events;
+  bool frames = false, timedKeys = false;
+  double recorded = 0;
   TLineReader reader(in, limits);
   for (std::string_view text; reader.Next(text);) {
+    const std::size_t number = reader.Number();
     const std::vector<std::string_view> words = Words(text);
-    if (words.empty() || words[0][0] == '#') continue;
-    TDriveEvent event = ParseEvent(reader.Number(), words);
-    if (!events.empty() && event.time < events.back().time) Fail(reader.Number(), "times must not go back");
+    if (words.empty()) continue;
+    const bool lastRow = text.substr(0, kLastRow.size()) == kLastRow;
+    if ((lastRow || words[0] == "frame") && !reader.Ended()) Fail(number, "cut short (no line end)");
+    if (lastRow) {
+      const std::vector<std::string_view> row = Words(text.substr(kLastRow.size()));
+      if (row.size() != 1) Fail(number, "expected one CSV row after \"" + std::string(kLastRow) + "\"");
+      script.lastRow = row[0];
+    }
+    if (words[0][0] == '#') continue;
+    TDriveEvent event = words[0] == "frame" ? ParseFrame(number, words) : ParseEvent(number, words);
+    if (event.frame) {
+      if (timedKeys) Fail(number, "a frame line among timed key lines (a recording has frame and reset lines only)");
+      if (!script.lastRow.empty()) Fail(number, "a frame after the last row");
+      frames = true;
+      recorded += event.deltaTime;
+      event.time = recorded;
+    } else if (!event.reset) {
+      if (frames) Fail(number, "a timed key line in a recording (a recording has frame and reset lines only)");
+      timedKeys = true;
+    }
+    if (!events.empty() && event.time < events.back().time) Fail(number, "times must not go back");
     events.push_back(std::move(event));
   }
-  return events;
+  return script;
 }
 
 std::vector<TDriveEvent> ReadDriveScript(const std::string& path, const TDriveScriptLimits& limits) {
+  return ReadDrive(path, limits).events;
+}
+
+TDriveScript ReadDrive(const std::string& path, const TDriveScriptLimits& limits) {
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) throw vorlix::Exception(path + ": is a directory");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw vorlix::Exception(path + ": cannot open (" + std::strerror(errno) + ")");
   try {
-    return ParseDriveScript(in, limits);
+    return ParseDrive(in, limits);
   } catch (const vorlix::Exception& e) {
     throw vorlix::Exception(path + ": " + e.what());
   }

@@ -3,6 +3,10 @@
 // KEYS, letters of A, Q, E, D, Z, S, or "-" for none) and "SECONDS reset" (press "Reset world").
 // Times are the window's real time, in order, written in decimal. Blank lines and lines starting
 // with '#' are skipped.
+// A recording of the window has lines "frame SECONDS KEYS" instead of timed key lines: one frame of
+// SECONDS real time with exactly KEYS held; a "SECONDS reset" line in it (SECONDS the recorded time
+// so far) falls between the frames around it, and "# last row: ROW" carries the CSV row of the
+// window's last frame.
 #include <cstddef>
 #include <istream>
 #include <string>
@@ -12,6 +16,16 @@ struct TDriveEvent {
   double time = 0;
   bool reset = false;
   std::string keys;  // the letters held, when not a reset
+  // A frame of a recording: deltaTime seconds of real time with keys held; time is the recorded
+  // time at its end (the sum of the frame times so far).
+  bool frame = false;
+  double deltaTime = 0;
+};
+
+// A script with what a recording carries besides its events.
+struct TDriveScript {
+  std::vector<TDriveEvent> events;
+  std::string lastRow;  // from "# last row: ROW"; empty when there is none
 };
 
 // Bounds on what a script may hold, so that no input keeps the reader busy or growing for long:
@@ -29,3 +43,9 @@ std::vector<TDriveEvent> ParseDriveScript(std::istream& in, const TDriveScriptLi
 // Reads the script file at path. Throws vorlix::Exception naming the file ("PATH: is a directory",
 // "PATH: cannot open (Permission denied)", "PATH: line N: ...").
 std::vector<TDriveEvent> ReadDriveScript(const std::string& path, const TDriveScriptLimits& limits = {});
+
+// The same with a recording's last row. Also throws "line N: ..." for a frame line where timed key
+// lines are or the other way round, for frame lines after the last row, and for a frame or last
+// row line without its line end (a recording cut short while it was written).
+TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits = {});
+TDriveScript ReadDrive(const std::string& path, const TDriveScriptLimits& limits = {});

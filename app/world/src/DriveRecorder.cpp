@@ -1,0 +1,75 @@
+#include "world/DriveRecorder.h"
+
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "base/Errors.h"
+
+namespace {
+
+constexpr char kDriveKeys[] = "AQEDZS";
+
+// 17 significant digits read back to the same double.
+std::string Seconds(double seconds) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", seconds);
+  return text;
+}
+
+std::string Problem(const std::string& path, int error) {
+  return "cannot record to \"" + path + "\": " + std::strerror(error);
+}
+
+}  // namespace
+
+TDriveRecorder::TDriveRecorder(std::string path) : FPath(std::move(path)) {
+  std::error_code error;
+  if (std::filesystem::is_directory(FPath, error)) throw vorlix::Exception(Problem(FPath, EISDIR));
+  if (::access(FPath.c_str(), F_OK) == 0 && ::access(FPath.c_str(), W_OK) != 0)
+    throw vorlix::Exception(Problem(FPath, errno));
+  // "x": never overwrite a recording that an earlier run left cut short.
+  FFile = std::fopen(PartialPath().c_str(), "wx");
+  if (!FFile) {
+    if (errno == EEXIST)
+      throw vorlix::Exception("cannot record to \"" + FPath + "\": \"" + PartialPath() +
+                              "\" exists, a recording cut short; move it away first");
+    throw vorlix::Exception(Problem(PartialPath(), errno));
+  }
+  Write(
+      "# A drive recorded in the window; replay it with: vorlix-sim run FILE, or vorlix --replay FILE\n"
+      "# frame SECONDS KEYS: one frame of SECONDS real time with exactly KEYS held (- for none)\n"
+      "# SECONDS reset: \"Reset world\" after SECONDS of recorded time\n");
+}
+
+TDriveRecorder::~TDriveRecorder() {
+  if (FFile) std::fclose(FFile);
+}
+
+void TDriveRecorder::Write(const std::string& line) {
+  VX_ASSERT_MSG(FFile, "A closed recording takes no more lines");
+  if (std::fputs(line.c_str(), FFile) < 0 || std::fflush(FFile) != 0)
+    throw vorlix::Exception("cannot write the recording \"" + PartialPath() + "\": " + std::strerror(errno));
+}
+
+void TDriveRecorder::Frame(double deltaTime, const TKeyDownTable& keys) {
+  std::string held;
+  for (const char* c = kDriveKeys; *c; ++c)
+    if (keys[size_t(*c)]) held += *c;
+  Write("frame " + Seconds(deltaTime) + " " + (held.empty() ? "-" : held) + "\n");
+  ++FFrames;
+  FTime += deltaTime;
+}
+
+void TDriveRecorder::Reset() { Write(Seconds(FTime) + " reset\n"); }
+
+void TDriveRecorder::Close(const std::string& lastRow) {
+  if (!lastRow.empty()) Write(kLastRowPrefix + lastRow + "\n");
+  const int closed = std::fclose(FFile);
+  FFile = nullptr;
+  if (closed != 0)
+    throw vorlix::Exception("cannot write the recording \"" + PartialPath() + "\": " + std::strerror(errno));
+  if (std::rename(PartialPath().c_str(), FPath.c_str()) != 0)
+    throw vorlix::Exception("cannot rename \"" + PartialPath() + "\" to \"" + FPath + "\": " + std::strerror(errno));
+}

@@ -1,0 +1,63 @@
+#include "world/DriveReplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Errors.h"
+
+namespace {
+
+// An event at a time within this of a frame's end belongs to that frame: a time written as 1.5 and
+// a frame end of 90 x (1/60) must meet.
+constexpr double kTimeTolerance = 1e-9;
+
+void HoldKeys(TKeyDownTable& table, const std::string& keys) {
+  table.fill(false);
+  for (char c : keys) table[size_t(static_cast<unsigned char>(c))] = true;
+}
+
+}  // namespace
+
+TDriveReplay::TDriveReplay(std::vector<TDriveEvent> events, double frame, double duration)
+    : FEvents(std::move(events)), FFrame(frame) {
+  FRecorded = std::any_of(FEvents.begin(), FEvents.end(), [](const TDriveEvent& e) { return e.frame; });
+  if (FRecorded) {
+    for (const TDriveEvent& e : FEvents) {
+      if (!e.frame) continue;
+      ++FFrames;
+      FDuration += e.deltaTime;
+    }
+    return;
+  }
+  VX_ASSERT_MSG(frame > 0, "A replay's frames last more than 0 s");
+  FDuration = duration >= 0 ? duration : (FEvents.empty() ? 0 : FEvents.back().time) + 1;
+  FFrames = size_t(std::lround(FDuration / frame));
+}
+
+// The time of a frame of a recording is the sum of the frame times so far, added in the order in
+// which the window added them, so that both arrive at the same double.
+TReplayFrame TDriveReplay::Next() {
+  VX_ASSERT_MSG(!Done(), "A replay that is done has no next frame");
+  TReplayFrame out;
+  ++FDone;
+  if (FRecorded) {
+    for (; !FEvents[FNext].frame; ++FNext) ++out.resets;
+    const TDriveEvent& frame = FEvents[FNext++];
+    HoldKeys(FKeys, frame.keys);
+    out.deltaTime = frame.deltaTime;
+    FTime += frame.deltaTime;
+  } else {
+    const double now = double(FDone) * FFrame;
+    for (; FNext < FEvents.size() && FEvents[FNext].time <= now + kTimeTolerance; ++FNext) {
+      if (FEvents[FNext].reset)
+        ++out.resets;
+      else
+        HoldKeys(FKeys, FEvents[FNext].keys);
+    }
+    out.deltaTime = FFrame;
+    FTime = now;
+  }
+  out.time = FTime;
+  out.keys = FKeys;
+  return out;
+}
