@@ -3,6 +3,9 @@
 // real time, in steps of at most 0.01 s.
 #include <vector>
 
+// Simulated seconds per second of real time.
+inline constexpr float kTimeScale = 5.0f;
+
 // The longest frame the clock advances in full, in seconds of real time: 5 s of simulated time,
 // 500 steps. A longer frame means the program was stopped (a suspended machine, a debugger), and
 // catching up on all of it would freeze the window; it advances the world by this much only.
