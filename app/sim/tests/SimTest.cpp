@@ -10,6 +10,7 @@
 #include "HeadlessRun.h"
 #include "MeshReport.h"
 #include "world/DriveScript.h"
+#include "world/Seconds.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(DriveScript, BadLinesAreErrorsWithTheirLineNumber) {
       {"nan S\n", "line 1: \"nan\" is not a time in seconds"},
       {"+1 S\n", "line 1: \"+1\" is not a time in seconds"},
       {"1e S\n", "line 1: \"1e\" is not a time in seconds"},
-      {"1e309 S\n", "line 1: \"1e309\" is too large a time"},
+      {"1e309 S\n", "line 1: \"1e309\" is not a time in seconds"},
       // Text only, one line at a time.
       {std::string("0 S\n1 Q\0\n", 10), "line 2: not text (byte 0x00 at column 4)"},
       {"0 S\x7f\n", "line 1: not text (byte 0x7F at column 4)"},
@@ -134,6 +135,21 @@ TEST(DriveScript, AScriptFileIsNamedInItsErrors) {
   }
   std::filesystem::remove(bad);
   std::filesystem::remove(dir);
+}
+
+// Every time on the command line and in scripts is read by ParseSeconds.
+TEST(Seconds, DecimalNumbersOfZeroOrMoreOnly) {
+  const struct {
+    const char* text;
+    std::optional<double> seconds;
+  } cases[] = {
+      {"2", 2.0},    {"0.25", 0.25},     {".5", 0.5},     {"1.", 1.0},         {"1e-3", 1e-3}, {"1E+2", 100.0},
+      {"0", 0.0},    {"1e-320", 1e-320}, {"1e-400", 0.0}, {"0.001e-400", 0.0}, {"0e999", 0.0}, {"1e308", 1e308},
+      {"1e309", {}}, {"1000e306", {}},   {"-1", {}},      {"-0", {}},          {"+1", {}},     {"0x10", {}},
+      {"inf", {}},   {"nan", {}},        {"", {}},        {"1e", {}},          {"e5", {}},     {".", {}},
+      {" 1", {}},    {"1 ", {}},         {"1,5", {}},     {"1e+", {}},         {"1-", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseSeconds(c.text), c.seconds) << '"' << c.text << '"';
 }
 
 // The tests run where the build puts robot3.3ds, beside the executables.
