@@ -1,17 +1,30 @@
 #pragma once
 // The bench's world, robot, clock and driving without a window: frames of a fixed length, keys and
 // "Reset world" from a drive script, one CSV row per frame.
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "world/DriveScript.h"
 
+// The most frames a run takes unless it asks for more: 4.6 hours of the window's 60 frames a
+// second, about five minutes of work and 150 MB of CSV.
+inline constexpr std::int64_t kMostFrames = 1000000;
+// No run counts beyond this: frame numbers and the times of the rows stay exact in a double.
+inline constexpr std::int64_t kMostCountableFrames = std::int64_t(1) << 53;
+
 struct THeadlessRun {
   double frame = 1.0 / 60;  // seconds of real time between frames
   double duration = -1;     // seconds of real time; below 0: the last event's time plus one second
   std::string meshPath = "robot3.3ds";
+  bool longRun = false;              // allow more than kMostFrames frames
+  std::ostream* progress = nullptr;  // where a long run tells how far it is (a terminal), or nowhere
+  double progressEvery = 1;          // seconds of wall time between progress lines, and before the first
 };
 
-// Runs the drive and writes the CSV (header first). Throws what building the world throws.
+// Runs the drive and writes the CSV (header first). Throws what building the world throws, and
+// vorlix::Exception naming the values, before any work, for a frame the physics clock does not run
+// in full (above kLongestFrame) and for more frames than the run may take or can count; and when
+// the CSV cannot be written.
 void RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv);

@@ -4,13 +4,18 @@
 //                                 drives the bench from a script (or standard input), CSV out
 // Each command is a function that declares its options and one that does the work; an option is
 // a line in the first and a field it fills.
-#include <fstream>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "HeadlessRun.h"
 #include "MeshReport.h"
+#include "base/Errors.h"
 #include "cli/CommandLine.h"
 #include "world/DriveScript.h"
 
@@ -29,6 +34,13 @@ CLI::App* AddMeshCommand(CLI::App& app, TMeshCommand& mesh) {
   return command;
 }
 
+// Output that could not be written (a full disk, a closed pipe) is a failure, not a success.
+bool OutputWritten() {
+  if (std::cout.flush()) return true;
+  std::cerr << "vorlix-sim: cannot write the output (" << std::strerror(errno) << ")\n";
+  return false;
+}
+
 int Mesh(const TMeshCommand& mesh) {
   int status = 0;
   for (const std::string& file : mesh.files) {
@@ -36,7 +48,7 @@ int Mesh(const TMeshCommand& mesh) {
     std::cout << MeshReport(file, ok) << '\n';
     if (!ok) status = kFailed;
   }
-  return status;
+  return OutputWritten() ? status : kFailed;
 }
 
 struct TRunCommand {
@@ -51,27 +63,30 @@ CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
   vorlix::cli::AddSecondsOption(*command, "--duration", run.run.duration,
                                 "Real time to run (default: the last event's time plus 1)");
   command->add_option("--mesh", run.run.meshPath, "The robot's hull mesh")->type_name("FILE")->capture_default_str();
+  command->add_flag("--long-run", run.run.longRun,
+                    "Allow a run of more than " + std::to_string(kMostFrames) + " frames (they take minutes)");
   command->add_option("SCRIPT", run.script, "The drive script (default, or -: standard input)");
   return command;
+}
+
+// A read error on standard input looks like its end to the stream; the C stream keeps it.
+std::vector<TDriveEvent> ReadStandardInput() {
+  std::vector<TDriveEvent> events = ParseDriveScript(std::cin);
+  if (std::ferror(stdin))
+    throw vorlix::Exception(std::string("standard input: read error (") + std::strerror(errno) + ")");
+  return events;
 }
 
 int Run(const TRunCommand& command) {
   const std::string& script = command.script;
   try {
     std::vector<TDriveEvent> events;
-    if (script.empty() || script == "-") {
-      events = ParseDriveScript(std::cin);
-    } else {
-      std::ifstream in(script);
-      if (!in) {
-        std::cerr << "vorlix-sim: cannot open the script \"" << script << "\"\n";
-        return kFailed;
-      }
-      events = ParseDriveScript(in);
-    }
-    RunHeadless(command.run, events, std::cout);
+    events = script.empty() || script == "-" ? ReadStandardInput() : ReadDriveScript(script);
+    THeadlessRun run = command.run;
+    if (isatty(STDERR_FILENO)) run.progress = &std::cerr;
+    RunHeadless(run, events, std::cout);
   } catch (const std::exception& e) {
-    std::cerr << "vorlix-sim: " << (script.empty() ? std::string() : script + ": ") << e.what() << '\n';
+    std::cerr << "vorlix-sim: " << e.what() << '\n';
     return kFailed;
   }
   return 0;

@@ -207,6 +207,43 @@ TEST(HeadlessRun, HoldingSDrivesTowardMinusX) {
   EXPECT_NEAR(row[13], 10, 0.1);  // the ball still on its pillar
 }
 
+// A stream whose writes all fail, as on a full disk.
+class TFullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(HeadlessRun, OutputThatCannotBeWrittenFailsTheRun) {
+  TFullBuffer full;
+  std::ostream csv(&full);
+  THeadlessRun run;
+  run.duration = 0.1;
+  try {
+    RunHeadless(run, {}, csv);
+    ADD_FAILURE() << "the run succeeded";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("cannot write the output", 0), 0u) << e.what();
+  }
+}
+
+TEST(HeadlessRun, ALongRunTellsHowFarItIs) {
+  std::ostringstream progress, csv;
+  THeadlessRun run;
+  run.duration = 0.1;
+  run.progress = &progress;
+  run.progressEvery = 0;  // every frame
+  RunHeadless(run, {}, csv);
+  EXPECT_NE(progress.str().find("\rvorlix-sim: frame 1 of 6 (16%)"), std::string::npos) << progress.str();
+  EXPECT_NE(progress.str().find("\rvorlix-sim: frame 6 of 6 (100%)\n"), std::string::npos) << progress.str();
+  EXPECT_EQ(csv.str().find("vorlix-sim"), std::string::npos);
+
+  std::ostringstream quiet;
+  run.progressEvery = 60;  // a run shorter than the period says nothing
+  run.progress = &quiet;
+  RunHeadless(run, {}, csv);
+  EXPECT_EQ(quiet.str(), "");
+}
+
 int ExitStatus(const std::string& arguments) {
   const int status = std::system((std::string(VORLIX_SIM) + " " + arguments + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -220,6 +257,79 @@ TEST(CommandLine, ExitStatusTellsSuccessFailureAndMisuse) {
   EXPECT_EQ(ExitStatus("run --frame zero"), 2);
   EXPECT_EQ(ExitStatus("run --duration 1 no-such-script"), 1);
   EXPECT_EQ(ExitStatus("run --duration 0.5 </dev/null"), 0);
+}
+
+// Bad input to vorlix-sim as a user gives it: each ends at once, with a status that is not 0 and a
+// message that names what failed.
+class BadInput : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::filesystem::create_directories(Dir() + "/robot3.3ds");
+    std::ofstream(Dir() + "/drive.txt") << "0 S\n0.05 Q\n";
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(Dir()); }
+  static std::string Dir() { return ::testing::TempDir() + "vorlix-bad-input"; }
+
+  // Runs "vorlix-sim COMMAND" through the shell, {dir} standing for the directory of the files
+  // above; returns the exit status, and what it wrote on both streams in output.
+  static int Sim(std::string command, std::string& output) {
+    for (size_t at; (at = command.find("{dir}")) != std::string::npos;) command.replace(at, 5, Dir());
+    const std::string out = Dir() + "/output.txt";
+    const std::string line = "{ " + command + "; } >" + out + " 2>&1";
+    const std::string sim = std::string(VORLIX_SIM);
+    std::string shell;
+    for (size_t at = 0, next; at <= line.size(); at = next + 1) {
+      next = std::min(line.find("vorlix-sim", at), line.size());
+      shell += line.substr(at, next - at);
+      if (next < line.size()) shell += sim, next += std::string("vorlix-sim").size() - 1;
+    }
+    const int status = std::system(shell.c_str());
+    std::ifstream in(out);
+    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(BadInput, EndsWithAStatusAndAMessageNamingWhatFailed) {
+  const struct {
+    const char* command;
+    int status;
+    const char* message;
+  } cases[] = {
+      // Scripts that are not scripts.
+      {"vorlix-sim run {dir}", 1, "vorlix-sim: {dir}: is a directory"},
+      {"vorlix-sim run {dir}/none.txt", 1, "vorlix-sim: {dir}/none.txt: cannot open (No such file or directory)"},
+      {"vorlix-sim run /dev/zero", 1, "vorlix-sim: /dev/zero: line 1: not text (byte 0x00 at column 1)"},
+      {"vorlix-sim run <{dir}", 1, "vorlix-sim: standard input: read error (Is a directory)"},
+      {"printf '0x10 S\\n' | vorlix-sim run", 1, "line 1: \"0x10\" is not a time in seconds"},
+      // Frames and durations beyond what the clock runs or the run can count.
+      {"vorlix-sim run --frame 60000 --duration 60000 {dir}/drive.txt", 1, "a frame of 60000 s is not one"},
+      {"printf '1e308 S\\n' | vorlix-sim run", 1, "a run of 1e+308 s in frames of 0.0166667 s takes inf frames"},
+      {"vorlix-sim run --duration 2e17 {dir}/drive.txt", 1, "takes 1.2e+19 frames, more than can be counted"},
+      {"vorlix-sim run --duration 1e300 {dir}/drive.txt", 1, "takes 6e+301 frames, more than can be counted"},
+      {"vorlix-sim run --frame 1e-300 --duration 1 {dir}/drive.txt", 1, "takes 1e+300 frames, more than can be"},
+      {"vorlix-sim run --duration 1e12 {dir}/drive.txt", 1, "6e+13 frames, more than 1000000 (--long-run allows"},
+      {"vorlix-sim run --frame 1e-9 {dir}/drive.txt", 1, "takes 1.05e+09 frames, more than 1000000"},
+      {"vorlix-sim run --frame 0x10 {dir}/drive.txt", 2, "--frame: needs a number of seconds above 0, not \"0x10\""},
+      // Output that is lost.
+      {"vorlix-sim run {dir}/drive.txt >/dev/full", 1, "vorlix-sim: cannot write the output (No space left on device)"},
+      {"vorlix-sim mesh robot3.3ds >/dev/full", 1, "vorlix-sim: cannot write the output (No space left on device)"},
+      // Mesh errors name the mesh, not the script.
+      {"vorlix-sim run --mesh {dir}/none.3ds {dir}/drive.txt", 1, "vorlix-sim: File not found({dir}/none.3ds)\n"},
+      {"vorlix-sim run --mesh {dir}/robot3.3ds {dir}/drive.txt", 1, "vorlix-sim: {dir}/robot3.3ds: is a directory\n"},
+      {"cd {dir} && vorlix-sim run drive.txt", 1, "vorlix-sim: robot3.3ds: is a directory\n"},
+      {"vorlix-sim mesh {dir}", 1, "\"error\": \"{dir}: is a directory\""},
+      // Tiny but valid times, and a long run asked for, are accepted.
+      {"printf '1e-320 S\\n' | vorlix-sim run --duration 0.05", 0, "time,"},
+      {"vorlix-sim run --frame 1e-320 --duration 1e-320 {dir}/drive.txt", 0, "\n0.00000,"},
+      {"vorlix-sim run --long-run --duration 0.05 {dir}/drive.txt", 0, "time,"},
+  };
+  for (const auto& c : cases) {
+    std::string output, message = c.message;
+    for (size_t at; (at = message.find("{dir}")) != std::string::npos;) message.replace(at, 5, Dir());
+    EXPECT_EQ(Sim(c.command, output), c.status) << c.command << "\n" << output.substr(0, 500);
+    EXPECT_NE(output.find(message), std::string::npos) << c.command << "\n" << output.substr(0, 500);
+  }
 }
 
 }  // namespace
