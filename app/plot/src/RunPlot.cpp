@@ -355,15 +355,24 @@ QImage RunPlotImage(const TPlotScene& scene, const std::vector<TRunSample>& samp
   return image;
 }
 
+namespace {
+QString Suffix(const std::string& path) { return QFileInfo(QFile::decodeName(path.c_str())).suffix().toLower(); }
+}  // namespace
+
+void CheckPlotPath(const std::string& path) {
+  const QString suffix = Suffix(path);
+  if (suffix != "png" && suffix != "svg")
+    throw vorlix::Exception("the picture \"" + path + "\" must end in .png or .svg");
+}
+
 void SaveRunPlot(const std::string& path, const TPlotScene& scene, const std::vector<TRunSample>& samples) {
+  CheckPlotPath(path);
   const QString file = QFile::decodeName(path.c_str());
-  const QString suffix = QFileInfo(file).suffix().toLower();
-  if (suffix == "png") {
+  if (Suffix(path) == "png") {
     if (!RunPlotImage(scene, samples).save(file, "PNG"))
       throw vorlix::Exception("cannot write the picture \"" + path + "\"");
     return;
   }
-  if (suffix != "svg") throw vorlix::Exception("the picture \"" + path + "\" must end in .png or .svg");
   const QSize size = TRunPlotLayout::kDefaultSize;
   QSvgGenerator svg;
   svg.setFileName(file);

@@ -10,6 +10,8 @@ namespace {
 // An event at a time within this of a frame's end belongs to that frame: a time written as 1.5 and
 // a frame end of 90 x (1/60) must meet.
 constexpr double kTimeTolerance = 1e-9;
+// Frame numbers and frame end times stay exact in a double up to here.
+constexpr double kMostFrames = 9007199254740992.0;  // 2^53
 
 void HoldKeys(TKeyDownTable& table, const std::string& keys) {
   table.fill(false);
@@ -31,7 +33,10 @@ TDriveReplay::TDriveReplay(std::vector<TDriveEvent> events, double frame, double
   }
   VX_ASSERT_MSG(frame > 0, "A replay's frames last more than 0 s");
   FDuration = duration >= 0 ? duration : (FEvents.empty() ? 0 : FEvents.back().time) + 1;
-  FFrames = size_t(std::lround(FDuration / frame));
+  const double frames = std::round(FDuration / frame);
+  if (!(frames <= kMostFrames))
+    throw vorlix::Exception("a replay of " + std::to_string(FDuration) + " s takes more frames than can be counted");
+  FFrames = size_t(frames);
 }
 
 // The time of a frame of a recording is the sum of the frame times so far, added in the order in

@@ -65,6 +65,8 @@ void DrawRunPlot(QPainter& painter, const TRunPlotLayout& layout, const TPlotSce
                  const std::vector<TRunSample>& samples);
 QImage RunPlotImage(const TPlotScene& scene, const std::vector<TRunSample>& samples,
                     QSize size = TRunPlotLayout::kDefaultSize);
+// Throws vorlix::Exception unless path ends in .png or .svg (in any case).
+void CheckPlotPath(const std::string& path);
 // Writes a PNG or an SVG, by the extension of path. Throws vorlix::Exception for another
 // extension or a file that cannot be written.
 void SaveRunPlot(const std::string& path, const TPlotScene& scene, const std::vector<TRunSample>& samples);

@@ -1,0 +1,56 @@
+#pragma once
+// What the window does with each frame of its clock besides drawing it: drives the world from the
+// keyboard or, while a replay plays, from the replay's frames; and records what it drove when
+// asked to. Plain code, so that it is tested without a window.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "world/DriveRecorder.h"
+#include "world/DriveReplay.h"
+#include "world/KeyboardDrive.h"
+
+class TTestWorld;
+
+class TDriveSession {
+ public:
+  // world must outlive the session.
+  explicit TDriveSession(TTestWorld& world);
+  // Finishes an open recording; a failure is written on standard error (see FinishRecording).
+  ~TDriveSession();
+  TDriveSession(const TDriveSession&) = delete;
+  TDriveSession& operator=(const TDriveSession&) = delete;
+
+  // Records every frame and "Reset world" from now on into path. Throws what TDriveRecorder throws.
+  void StartRecording(const std::string& path);
+  // Writes the last frame's CSV row and puts the recording in place. Throws what
+  // TDriveRecorder::Close throws; does nothing when no recording is open.
+  void FinishRecording();
+
+  // From the next frame on, plays events (a recording or a script of timed key lines, in frames
+  // of 1/60 s) instead of the keyboard, until its last frame. name is what the status line shows.
+  void StartReplay(std::vector<TDriveEvent> events, std::string name);
+
+  // One tick of deltaTime seconds of real time with the keyboard's keys down: the replay's next
+  // frame while one plays, else the keyboard's.
+  void Frame(double deltaTime, const TKeyDownTable& keyboard);
+  // "Reset world".
+  void Reset();
+
+  bool Recording() const { return FRecorder && !FRecorder->Closed(); }
+  const TDriveRecorder* Recorder() const { return FRecorder.get(); }
+  bool Replaying() const { return FReplay && !FReplay->Done(); }
+  // The replay started last, or null.
+  const TDriveReplay* Replay() const { return FReplay.get(); }
+  const std::string& ReplayName() const { return FReplayName; }
+  // The CSV row of the replay's last frame, once it has played; what vorlix-sim run writes last.
+  const std::string& ReplayLastRow() const { return FReplayLastRow; }
+
+ private:
+  TTestWorld& FWorld;
+  std::unique_ptr<TDriveRecorder> FRecorder;
+  std::string FLastRow;  // of the last frame recorded
+  std::unique_ptr<TDriveReplay> FReplay;
+  std::string FReplayName;
+  std::string FReplayLastRow;
+};
