@@ -6,6 +6,9 @@
 #include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "scene/GLGeomObjects.h"
+#include "scene/GLObjects.h"
+
 struct DirectBulletWorld::Impl {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
@@ -26,6 +29,11 @@ struct DirectBulletWorld::Impl {
 
 namespace {
 
+btVector3 Position(const TGLBaseSceneObject& object) {
+  const glm::vec3 p = object.AbsolutePosition();
+  return btVector3(p.x, p.y, p.z);
+}
+
 void Add(btMultiBodyDynamicsWorld& world, std::vector<std::unique_ptr<btCollisionObject>>& objects,
          btCollisionObject* object) {
   objects.emplace_back(object);
@@ -34,27 +42,34 @@ void Add(btMultiBodyDynamicsWorld& world, std::vector<std::unique_ptr<btCollisio
 
 }  // namespace
 
-DirectBulletWorld::DirectBulletWorld(const std::vector<glm::vec3>& hullPoints) : impl_(std::make_unique<Impl>()) {
+DirectBulletWorld::DirectBulletWorld(const TBenchObjects& bench, const std::vector<glm::vec3>& hullPoints)
+    : impl_(std::make_unique<Impl>()) {
   Impl& d = *impl_;
   d.world.setGravity(btVector3(0, 0, 0));
 
   auto* ground = new btCollisionObject();
-  ground->setCollisionShape(d.Keep(new btBoxShape(btVector3(250, 5, 250))));
-  ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -5, 0)));
+  const TGLCube& slab = bench.ground;
+  ground->setCollisionShape(
+      d.Keep(new btBoxShape(btVector3(slab.CubeWidth() / 2, slab.CubeHeight() / 2, slab.CubeDepth() / 2))));
+  ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), Position(slab)));
   ground->setFriction(0.9);
   Add(d.world, d.objects, ground);
 
   auto* pillarShape = new btCompoundShape();
   pillarShape->addChildShape(btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI)),
-                             d.Keep(new btCylinderShapeX(btVector3(1, 5, 5))));
+                             d.Keep(new btCylinderShapeX(btVector3(bench.pillar.Height() / 2, bench.pillar.TopRadius(),
+                                                                   bench.pillar.TopRadius()))));
   auto* pillar = new btCollisionObject();
   pillar->setCollisionShape(d.Keep(pillarShape));
-  pillar->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(40, 1, 0)));
+  pillar->setWorldTransform(btTransform(btQuaternion::getIdentity(), Position(bench.pillar)));
   Add(d.world, d.objects, pillar);
 
-  btCollisionShape* ballShape = d.Keep(new btSphereShape(8));
-  btRigidBody::btRigidBodyConstructionInfo ballInfo(0.2, nullptr, ballShape, btVector3(5.12, 5.12, 5.12));
-  ballInfo.m_startWorldTransform.setOrigin(btVector3(40, 10, 0));
+  const btScalar radius = bench.ball.Radius();
+  btCollisionShape* ballShape = d.Keep(new btSphereShape(radius));
+  const btScalar ballInertia = 0.4 * radius * radius / 5;  // as the engine interface's ball
+  btRigidBody::btRigidBodyConstructionInfo ballInfo(0.2, nullptr, ballShape,
+                                                    btVector3(ballInertia, ballInertia, ballInertia));
+  ballInfo.m_startWorldTransform.setOrigin(Position(bench.ball));
   ballInfo.m_friction = 0.9;
   d.ball = std::make_unique<btRigidBody>(ballInfo);
   d.world.addRigidBody(d.ball.get());

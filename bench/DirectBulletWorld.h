@@ -6,10 +6,13 @@
 
 #include <glm/vec3.hpp>
 
+#include "world/SceneDescription.h"
+
 class DirectBulletWorld {
  public:
+  // bench: the ground, pillar and ball to build, as the stored scene places them (each upright).
   // hullPoints: the chassis hull's points in the chassis frame.
-  explicit DirectBulletWorld(const std::vector<glm::vec3>& hullPoints);
+  DirectBulletWorld(const TBenchObjects& bench, const std::vector<glm::vec3>& hullPoints);
   ~DirectBulletWorld();
   // Sets both wheels spinning at the given angular speeds (rad/s) about their axles.
   void SetWheelSpeeds(float left, float right);

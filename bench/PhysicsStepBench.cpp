@@ -1,6 +1,6 @@
 // Cost of one 0.01 s step of the bench's world (ground, pillar, ball, test robot turning on the
 // spot), through our engine interface and written directly against Bullet, in the same run.
-//   physics-step-bench [--steps N] [--mesh FILE]     (run it from build/bin, where robot3.3ds lies)
+//   physics-step-bench [--steps N] [--mesh FILE] [--scene FILE]   (from build/bin, where robot3.3ds lies)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLFreeForm.h"
-#include "world/BenchScene.h"
+#include "world/SceneDescription.h"
 #include "world/TestWorld.h"
 
 namespace {
@@ -35,16 +35,17 @@ void TimeSteps(int steps, std::vector<double>& micros, StepFn step) {
   }
 }
 
-int Bench(int steps, const std::string& hull) {
-  auto bench = MakeBenchScene();
+int Bench(int steps, const std::string& hull, const std::string& scenePath) {
+  const auto stored = scenePath.empty() ? LoadStoredScene() : LoadSceneDescription(scenePath);
+  const TBenchObjects bodies = BenchObjects(*stored);
   TTestWorld contract;
-  contract.CreateWorldBodies(*bench->ground, *bench->pillar, *bench->ball);
-  contract.CreateRobot(bench->scene, hull);
+  contract.CreateWorldBodies(bodies.ground, bodies.pillar, bodies.ball);
+  contract.CreateRobot(stored->Scene(), hull);
   TKVXFreeFormRobot& robot = *contract.Robot();
 
   TGLFreeForm mesh;
   mesh.LoadFromFile(hull);
-  DirectBulletWorld direct(mesh.MeshObjects()[0].Vertices());
+  DirectBulletWorld direct(bodies, mesh.MeshObjects()[0].Vertices());
 
   // Rounds of each in turn, so that both see the same state of the machine.
   std::vector<double> viaContract, viaBullet;
@@ -81,9 +82,11 @@ int main(int argc, char** argv) {
       ->type_name("N")
       ->capture_default_str();
   app.add_option("--mesh", hull, "The robot's hull mesh")->type_name("FILE")->capture_default_str();
+  std::string scene;
+  app.add_option("--scene", scene, "A scene description to run in (default: the stored scene)")->type_name("FILE");
   if (const int status = vorlix::cli::Parse(app, argc, argv); status >= 0) return status;
   try {
-    return Bench(steps, hull);
+    return Bench(steps, hull, scene);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "physics-step-bench: %s\n", e.what());
     return vorlix::cli::kFailed;

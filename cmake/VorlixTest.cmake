@@ -5,6 +5,10 @@
 # QGuiApplication or QApplication (it needs the display), and both listing and running its tests
 # happen under a virtual X server (Xvfb, key auto-repeat off, Mesa's software OpenGL), with Qt's
 # and Mesa's caches kept inside the build tree.
+#
+# Tests are named by suite, test and parameter name only (NO_PRETTY_VALUES): GoogleTest's print of
+# a parameter, a dump of its bytes when it has no printer, made names of 250 characters, and CTest
+# pads every line of its report to the longest name.
 set(VORLIX_XVFB_RUN ${CMAKE_CURRENT_LIST_DIR}/xvfb-run-test.sh)
 
 function(vorlix_add_test target)
@@ -15,7 +19,7 @@ function(vorlix_add_test target)
   endif()
   if(NOT arg_GUI)
     target_link_libraries(${target} PRIVATE ${arg_LIBS} GTest::gtest_main)
-    gtest_discover_tests(${target} WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
+    gtest_discover_tests(${target} WORKING_DIRECTORY ${arg_WORKING_DIRECTORY} NO_PRETTY_VALUES)
     return()
   endif()
   target_link_libraries(${target} PRIVATE ${arg_LIBS} GTest::gtest)
@@ -25,6 +29,7 @@ function(vorlix_add_test target)
     ${CMAKE_COMMAND} -E env XDG_CACHE_HOME=${cache_dir} sh ${VORLIX_XVFB_RUN})
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${arg_WORKING_DIRECTORY}
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "XDG_CACHE_HOME=${cache_dir}" LABELS gui)
 endfunction()

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr char SStoredScene[] = ":/fVorlix.scene.json";
-
 // The collider outlines lie on the very surfaces they outline, where a line's depth and its
 // face's depth are interpolated differently: at equal depth a quarter of the ball's outline sinks
 // into the ball. The overlay is drawn with eye space scaled about the eye by this factor: each
@@ -30,8 +28,7 @@ constexpr float kOverlayPull = 0.995f;
 
 }  // namespace
 
-TVorlixMainfForm::TVorlixMainfForm(QWidget* parent)
-    : QMainWindow(parent), FStoredScene(LoadSceneDescription(SStoredScene)) {
+TVorlixMainfForm::TVorlixMainfForm(QWidget* parent) : QMainWindow(parent), FStoredScene(LoadStoredScene()) {
   // The layout's font is a Windows one; fonts with its widths keep the captions inside their
   // stored sizes where it is missing (the common wider default would cut "display colliders").
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

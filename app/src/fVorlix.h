@@ -7,9 +7,9 @@
 #include <QMainWindow>
 
 #include "FrameTimings.h"
-#include "SceneDescription.h"
 #include "ui_fVorlix.h"
 #include "viewer/GLCadencer.h"
+#include "world/SceneDescription.h"
 #include "world/TestWorld.h"
 
 class TGLDummyCube;

@@ -12,8 +12,8 @@
 #include "base/Errors.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
-#include "world/BenchScene.h"
 #include "world/PhysicsClock.h"
+#include "world/SceneDescription.h"
 #include "world/TestWorld.h"
 
 namespace {
@@ -96,10 +96,11 @@ class TProgress {
 
 void RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv) {
   const std::int64_t frames = CheckedFrameCount(run, events);
-  auto bench = MakeBenchScene();
+  const auto stored = run.scenePath.empty() ? LoadStoredScene() : LoadSceneDescription(run.scenePath);
+  const TBenchObjects bench = BenchObjects(*stored);
   TTestWorld world;
-  world.CreateWorldBodies(*bench->ground, *bench->pillar, *bench->ball);
-  world.CreateRobot(bench->scene, run.meshPath);
+  world.CreateWorldBodies(bench.ground, bench.pillar, bench.ball);
+  world.CreateRobot(stored->Scene(), run.meshPath);
   TKVXFreeFormRobot& robot = *world.Robot();
 
   csv << "time,chassis_x,chassis_y,chassis_z,chassis_yaw,chassis_tilt,wheel0_x,wheel0_y,wheel0_z,"

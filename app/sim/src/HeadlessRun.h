@@ -18,6 +18,7 @@ struct THeadlessRun {
   double frame = 1.0 / 60;  // seconds of real time between frames
   double duration = -1;     // seconds of real time; below 0: the last event's time plus one second
   std::string meshPath = "robot3.3ds";
+  std::string scenePath;             // a scene description file; empty: the one compiled in
   bool longRun = false;              // allow more than kMostFrames frames
   std::ostream* progress = nullptr;  // where a long run tells how far it is (a terminal), or nowhere
   double progressEvery = 1;          // seconds of wall time between progress lines, and before the first

@@ -1,6 +1,6 @@
 // vorlix-sim: the test bench without a window.
 //   vorlix-sim mesh FILE...       one line of JSON per hull mesh file
-//   vorlix-sim run [--frame SECONDS] [--duration SECONDS] [--mesh FILE] [SCRIPT]
+//   vorlix-sim run [--frame SECONDS] [--duration SECONDS] [--mesh FILE] [--scene FILE] [SCRIPT]
 //                                 drives the bench from a script (or standard input), CSV out
 // Each command is a function that declares its options and one that does the work; an option is
 // a line in the first and a field it fills.
@@ -63,6 +63,8 @@ CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
   vorlix::cli::AddSecondsOption(*command, "--duration", run.run.duration,
                                 "Real time to run (default: the last event's time plus 1)");
   command->add_option("--mesh", run.run.meshPath, "The robot's hull mesh")->type_name("FILE")->capture_default_str();
+  command->add_option("--scene", run.run.scenePath, "A scene description to run in (default: the stored scene)")
+      ->type_name("FILE");
   command->add_flag("--long-run", run.run.longRun,
                     "Allow a run of more than " + std::to_string(kMostFrames) + " frames (they take minutes)");
   command->add_option("SCRIPT", run.script, "The drive script (default, or -: standard input)");

@@ -52,12 +52,13 @@ TEST(TestWorld, TheBallStaysOnThePillarWhileTheRobotIdles) {
 }
 
 TEST(TestWorld, WithoutItsHullFileTheRobotStaysUnbuiltAndTheRestRuns) {
-  auto scene = MakeBenchScene();
+  auto scene = LoadStoredScene();
+  const TBenchObjects bodies = BenchObjects(*scene);
   TTestWorld world;
-  world.CreateWorldBodies(*scene->ground, *scene->pillar, *scene->ball);
+  world.CreateWorldBodies(bodies.ground, bodies.pillar, bodies.ball);
   const std::string missing = (std::filesystem::temp_directory_path() / "vorlix-no-such-dir" / "robot3.3ds").string();
   try {
-    world.CreateRobot(scene->scene, missing);
+    world.CreateRobot(scene->Scene(), missing);
     FAIL();
   } catch (const vorlix::Exception& e) {
     EXPECT_EQ(std::string(e.what()), "File not found(" + missing + ")");
@@ -70,7 +71,7 @@ TEST(TestWorld, WithoutItsHullFileTheRobotStaysUnbuiltAndTheRestRuns) {
   world.ResetWorld();
   EXPECT_LT(glm::length(Position(world.BallBody()) - glm::vec3(40, 10, 0)), 1e-4f);
   Frames(world, "", 1);  // the ball's scene object follows its body
-  EXPECT_EQ(scene->ball->Matrix(), Pose(world.BallBody()));
+  EXPECT_EQ(bodies.ball.Matrix(), Pose(world.BallBody()));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "tools/RobotHull.h"
-#include "world/BenchScene.h"
 #include "world/PhysicsClock.h"
+#include "world/SceneDescription.h"
 #include "world/TestWorld.h"
 
 namespace vxtest {
@@ -63,11 +63,12 @@ inline double TiltDegrees(const NewtonBody* body) {
 
 struct Bench {
   HullFile hull;
-  std::unique_ptr<TBenchScene> scene = MakeBenchScene();
+  std::unique_ptr<TStoredScene> scene = LoadStoredScene();
   TTestWorld world;
   Bench() {
-    world.CreateWorldBodies(*scene->ground, *scene->pillar, *scene->ball);
-    world.CreateRobot(scene->scene, hull.Path());
+    const TBenchObjects bodies = BenchObjects(*scene);
+    world.CreateWorldBodies(bodies.ground, bodies.pillar, bodies.ball);
+    world.CreateRobot(scene->Scene(), hull.Path());
   }
   TKVXFreeFormRobot& robot() { return *world.Robot(); }
   NewtonBody* chassis() { return robot().ChassisBody(); }

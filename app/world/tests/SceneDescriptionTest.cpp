@@ -1,7 +1,9 @@
-#include "SceneDescription.h"
+#include "world/SceneDescription.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,7 @@ void ExpectVec(const glm::vec3& actual, const glm::vec3& expected) {
   EXPECT_NEAR(glm::distance(actual, expected), 0.0f, 1e-4f) << actual.x << ", " << actual.y << ", " << actual.z;
 }
 
-std::unique_ptr<TStoredScene> Read(const std::string& json) {
-  return ReadSceneDescription(QByteArray::fromStdString(json), "test.json");
-}
+std::unique_ptr<TStoredScene> Read(const std::string& json) { return ReadSceneDescription(json, "test.json"); }
 
 std::string ErrorOf(const std::string& json) {
   try {
@@ -38,7 +38,7 @@ std::string ErrorOf(const std::string& json) {
 
 class StoredWindowScene : public ::testing::Test {
  protected:
-  std::unique_ptr<TStoredScene> stored = LoadSceneDescription(":/fVorlix.scene.json");
+  std::unique_ptr<TStoredScene> stored = LoadStoredScene();
 };
 
 TEST_F(StoredWindowScene, HoldsTheObjectsInOrderUnderTheirParents) {
@@ -112,6 +112,24 @@ TEST_F(StoredWindowScene, MaterialLibraryHoldsTheTransparentHullMaterial) {
 TEST_F(StoredWindowScene, TypedLookupRefusesAnotherClass) {
   EXPECT_THROW(stored->Object<TGLSphere>("GLGround"), vorlix::Exception);
   EXPECT_THROW(stored->Object<TGLCube>("NoSuchObject"), vorlix::Exception);
+}
+
+TEST_F(StoredWindowScene, BenchObjectsAreTheStoredGroundPillarAndBall) {
+  const TBenchObjects bench = BenchObjects(*stored);
+  EXPECT_EQ(&bench.ground, stored->FindObject("GLGround"));
+  EXPECT_EQ(&bench.pillar, stored->FindObject("GLCylinder1"));
+  EXPECT_EQ(&bench.ball, stored->FindObject("GLSphere1"));
+}
+
+TEST(SceneDescription, ADescriptionWithoutTheBenchsBodiesNamesItsSource) {
+  auto stored = Read(R"({"Scene": {"Objects": [{"Name": "Cam", "Class": "TGLCamera"},
+    {"Name": "GLGround", "Class": "TGLSphere"}]}, "Viewer": {"Camera": "Cam"}})");
+  try {
+    BenchObjects(*stored);
+    FAIL() << "a sphere passed for the ground";
+  } catch (const vorlix::Exception& e) {
+    EXPECT_EQ(std::string(e.what()), "test.json: the stored scene has no object GLGround of the expected class");
+  }
 }
 
 TEST(SceneDescription, ResolvesReferencesToObjectsDeclaredLater) {
@@ -201,5 +219,40 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({"Scene": {"Objects": [{"Name": "B", "Class": "TGLSphere"}]}, "Viewer": {"Camera": "B"}})",
                        "Viewer.Camera: B is not a camera"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A description file, written for the test and removed after it.
+class SceneDescriptionFile : public ::testing::Test {
+ protected:
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::string ErrorLoading(const std::string& path) {
+    try {
+      LoadSceneDescription(path);
+    } catch (const vorlix::Exception& e) {
+      return e.what();
+    }
+    return "no error";
+  }
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "vorlix-scene-description";
+};
+
+TEST_F(SceneDescriptionFile, LoadsAFileAndNamesItInItsErrors) {
+  const std::string good = Write("good.json", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Radius": 3})"));
+  EXPECT_FLOAT_EQ(LoadSceneDescription(good)->Object<TGLSphere>("B").Radius(), 3.0f);
+  EXPECT_EQ(LoadSceneDescription(good)->SourceName(), good);
+
+  const std::string bad = Write("bad.json", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Radius": -3})"));
+  EXPECT_EQ(ErrorLoading(bad), bad + ": B.Radius: expected a number of 0 or more, found -3.000000");
+  const std::string cut = Write("cut.json", "{\n  \"Scene\": {\n");
+  EXPECT_EQ(ErrorLoading(cut).rfind(cut + ": line 3, column 1: ", 0), 0u) << ErrorLoading(cut);
+  const std::string missing = (dir / "none.json").string();
+  EXPECT_EQ(ErrorLoading(missing), "Cannot read the scene description " + missing + ": No such file or directory");
+  EXPECT_EQ(ErrorLoading(dir.string()), "Cannot read the scene description " + dir.string() + ": it is a directory");
+}
 
 }  // namespace

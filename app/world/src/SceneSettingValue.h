@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
 
 #include "scene/GLBaseSceneObject.h"
 #include "scene/GLMaterial.h"
+
+using TSceneJson = nlohmann::json;
 
 // A reference by name to another stored object, resolved after the whole description is read.
 struct TSceneLink {
@@ -20,10 +21,15 @@ struct TSceneLink {
   std::function<void(TGLBaseSceneObject&)> resolve;
 };
 
+// The value stored under key in object, or a value that is nothing at all when there is none.
+// object must be a JSON object; the result lives as long as object.
+const TSceneJson& SettingAt(const TSceneJson& object, const std::string& key);
+
 class TSettingValue {
  public:
-  // links collects the references this value records; null where references are not allowed.
-  TSettingValue(const QJsonValue& value, std::string where, std::vector<TSceneLink>* links = nullptr)
+  // value must outlive this object. links collects the references this value records; null where
+  // references are not allowed.
+  TSettingValue(const TSceneJson& value, std::string where, std::vector<TSceneLink>* links = nullptr)
       : FValue(value), FWhere(std::move(where)), FLinks(links) {}
 
   // Any finite number.
@@ -48,13 +54,13 @@ class TSettingValue {
   // Records a reference by name, handed to resolve once every object has been read.
   void Link(std::function<void(TGLBaseSceneObject&)> resolve) const;
 
-  const QJsonValue& Json() const { return FValue; }
+  const TSceneJson& Json() const { return FValue; }
   const std::string& Where() const { return FWhere; }
   // Throws vorlix::Exception with the place and the problem.
   [[noreturn]] void Fail(const std::string& problem) const;
 
  private:
-  QJsonValue FValue;
+  const TSceneJson& FValue;
   std::string FWhere;
   std::vector<TSceneLink>* FLinks;
 };
@@ -63,6 +69,6 @@ class TSettingValue {
 // they are applied.
 inline const char* const kMaterialSettingNames[] = {"Ambient",  "Diffuse",   "Specular",
                                                     "Emission", "Shininess", "BlendingMode"};
-// Applies the material settings present in settings to material; other keys are ignored here
-// (the caller checks for unknown keys).
-void ApplyMaterialSettings(const QJsonObject& settings, const std::string& where, TGLMaterial& material);
+// Applies the material settings present in settings (a JSON object) to material; other keys are
+// ignored here (the caller checks for unknown keys).
+void ApplyMaterialSettings(const TSceneJson& settings, const std::string& where, TGLMaterial& material);

@@ -4,27 +4,28 @@
 #include <cmath>
 #include <limits>
 
-#include <QJsonArray>
-
 #include "base/Errors.h"
 
 namespace {
 
-const char* JsonKind(const QJsonValue& value) {
+const char* JsonKind(const TSceneJson& value) {
   switch (value.type()) {
-    case QJsonValue::Null:
+    case TSceneJson::value_t::null:
       return "null";
-    case QJsonValue::Bool:
+    case TSceneJson::value_t::boolean:
       return "true or false";
-    case QJsonValue::Double:
+    case TSceneJson::value_t::number_integer:
+    case TSceneJson::value_t::number_unsigned:
+    case TSceneJson::value_t::number_float:
       return "a number";
-    case QJsonValue::String:
+    case TSceneJson::value_t::string:
       return "a text";
-    case QJsonValue::Array:
+    case TSceneJson::value_t::array:
       return "a list";
-    case QJsonValue::Object:
+    case TSceneJson::value_t::object:
       return "an object";
-    case QJsonValue::Undefined:
+    case TSceneJson::value_t::binary:
+    case TSceneJson::value_t::discarded:
       break;
   }
   return "nothing";
@@ -32,11 +33,17 @@ const char* JsonKind(const QJsonValue& value) {
 
 }  // namespace
 
+const TSceneJson& SettingAt(const TSceneJson& object, const std::string& key) {
+  static const TSceneJson kNothing(TSceneJson::value_t::discarded);
+  const auto it = object.find(key);
+  return it == object.end() ? kNothing : *it;
+}
+
 void TSettingValue::Fail(const std::string& problem) const { throw vorlix::Exception(FWhere + ": " + problem); }
 
 float TSettingValue::Number() const {
-  if (!FValue.isDouble()) Fail(std::string("expected a number, found ") + JsonKind(FValue));
-  const double value = FValue.toDouble();
+  if (!FValue.is_number()) Fail(std::string("expected a number, found ") + JsonKind(FValue));
+  const double value = FValue.get<double>();
   if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) Fail("the number is out of range");
   return static_cast<float>(value);
 }
@@ -55,15 +62,15 @@ int TSettingValue::Count() const {
 }
 
 bool TSettingValue::Flag() const {
-  if (!FValue.isBool()) Fail(std::string("expected true or false, found ") + JsonKind(FValue));
-  return FValue.toBool();
+  if (!FValue.is_boolean()) Fail(std::string("expected true or false, found ") + JsonKind(FValue));
+  return FValue.get<bool>();
 }
 
 glm::vec3 TSettingValue::Vector() const {
-  const QJsonArray items = FValue.toArray();
-  if (!FValue.isArray() || items.size() != 3) Fail("expected a list of three numbers [x, y, z]");
+  if (!FValue.is_array() || FValue.size() != 3) Fail("expected a list of three numbers [x, y, z]");
   glm::vec3 vector;
-  for (int i = 0; i < 3; ++i) vector[i] = TSettingValue(items[i], FWhere + "[" + std::to_string(i) + "]").Number();
+  for (int i = 0; i < 3; ++i)
+    vector[i] = TSettingValue(FValue[std::size_t(i)], FWhere + "[" + std::to_string(i) + "]").Number();
   return vector;
 }
 
@@ -74,11 +81,10 @@ glm::vec3 TSettingValue::Axis() const {
 }
 
 glm::vec4 TSettingValue::Color() const {
-  const QJsonArray items = FValue.toArray();
-  if (!FValue.isArray() || items.size() != 4) Fail("expected a colour as four numbers [red, green, blue, alpha]");
+  if (!FValue.is_array() || FValue.size() != 4) Fail("expected a colour as four numbers [red, green, blue, alpha]");
   glm::vec4 color;
   for (int i = 0; i < 4; ++i) {
-    const TSettingValue component(items[i], FWhere + "[" + std::to_string(i) + "]");
+    const TSettingValue component(FValue[std::size_t(i)], FWhere + "[" + std::to_string(i) + "]");
     color[i] = component.Number();
     if (color[i] < 0 || color[i] > 1) component.Fail("a colour component must lie in 0..1");
   }
@@ -94,20 +100,19 @@ TBlendingMode TSettingValue::BlendingMode() const {
 }
 
 std::string TSettingValue::Name() const {
-  if (!FValue.isString() || FValue.toString().isEmpty())
+  if (!FValue.is_string() || FValue.get_ref<const std::string&>().empty())
     Fail(std::string("expected a non-empty text, found ") + JsonKind(FValue));
-  return FValue.toString().toStdString();
+  return FValue.get<std::string>();
 }
 
 void TSettingValue::ApplyMaterial(TGLMaterial& material) const {
-  if (!FValue.isObject()) Fail(std::string("expected an object of material settings, found ") + JsonKind(FValue));
-  const QJsonObject settings = FValue.toObject();
-  for (auto it = settings.begin(); it != settings.end(); ++it) {
-    if (std::find(std::begin(kMaterialSettingNames), std::end(kMaterialSettingNames), it.key()) ==
+  if (!FValue.is_object()) Fail(std::string("expected an object of material settings, found ") + JsonKind(FValue));
+  for (const auto& [key, value] : FValue.items()) {
+    if (std::find(std::begin(kMaterialSettingNames), std::end(kMaterialSettingNames), key) ==
         std::end(kMaterialSettingNames))
-      Fail("unknown material setting \"" + it.key().toStdString() + "\"");
+      Fail("unknown material setting \"" + key + "\"");
   }
-  ApplyMaterialSettings(settings, FWhere, material);
+  ApplyMaterialSettings(FValue, FWhere, material);
 }
 
 void TSettingValue::Link(std::function<void(TGLBaseSceneObject&)> resolve) const {
@@ -115,8 +120,8 @@ void TSettingValue::Link(std::function<void(TGLBaseSceneObject&)> resolve) const
   FLinks->push_back({Name(), FWhere, std::move(resolve)});
 }
 
-void ApplyMaterialSettings(const QJsonObject& settings, const std::string& where, TGLMaterial& material) {
-  auto value = [&](const char* key) { return TSettingValue(settings.value(key), where + "." + key); };
+void ApplyMaterialSettings(const TSceneJson& settings, const std::string& where, TGLMaterial& material) {
+  auto value = [&](const char* key) { return TSettingValue(SettingAt(settings, key), where + "." + key); };
   TGLFaceProperties& front = material.FrontProperties();
   if (settings.contains("Ambient")) front.Ambient().SetColor(value("Ambient").Color());
   if (settings.contains("Diffuse")) front.Diffuse().SetColor(value("Diffuse").Color());
