@@ -58,9 +58,35 @@ struct TBounds {
   }
 };
 
-QPolygonF Path(const TRunPlotLayout& layout, const std::vector<TRunSample>& samples, TPlanePoint TRunSample::*point) {
-  QPolygonF path;
-  for (const TRunSample& s : samples) path << layout.ToPixel(s.*point);
+// Units per simulated second over the ground plane; infinite for a move in no time.
+double PlaneSpeed(TPlanePoint from, TPlanePoint to, double simulatedSeconds) {
+  const double distance = std::hypot(to.x - from.x, to.z - from.z);
+  if (distance == 0) return 0;
+  return simulatedSeconds > 0 ? distance / simulatedSeconds : INFINITY;
+}
+
+// Whether each sample was reached by a jump ("Reset world"), not by moving: faster across the
+// ground than the chassis or the ball can go. The wheels' rim speed is 25 units per simulated
+// second and a fall adds nothing across the ground; the ball knocked by the robot goes slower.
+std::vector<bool> Jumps(const TPlotScene& scene, const std::vector<TRunSample>& samples) {
+  constexpr double kFastestMove = 250;
+  std::vector<bool> jumps(samples.size(), false);
+  for (size_t i = 1; i < samples.size(); ++i) {
+    const double dt = (samples[i].time - samples[i - 1].time) * scene.timeScale;
+    jumps[i] = PlaneSpeed(samples[i - 1].chassis, samples[i].chassis, dt) > kFastestMove ||
+               PlaneSpeed(samples[i - 1].ball, samples[i].ball, dt) > kFastestMove;
+  }
+  return jumps;
+}
+
+// A path as polylines, broken where the run jumped.
+std::vector<QPolygonF> Path(const TRunPlotLayout& layout, const std::vector<TRunSample>& samples,
+                            const std::vector<bool>& jumps, TPlanePoint TRunSample::*point) {
+  std::vector<QPolygonF> path(1);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (jumps[i]) path.emplace_back();
+    path.back() << layout.ToPixel(samples[i].*point);
+  }
   return path;
 }
 
@@ -98,7 +124,7 @@ std::vector<size_t> TimeTicks(const std::vector<TRunSample>& samples, double& st
 }
 
 void DrawTopView(QPainter& painter, const TRunPlotLayout& layout, const TPlotScene& scene,
-                 const std::vector<TRunSample>& samples) {
+                 const std::vector<TRunSample>& samples, const std::vector<bool>& jumps) {
   const QRectF frame = layout.TopView();
   const double scale = layout.PixelsPerUnit();
 
@@ -158,7 +184,7 @@ void DrawTopView(QPainter& painter, const TRunPlotLayout& layout, const TPlotSce
 
   for (const TTrack& track : kTracks) {
     painter.setPen(QPen(track.colour, track.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(Path(layout, samples, track.point));
+    for (const QPolygonF& line : Path(layout, samples, jumps, track.point)) painter.drawPolyline(line);
   }
 
   // Time ticks: a dot on every path, the time written beside the chassis's.
@@ -276,9 +302,11 @@ void DrawChart(QPainter& painter, const QRectF& frame, const TSeries& series, do
                    series.title);
 }
 
-// Speed over the ground plane between consecutive samples, in units per simulated second; the
-// heading unwrapped, so that a turn reads as a line and not a saw; the tilt as it is.
-std::vector<TSeries> ChassisSeries(const TPlotScene& scene, const std::vector<TRunSample>& samples) {
+// Speed over the ground plane between consecutive samples, in units per simulated second, left out
+// across a jump; the heading unwrapped, so that a turn reads as a line and not a saw, from 0 turns
+// again after a jump; the tilt as it is.
+std::vector<TSeries> ChassisSeries(const TPlotScene& scene, const std::vector<TRunSample>& samples,
+                                   const std::vector<bool>& jumps) {
   TSeries speed{"chassis speed (units per simulated second)", {}};
   TSeries heading{"chassis heading (yaw, degrees, unwrapped)", {}};
   TSeries tilt{"chassis tilt (degrees)", {}};
@@ -288,12 +316,14 @@ std::vector<TSeries> ChassisSeries(const TPlotScene& scene, const std::vector<TR
     if (i > 0) {
       const TRunSample& before = samples[i - 1];
       const double dt = (s.time - before.time) * scene.timeScale;
-      if (dt > 0)
-        speed.points.emplace_back(s.time,
-                                  std::hypot(s.chassis.x - before.chassis.x, s.chassis.z - before.chassis.z) / dt);
-      const double jump = s.yaw - before.yaw;
-      if (jump > 180) turns -= 360;
-      if (jump < -180) turns += 360;
+      if (dt > 0 && !jumps[i]) speed.points.emplace_back(s.time, PlaneSpeed(before.chassis, s.chassis, dt));
+      const double turn = s.yaw - before.yaw;
+      if (jumps[i])
+        turns = 0;
+      else if (turn > 180)
+        turns -= 360;
+      else if (turn < -180)
+        turns += 360;
     }
     heading.points.emplace_back(s.time, s.yaw + turns);
     tilt.points.emplace_back(s.time, s.tilt);
@@ -338,8 +368,9 @@ void DrawRunPlot(QPainter& painter, const TRunPlotLayout& layout, const TPlotSce
                  const std::vector<TRunSample>& samples) {
   VX_ASSERT_MSG(!samples.empty(), "A run to draw has at least one sample");
   painter.fillRect(QRectF(QPointF(0, 0), layout.Size()), Qt::white);
-  DrawTopView(painter, layout, scene, samples);
-  const std::vector<TSeries> series = ChassisSeries(scene, samples);
+  const std::vector<bool> jumps = Jumps(scene, samples);
+  DrawTopView(painter, layout, scene, samples, jumps);
+  const std::vector<TSeries> series = ChassisSeries(scene, samples, jumps);
   for (int i = 0; i < 3; ++i)
     DrawChart(painter, layout.Chart(i), series[size_t(i)], samples.front().time, samples.back().time);
   painter.setPen(Qt::black);

@@ -101,6 +101,32 @@ TEST(RunPlot, TheTopViewShowsThePillarTheGroundAndThePathsWhereTheyBelong) {
   }
 }
 
+// "Reset world" puts the robot back in one frame: no path runs across the jump.
+TEST(RunPlot, APathBreaksWhereTheRunJumped) {
+  const TPlotScene scene = BenchScene();
+  auto run = StraightRun({0, -40}, {-60, -40}, 2);
+  const double resetAt = run.back().time + 1 / 60.0;
+  for (TRunSample s : StraightRun({-5, 0}, {-5, 30}, 2)) {
+    s.time += resetAt;
+    run.push_back(s);
+  }
+  const QImage image = RunPlotImage(scene, run);
+  const TRunPlotLayout layout(image.size(), scene, run);
+  const struct {
+    TPlanePoint at;
+    QColor colour;
+    const char* what;
+  } cases[] = {
+      {{-33, -40}, plotcolour::kChassis, "the path before the jump"},
+      {{-5, 11}, plotcolour::kChassis, "the path after it"},
+      {{-33, -22}, plotcolour::kGround, "across the jump"},
+  };
+  for (const auto& c : cases) {
+    const QColor seen = image.pixelColor(layout.ToPixel(c.at).toPoint());
+    EXPECT_TRUE(Near(seen, c.colour)) << c.what << ": " << Describe(seen);
+  }
+}
+
 TEST(RunPlot, TheGroundEndsAtTheSlabsEdge) {
   const TPlotScene scene = BenchScene();
   const auto run = StraightRun({200, 100}, {245, 100}, 3);
