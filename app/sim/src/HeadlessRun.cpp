@@ -7,33 +7,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include <glm/glm.hpp>
-
 #include "base/Errors.h"
-#include "physics/Newton.h"
-#include "robot/KVXFreeFormRobot.h"
+#include "world/DriveReplay.h"
 #include "world/PhysicsClock.h"
+#include "world/RunRow.h"
 #include "world/SceneDescription.h"
 #include "world/TestWorld.h"
 
 namespace {
-
-glm::mat4 Pose(const NewtonBody* body) {
-  glm::mat4 m;
-  NewtonBodyGetMatrix(body, &m[0][0]);
-  return m;
-}
-
-void Append(std::string& row, double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, ",%.5f", value);
-  row += text;
-}
-
-void AppendPosition(std::string& row, const NewtonBody* body) {
-  const glm::vec4 p = Pose(body)[3];
-  for (int i = 0; i < 3; ++i) Append(row, p[i]);
-}
 
 std::string Number(double value) {
   char text[32];
@@ -94,45 +75,30 @@ class TProgress {
 
 }  // namespace
 
-void RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv) {
-  const std::int64_t frames = CheckedFrameCount(run, events);
+std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv) {
+  // A recording's frames are its own, each as long as the window's was.
+  const auto frameLines = std::count_if(events.begin(), events.end(), [](const TDriveEvent& e) { return e.frame; });
+  const std::int64_t frames = frameLines > 0 ? std::int64_t(frameLines) : CheckedFrameCount(run, events);
+  TDriveReplay replay(events, run.frame, run.duration);
   const auto stored = run.scenePath.empty() ? LoadStoredScene() : LoadSceneDescription(run.scenePath);
   const TBenchObjects bench = BenchObjects(*stored);
   TTestWorld world;
   world.CreateWorldBodies(bench.ground, bench.pillar, bench.ball);
   world.CreateRobot(stored->Scene(), run.meshPath);
-  TKVXFreeFormRobot& robot = *world.Robot();
 
-  csv << "time,chassis_x,chassis_y,chassis_z,chassis_yaw,chassis_tilt,wheel0_x,wheel0_y,wheel0_z,"
-         "wheel1_x,wheel1_y,wheel1_z,ball_x,ball_y,ball_z\n";
+  csv << RunCsvHeader() << '\n';
   TProgress progress(run, frames);
-  TKeyDownTable keys{};
-  size_t next = 0;
+  std::string row;
   for (std::int64_t frame = 1; frame <= frames; ++frame) {
-    const double now = double(frame) * run.frame;
-    for (; next < events.size() && events[next].time <= now + 1e-9; ++next) {
-      if (events[next].reset) {
-        world.ResetWorld();
-        continue;
-      }
-      keys.fill(false);
-      for (char c : events[next].keys) keys[size_t(c)] = true;
-    }
-    world.Progress(run.frame, keys);
-
-    const glm::mat4 chassis = Pose(robot.ChassisBody());
-    std::string row;
-    Append(row, now);
-    AppendPosition(row, robot.ChassisBody());
-    Append(row, std::atan2(-chassis[0][2], chassis[0][0]) * 180 / M_PI);
-    Append(row, std::acos(std::clamp(double(glm::normalize(glm::vec3(chassis[1])).y), -1.0, 1.0)) * 180 / M_PI);
-    AppendPosition(row, robot.Wheels()[0].Body);
-    AppendPosition(row, robot.Wheels()[1].Body);
-    AppendPosition(row, world.BallBody());
-    csv << row.substr(1) << '\n';
+    const TReplayFrame next = replay.Next();
+    for (int i = 0; i < next.resets; ++i) world.ResetWorld();
+    world.Progress(next.deltaTime, next.keys);
+    row = RunCsvRow(next.time, world);
+    csv << row << '\n';
     CheckWritten(csv);
     progress.Update(frame);
   }
   csv.flush();
   CheckWritten(csv);
+  return row;
 }

@@ -24,8 +24,10 @@ struct THeadlessRun {
   double progressEvery = 1;          // seconds of wall time between progress lines, and before the first
 };
 
-// Runs the drive and writes the CSV (header first). Throws what building the world throws, and
+// Runs the drive and writes the CSV (header first); returns its last row (empty without frames).
+// A recording (a script with frame lines) runs in its own frames; --frame and --duration do not
+// apply to it. Throws what building the world throws, and
 // vorlix::Exception naming the values, before any work, for a frame the physics clock does not run
 // in full (above kLongestFrame) and for more frames than the run may take or can count; and when
 // the CSV cannot be written.
-void RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv);
+std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv);

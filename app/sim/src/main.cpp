@@ -2,19 +2,24 @@
 //   vorlix-sim mesh FILE...       one line of JSON per hull mesh file
 //   vorlix-sim run [--frame SECONDS] [--duration SECONDS] [--mesh FILE] [--scene FILE] [SCRIPT]
 //                                 drives the bench from a script (or standard input), CSV out
+//   vorlix-sim plot RUN.csv -o PICTURE   a run's CSV as a picture (PNG or SVG)
 // Each command is a function that declares its options and one that does the work; an option is
 // a line in the first and a field it fills.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "HeadlessRun.h"
 #include "MeshReport.h"
+#include "RunPicture.h"
 #include "base/Errors.h"
 #include "cli/CommandLine.h"
 #include "world/DriveScript.h"
@@ -54,41 +59,137 @@ int Mesh(const TMeshCommand& mesh) {
 struct TRunCommand {
   THeadlessRun run;
   std::string script;  // empty or "-": standard input
+  std::string plot;    // a picture of the run to draw as well, or empty
+  const CLI::Option* frame = nullptr;
+  const CLI::Option* duration = nullptr;
 };
+
+// A picture's path must say PNG or SVG; said before the run, not after it.
+CLI::Validator PicturePath() {
+  return CLI::Validator(
+      [](const std::string& path) {
+        try {
+          CheckPlotPath(path);
+        } catch (const std::exception& e) {
+          return std::string(e.what());
+        }
+        return std::string();
+      },
+      "", "PICTURE");
+}
 
 CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
   CLI::App* command = app.add_subcommand(
       "run", "Drives the bench from a script of lines \"SECONDS KEYS\" or \"SECONDS reset\"; one CSV row per frame");
-  vorlix::cli::AddSecondsOption(*command, "--frame", run.run.frame, "Real time between frames (default 1/60)");
-  vorlix::cli::AddSecondsOption(*command, "--duration", run.run.duration,
-                                "Real time to run (default: the last event's time plus 1)");
+  run.frame = vorlix::cli::AddSecondsOption(*command, "--frame", run.run.frame,
+                                            "Real time between frames (default 1/60; not for a recording)");
+  run.duration =
+      vorlix::cli::AddSecondsOption(*command, "--duration", run.run.duration,
+                                    "Real time to run (default: the last event's time plus 1; not for a recording)");
+  command->add_option("--plot", run.plot, "Draw the run as well, into a PNG or SVG file")->check(PicturePath());
   command->add_option("--mesh", run.run.meshPath, "The robot's hull mesh")->type_name("FILE")->capture_default_str();
-  command->add_option("--scene", run.run.scenePath, "A scene description to run in (default: the stored scene)")
-      ->type_name("FILE");
   command->add_flag("--long-run", run.run.longRun,
                     "Allow a run of more than " + std::to_string(kMostFrames) + " frames (they take minutes)");
+  command->add_option("--scene", run.run.scenePath, "A scene description to run in (default: the stored scene)")
+      ->type_name("FILE");
   command->add_option("SCRIPT", run.script, "The drive script (default, or -: standard input)");
   return command;
 }
 
 // A read error on standard input looks like its end to the stream; the C stream keeps it.
-std::vector<TDriveEvent> ReadStandardInput() {
-  std::vector<TDriveEvent> events = ParseDriveScript(std::cin);
+TDriveScript ReadStandardInput() {
+  TDriveScript script = ParseDrive(std::cin);
   if (std::ferror(stdin))
     throw vorlix::Exception(std::string("standard input: read error (") + std::strerror(errno) + ")");
-  return events;
+  return script;
+}
+
+// A recording carries the window's last row; a replay that ends elsewhere is a failure.
+int CompareLastRow(const TDriveScript& recording, const std::string& replayed) {
+  if (recording.lastRow.empty()) {
+    std::cerr << "vorlix-sim: the recording has no last row to compare with (it was cut short)\n";
+    return 0;
+  }
+  if (recording.lastRow == replayed) {
+    std::cerr << "vorlix-sim: the last row matches the recording's\n";
+    return 0;
+  }
+  std::cerr << "vorlix-sim: the last row differs from the recording's\n"
+            << "  recorded: " << recording.lastRow << "\n"
+            << "  replayed: " << replayed << "\n";
+  return kFailed;
 }
 
 int Run(const TRunCommand& command) {
   const std::string& script = command.script;
+  TDriveScript drive;
   try {
-    std::vector<TDriveEvent> events;
-    events = script.empty() || script == "-" ? ReadStandardInput() : ReadDriveScript(script);
-    THeadlessRun run = command.run;
-    if (isatty(STDERR_FILENO)) run.progress = &std::cerr;
-    RunHeadless(run, events, std::cout);
+    drive = script.empty() || script == "-" ? ReadStandardInput() : ReadDrive(script);
   } catch (const std::exception& e) {
     std::cerr << "vorlix-sim: " << e.what() << '\n';
+    return kFailed;
+  }
+  const bool recording = std::any_of(drive.events.begin(), drive.events.end(), [](auto& e) { return e.frame; });
+  if (recording && (command.frame->count() > 0 || command.duration->count() > 0)) {
+    std::cerr << "vorlix-sim: --frame and --duration do not apply to a recording: its frames are its own\n";
+    return vorlix::cli::kUsage;
+  }
+  // What fails from here names its own file (the scene description, the hull mesh).
+  try {
+    THeadlessRun run = command.run;
+    if (isatty(STDERR_FILENO)) run.progress = &std::cerr;
+    std::string lastRow;
+    if (command.plot.empty()) {
+      lastRow = RunHeadless(run, drive.events, std::cout);
+    } else {
+      // The picture is drawn from the CSV as it was written out.
+      std::stringstream csv;
+      lastRow = RunHeadless(run, drive.events, csv);
+      std::cout << csv.rdbuf();
+      if (!OutputWritten()) return kFailed;
+      TPlotApplication plotting;
+      csv.seekg(0);
+      PlotRun(csv, command.plot, run.scenePath);
+    }
+    return recording ? CompareLastRow(drive, lastRow) : 0;
+  } catch (const std::exception& e) {
+    std::cerr << "vorlix-sim: " << e.what() << '\n';
+    return kFailed;
+  }
+}
+
+struct TPlotCommand {
+  std::string run;  // "-": standard input
+  std::string picture;
+  std::string scenePath;
+};
+
+CLI::App* AddPlotCommand(CLI::App& app, TPlotCommand& plot) {
+  CLI::App* command = app.add_subcommand(
+      "plot",
+      "Draws a run's CSV: a top view of the ground, the pillar and the paths, and the chassis's speed, "
+      "heading and tilt over time");
+  command->add_option("RUN", plot.run, "The CSV that vorlix-sim run wrote (-: standard input)")->required();
+  command->add_option("-o,--output", plot.picture, "The picture to write: a .png or .svg file")
+      ->required()
+      ->check(PicturePath());
+  command->add_option("--scene", plot.scenePath, "The scene description of the run (default: the stored scene)")
+      ->type_name("FILE");
+  return command;
+}
+
+int Plot(const TPlotCommand& plot) {
+  try {
+    TPlotApplication plotting;
+    if (plot.run == "-") {
+      PlotRun(std::cin, plot.picture, plot.scenePath);
+      return 0;
+    }
+    std::ifstream in(plot.run, std::ios::binary);
+    if (!in) throw vorlix::Exception("cannot open (" + std::string(std::strerror(errno)) + ")");
+    PlotRun(in, plot.picture, plot.scenePath);
+  } catch (const std::exception& e) {
+    std::cerr << "vorlix-sim: " << (plot.run == "-" ? std::string() : plot.run + ": ") << e.what() << '\n';
     return kFailed;
   }
   return 0;
@@ -103,10 +204,13 @@ int main(int argc, char** argv) {
   const CLI::App* meshCommand = AddMeshCommand(app, mesh);
   TRunCommand run;
   const CLI::App* runCommand = AddRunCommand(app, run);
+  TPlotCommand plot;
+  const CLI::App* plotCommand = AddPlotCommand(app, plot);
 
   if (const int status = vorlix::cli::Parse(app, argc, argv); status >= 0) return status;
   if (meshCommand->parsed()) return Mesh(mesh);
   if (runCommand->parsed()) return Run(run);
-  std::cerr << "vorlix-sim: a command is needed: mesh or run (see vorlix-sim --help)\n";
+  if (plotCommand->parsed()) return Plot(plot);
+  std::cerr << "vorlix-sim: a command is needed: mesh, run or plot (see vorlix-sim --help)\n";
   return vorlix::cli::kUsage;
 }

@@ -1,0 +1,16 @@
+#pragma once
+// vorlix-sim's pictures of runs: the top view's ground, pillar and ball from the scene the run was
+// made in, and a run's CSV drawn into a PNG or SVG file.
+#include <istream>
+#include <string>
+
+#include "plot/RunPlot.h"
+
+// The ground slab, the pillar and the ball of a scene description (empty path: the stored scene),
+// found by their names as the world finds them. Throws what reading the description throws.
+TPlotScene PlotSceneOf(const std::string& scenePath);
+
+// Draws the run read from csv into picturePath (PNG or SVG by its extension). Throws
+// vorlix::Exception: "line N: ..." for the CSV, or naming the picture that cannot be written.
+// Needs a TPlotApplication.
+void PlotRun(std::istream& csv, const std::string& picturePath, const std::string& scenePath);
