@@ -42,9 +42,12 @@ void Dissolve(NewtonWorld& world) {
   for (auto& joint : world.joints) {
     if (!joint->articulation) continue;
     if (joint->kind == NewtonJoint::Kind::Hinge) joint->angleOffset = HingeAngle(*joint);
-    if (joint->holdActive) world.dynamics.removeMultiBodyConstraint(joint->hold.get());
-    joint->hold.reset();
-    joint->holdActive = false;
+    if (joint->driveInWorld) world.dynamics.removeMultiBodyConstraint(joint->drive.get());
+    joint->drive.reset();
+    joint->driveInWorld = false;
+    joint->locked = false;
+    if (joint->bearing) world.dynamics.removeMultiBodyConstraint(joint->bearing.get());
+    joint->bearing.reset();
     joint->articulation = nullptr;
     joint->link = -1;
   }
@@ -154,9 +157,12 @@ void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const
   }
   RefreshArticulationColliders(*a);
 
-  for (const auto& l : links)
+  for (const auto& l : links) {
     if (l.joint->kind == NewtonJoint::Kind::Hinge)
-      l.joint->hold = std::make_unique<btMultiBodyJointMotor>(&mb, l.joint->link, 0, 0);
+      l.joint->drive = std::make_unique<btMultiBodyJointMotor>(&mb, l.joint->link, 0, 0);
+    else
+      UpdateBearing(*l.joint);
+  }
   world.articulations.push_back(std::move(a));
 }
 
@@ -355,6 +361,19 @@ void UpdateLinkMass(Articulation& a, int link, const NewtonBody& body) {
     a.multiBody->getLink(link).m_mass = body.mass;
     a.multiBody->getLink(link).m_inertiaLocal = inertia;
   }
+}
+
+void UpdateBearing(NewtonJoint& ball) {
+  btMultiBodyDynamicsWorld& dynamics = ball.world->dynamics;
+  if (ball.bearing) dynamics.removeMultiBodyConstraint(ball.bearing.get());
+  ball.bearing.reset();
+  if (!ball.articulation || !(ball.bearingFriction > 0)) return;
+  // A motor aiming at no relative turn, without a position target, whose impulse is bounded by the
+  // friction torque over the step (set before each step): Coulomb friction about each joint axis.
+  ball.bearing = std::make_unique<btMultiBodySphericalJointMotor>(ball.articulation->multiBody.get(), ball.link, 0);
+  ball.bearing->setPositionTarget(btQuaternion::getIdentity(), 0);
+  ball.bearing->setVelocityTarget(btVector3(0, 0, 0), 1);
+  dynamics.addMultiBodyConstraint(ball.bearing.get());
 }
 
 btScalar HingeAngle(const NewtonJoint& hinge) {

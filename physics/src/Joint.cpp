@@ -1,5 +1,6 @@
 // Ball and hinge joints.
 #include <algorithm>
+#include <cmath>
 
 #include "BulletMath.h"
 #include "World.h"
@@ -58,6 +59,12 @@ void NewtonDestroyJoint(NewtonWorld* world, NewtonJoint* joint) {
 
 void NewtonJointSetUserData(NewtonJoint* joint, void* userData) { joint->userData = userData; }
 void* NewtonJointGetUserData(const NewtonJoint* joint) { return joint->userData; }
+
+void NewtonBallSetFriction(NewtonJoint* ball, float maxTorque) {
+  if (ball->kind != NewtonJoint::Kind::Ball) return;
+  ball->bearingFriction = std::isfinite(maxTorque) ? std::max(maxTorque, 0.0f) : 0.0f;
+  UpdateBearing(*ball);
+}
 
 void NewtonHingeSetUserCallback(NewtonJoint* hinge, NewtonHingeCallBack callback) { hinge->callback = callback; }
 

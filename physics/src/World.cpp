@@ -20,7 +20,16 @@ constexpr float kLongestSolverStep = 0.0105f;
 // The torque bound handed to hinge callbacks: unbounded for practical purposes.
 constexpr float kUnboundedFriction = 1e10f;
 // A hinge asked to end the step where it is now (to this many radians) is being held.
-constexpr btScalar kHoldTolerance = btScalar(1e-5);
+constexpr btScalar kLockTolerance = btScalar(1e-5);
+// The share of a locked hinge's angle error put right in one step. Braked wheels on ground whose
+// friction rows are not aligned with the wheels (a robot turned off the world axes) fed back the
+// solver's unconverged error at a share of 1 and rocked the robot at up to 0.5 for ever; from about
+// 0.2 down that no longer happens, and at 0.1 the brake still holds a pivot to 0.15 degree.
+constexpr btScalar kLockErp = btScalar(0.1);
+// Sequential-impulse iterations per step. A braked robot turned off the world axes crept at
+// 3.7e-4 (0.02 a minute) with Bullet's 10; 20 bring that to 1e-4, 30 to 4e-5, at about 1.25 and
+// 1.7 times the cost of a step.
+constexpr int kSolverIterations = 20;
 
 NewtonBody* BodyOf(const btCollisionObjectWrapper* wrapper) {
   return static_cast<NewtonBody*>(wrapper->getCollisionObject()->getUserPointer());
@@ -52,37 +61,37 @@ void ClearForces(NewtonWorld& world) {
   for (auto& a : world.articulations) a->multiBody->clearForcesAndTorques();
 }
 
-// Asks each hinge's callback what to do this step. A hinge that wants an acceleration gets the
-// angle it will reach at the end of the step as a position target that the solver meets within the
-// step: the joint velocity becomes (target - angle) / step, bounded by the callback's torque limits.
+// Asks each hinge's callback what to do this step. An engaged hinge is driven to the speed that its
+// acceleration reaches by the end of the step, with no more torque than the callback's friction
+// limits allow. A hinge asked to end the step where it is now is locked there instead.
 void ApplyHingeCallbacks(NewtonWorld& world, float step) {
   for (auto& joint : world.joints) {
-    if (joint->kind != NewtonJoint::Kind::Hinge || !joint->hold) continue;
+    if (joint->kind != NewtonJoint::Kind::Hinge || !joint->drive) continue;
     NewtonHingeSliderUpdateDesc desc{0.0f, -kUnboundedFriction, kUnboundedFriction, step};
     const unsigned engaged = joint->callback ? joint->callback(joint.get(), &desc) : 0;
+    btMultiBodyJointMotor& drive = *joint->drive;
     if (!engaged) {
-      joint->holding = false;
-      if (joint->holdActive) world.dynamics.removeMultiBodyConstraint(joint->hold.get());
-      joint->holdActive = false;
+      joint->locked = false;
+      if (joint->driveInWorld) world.dynamics.removeMultiBodyConstraint(&drive);
+      joint->driveInWorld = false;
       continue;
     }
-    const btScalar angle = HingeAngle(*joint);
-    btScalar target = angle + HingeOmega(*joint) * step + btScalar(desc.m_accel) * step * step;
-    const bool hold = std::fabs(target - angle) < kHoldTolerance;
-    if (hold) {
-      if (!joint->holding) joint->holdAngle = target;
-      target = joint->holdAngle;
+    const btScalar speed = HingeOmega(*joint) + btScalar(desc.m_accel) * step;
+    const bool lock = std::fabs(speed * step) < kLockTolerance;
+    if (lock && !joint->locked) joint->lockAngle = HingeAngle(*joint) + speed * step;
+    joint->locked = lock;
+    if (lock) {
+      drive.setPositionTarget((joint->lockAngle - joint->angleOffset) * joint->sign, 1);
+      drive.setVelocityTarget(0, 1);
+      drive.setErp(kLockErp);
+    } else {
+      drive.setPositionTarget(0, 0);
+      drive.setVelocityTarget(speed * joint->sign, 1);
     }
-    joint->holding = hold;
-
-    btMultiBodyJointMotor& drive = *joint->hold;
-    drive.setPositionTarget((target - joint->angleOffset) * joint->sign, 1);
-    drive.setVelocityTarget(0, 1);
-    drive.setErp(1);
     const float bound = std::max(std::fabs(desc.m_minFriction), std::fabs(desc.m_maxFriction));
     drive.setMaxAppliedImpulse(bound * step);
-    if (!joint->holdActive) world.dynamics.addMultiBodyConstraint(&drive);
-    joint->holdActive = true;
+    if (!joint->driveInWorld) world.dynamics.addMultiBodyConstraint(&drive);
+    joint->driveInWorld = true;
   }
 }
 
@@ -103,6 +112,8 @@ void ReportMovedBodies(NewtonWorld& world) {
 
 void SolverStep(NewtonWorld& world, float step) {
   ApplyHingeCallbacks(world, step);
+  for (auto& joint : world.joints)
+    if (joint->bearing) joint->bearing->setMaxAppliedImpulse(btScalar(joint->bearingFriction) * step);
   world.dynamics.stepSimulation(step, 0, step);
 }
 
@@ -110,14 +121,17 @@ void SolverStep(NewtonWorld& world, float step) {
 
 NewtonWorld::NewtonWorld() {
   dynamics.setGravity(btVector3(0, 0, 0));  // weight comes from the bodies' force callbacks
+  dynamics.getSolverInfo().m_numIterations = kSolverIterations;
   gContactAddedCallback = ApplyMaterialPair;
 }
 
 NewtonWorld::~NewtonWorld() {
   for (auto& body : bodies)
     if (body->destructorCallback) body->destructorCallback(body.get());
-  for (auto& joint : joints)
-    if (joint->holdActive) dynamics.removeMultiBodyConstraint(joint->hold.get());
+  for (auto& joint : joints) {
+    if (joint->driveInWorld) dynamics.removeMultiBodyConstraint(joint->drive.get());
+    if (joint->bearing) dynamics.removeMultiBodyConstraint(joint->bearing.get());
+  }
   for (auto& a : articulations) {
     for (auto& collider : a->colliders) dynamics.removeCollisionObject(collider.get());
     dynamics.removeMultiBody(a->multiBody.get());
@@ -149,7 +163,7 @@ void NewtonUpdate(NewtonWorld* world, float timestep) {
   if (total < kShortestSolverStep) {
     world->carriedTime = total;
     for (auto& joint : world->joints)  // the hinges still see the update
-      if (joint->kind == NewtonJoint::Kind::Hinge && joint->hold && joint->callback) {
+      if (joint->kind == NewtonJoint::Kind::Hinge && joint->drive && joint->callback) {
         NewtonHingeSliderUpdateDesc desc{0.0f, -kUnboundedFriction, kUnboundedFriction, timestep};
         joint->callback(joint.get(), &desc);
       }

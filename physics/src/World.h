@@ -10,6 +10,7 @@
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
 #include <BulletDynamics/Featherstone/btMultiBodyJointMotor.h>
 #include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+#include <BulletDynamics/Featherstone/btMultiBodySphericalJointMotor.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <map>
@@ -72,14 +73,19 @@ struct NewtonJoint {
   // Where the joint sits in its articulation.
   vxphys::Articulation* articulation = nullptr;
   int link = -1;
-  btScalar sign = 1;                            // -1 when the articulation's link is the joint's parent body
-  btScalar angleOffset = 0;                     // the hinge angle at which the articulation was built
-  std::unique_ptr<btMultiBodyJointMotor> hold;  // drives the hinge to the angle its callback asks for
-  bool holdActive = false;
-  // While the callback keeps asking to stop at the current angle, the hinge is held at the angle
-  // where that began, as a joint limit would hold it: errors of the solver do not add up to a creep.
-  bool holding = false;
-  btScalar holdAngle = 0;
+  btScalar sign = 1;         // -1 when the articulation's link is the joint's parent body
+  btScalar angleOffset = 0;  // the hinge angle at which the articulation was built
+  // Carries out, in every step, what the hinge's user callback asks: a speed to reach within the
+  // step, with a bounded torque. In the world's constraints only while the callback engages it.
+  std::unique_ptr<btMultiBodyJointMotor> drive;
+  bool driveInWorld = false;
+  // While the callback keeps asking the hinge to stay where it is (a brake), it is locked at the
+  // angle where that began, so that the solver's small errors do not add up to a creep.
+  bool locked = false;
+  btScalar lockAngle = 0;
+  // A ball joint's bearing friction: the most torque it spends against turning (0: it turns freely).
+  float bearingFriction = 0;
+  std::unique_ptr<btMultiBodySphericalJointMotor> bearing;  // present while bearingFriction > 0
 };
 
 namespace vxphys {
@@ -146,6 +152,9 @@ void SetLinkVelocity(Articulation& a, int link, const btVector3& velocity);
 void PlaceArticulation(Articulation& a, int link, const btTransform& pose);
 void RefreshArticulationColliders(Articulation& a);
 void UpdateLinkMass(Articulation& a, int link, const NewtonBody& body);
+
+// Gives a ball joint inside an articulation its bearing friction, or takes it away.
+void UpdateBearing(NewtonJoint& ball);
 
 // Hinges inside articulations.
 btScalar HingeAngle(const NewtonJoint& hinge);

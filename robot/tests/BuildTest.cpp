@@ -174,26 +174,26 @@ TEST_F(Build, MotorCommandsSpinTheWheelsAboutTheirAxles) {
   ExpectNear(Omega(robot->Wheels()[0].Body), glm::vec3(turned * glm::vec4(0, 0, 5, 0)), 1e-3f);
 }
 
-// A wheel commanded to exactly 0 (or -0) is held by its hinge: a spin given to it dies within a
-// step. A tiny command leaves it free.
-TEST_F(Build, AZeroCommandBrakesTheWheelAndATinyOneDoesNot) {
+// A wheel commanded to exactly 0 (or -0) is braked by its hinge; any other command, however small,
+// is its motor's speed relative to the chassis. Either way a spin given to the wheel is gone within
+// a step.
+TEST_F(Build, AZeroCommandBrakesTheWheelAndAnyOtherIsTheMotorsSpeed) {
   auto robot = MakeTestRobot();
   robot->Initialize();
   struct Case {
     float command;
-    bool braked;
+    float hingeSpeed;
   };
-  for (const Case& c : {Case{0.0f, true}, Case{-0.0f, true}, Case{1e-6f, false}}) {
+  for (const Case& c : {Case{0.0f, 0}, Case{-0.0f, 0}, Case{0.02f, 0.1f}, Case{-0.5f, -2.5f}, Case{1, 5}}) {
     SCOPED_TRACE(c.command);
     robot->SetMotorSpeeds(MakeMotorSpeeds(c.command, 1));
     const glm::vec3 spin = glm::vec3(Pose(robot->Wheels()[0].Body)[1]) * 3.0f;
     NewtonBodySetOmega(robot->Wheels()[0].Body, &spin.x);
+    const float angle = NewtonHingeGetJointAngle(robot->Wheels()[0].Hinge);
     NewtonUpdate(world, 0.01f);
-    const float hingeSpeed = NewtonHingeGetJointOmega(robot->Wheels()[0].Hinge);
-    if (c.braked) {
-      EXPECT_NEAR(hingeSpeed, 0, 0.05f);
-    } else {
-      EXPECT_GT(hingeSpeed, 2.5f);
+    EXPECT_NEAR(NewtonHingeGetJointOmega(robot->Wheels()[0].Hinge), c.hingeSpeed, 0.01f);
+    if (c.hingeSpeed == 0) {
+      EXPECT_NEAR(NewtonHingeGetJointAngle(robot->Wheels()[0].Hinge), angle, 1e-4f);
     }
   }
 }

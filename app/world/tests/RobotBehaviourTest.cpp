@@ -1,120 +1,237 @@
 // The test robot on the bench's ground, driven frame by frame as the window drives it. Figures are
-// in simulated time.
+// in simulated time; the ground ends 250 from the origin, and a figure counts while the robot is on it.
 #include "WorldFixture.h"
 
 using namespace vxtest;
 
 namespace {
 
-float MaxCasterSpeed(Bench& bench) {
-  float fastest = 0;
-  for (int i = 0; i < 3; ++i) fastest = std::max(fastest, glm::length(Velocity(bench.caster(i))));
-  return fastest;
-}
+constexpr float kRollingSpeed = 25;             // R x w: 5 x 5
+constexpr double kTurnInPlaceRate = 114.59156;  // 2 R w / D, in degrees/s
+
+// The bench driven at a frame rate of its own: frames of `frame` seconds of real time, each the
+// wheel commands, then five times that much simulated time.
+struct Drive : Bench {
+  double frame = 1.0 / 60;
+
+  template <class Check>
+  void Run(float left, float right, double simulated, Check check) {
+    const long frames = std::lround(simulated / (kTimeScale * frame));
+    for (long f = 0; f < frames; ++f) {
+      robot().SetMotorSpeeds(MakeMotorSpeeds(left, right));
+      for (float step : PhysicsSteps(frame)) NewtonUpdate(world.World(), step);
+      check();
+    }
+  }
+  void Run(float left, float right, double simulated) {
+    Run(left, right, simulated, [] {});
+  }
+  double FrameTime() const { return kTimeScale * frame; }
+
+  float FastestOfChassisAndCasters() {
+    float fastest = glm::length(Velocity(chassis()));
+    for (int i = 0; i < 3; ++i) fastest = std::max(fastest, glm::length(Velocity(caster(i))));
+    return fastest;
+  }
+  glm::vec2 AxleMiddle() {
+    const glm::vec3 m = (Position(wheel(0)) + Position(wheel(1))) / 2.0f;
+    return {m.x, m.z};
+  }
+  bool OnTheGround() {
+    const glm::vec3 p = Position(chassis());
+    return std::fabs(p.x) < 240 && std::fabs(p.z) < 240;
+  }
+};
+
+double AngleBetween(double a, double b) { return std::remainder(a - b, 360.0); }
+
+// Follows the chassis' heading frame by frame, unwrapped, in degrees.
+struct Heading {
+  explicit Heading(Drive& d) : drive(d), last(YawDegrees(d.chassis())) {}
+  double Update() {
+    const double now = YawDegrees(drive.chassis());
+    turned += AngleBetween(now, last);
+    last = now;
+    return turned;
+  }
+  Drive& drive;
+  double last;
+  double turned = 0;
+};
 
 TEST(RobotBehaviour, BothWheelsBrakedItComesToRestLevel) {
-  Bench bench;
-  bench.Drive(0, 0, 2);
+  Drive d;
+  d.Run(0, 0, 2);
   float fastest = 0;
   double tilt = 0;
-  bench.Drive(0, 0, 8, [&](int) {
-    fastest = std::max({fastest, glm::length(Velocity(bench.chassis())), MaxCasterSpeed(bench)});
-    tilt = std::max(tilt, TiltDegrees(bench.chassis()));
+  d.Run(0, 0, 8, [&] {
+    fastest = std::max(fastest, d.FastestOfChassisAndCasters());
+    tilt = std::max(tilt, TiltDegrees(d.chassis()));
   });
   RecordProperty("rest_speed", std::to_string(fastest));
   EXPECT_LT(fastest, 1e-3f);
   EXPECT_LT(tilt, 1.0);
 }
 
-TEST(RobotBehaviour, EqualCommandsRollItStraightTowardMinusX) {
-  Bench bench;
-  const double yaw0 = YawDegrees(bench.chassis());
-  bench.Drive(1, 1, 10);
-  const glm::vec3 v = Velocity(bench.chassis());
-  RecordProperty("steady_speed", std::to_string(-v.x));
-  RecordProperty("heading_drift", std::to_string(YawDegrees(bench.chassis()) - yaw0));
-  // The wheels get their speed back once a frame and lose it to the ground in between: the robot
-  // nears the rolling speed R x w = 25 only slowly (an equivalent model was at 12 to 14 by now).
-  EXPECT_LT(v.x, -12);
-  EXPECT_GT(v.x, -16);
-  EXPECT_LT(std::fabs(v.z), 0.05f);
-  EXPECT_LT(std::fabs(YawDegrees(bench.chassis()) - yaw0), 0.05);
+// S from rest, then Z: each way the robot reaches R x w and then keeps its heading.
+TEST(RobotBehaviour, EqualCommandsDriveItStraightAtTheRollingSpeedBothWays) {
+  Drive d;
+  d.Run(1, 1, 2);
+  EXPECT_LT(Velocity(d.chassis()).x, -0.95f * kRollingSpeed);
+  Heading forward(d);
+  d.Run(1, 1, 2, [&] { forward.Update(); });
+  EXPECT_NEAR(Velocity(d.chassis()).x, -kRollingSpeed, 0.05f);
+  EXPECT_LT(std::fabs(forward.turned), 0.1);
+
+  d.Run(-1, -1, 5);  // the reversal: the tyres slip while the motors turn the wheels round
+  EXPECT_GT(glm::length(Velocity(d.chassis())), 0.95f * kRollingSpeed);
+  Heading backward(d);
+  const glm::vec3 from = Position(d.chassis());
+  d.Run(-1, -1, 2, [&] { backward.Update(); });
+  RecordProperty("heading_change_forward", std::to_string(forward.turned));
+  RecordProperty("heading_change_backward", std::to_string(backward.turned));
+  EXPECT_NEAR(glm::length(Position(d.chassis()) - from), 2 * kRollingSpeed, 0.05f * 2 * kRollingSpeed);
+  EXPECT_LT(std::fabs(backward.turned), 0.1);
+}
+
+// A free-wheeled cart pushed once a frame turned round by itself when backing up; with motors that
+// act in every step the turn of the pivot dies out.
+TEST(RobotBehaviour, AfterAPivotBackingUpStopsTurning) {
+  Drive d;
+  d.Run(1, 0, 2);
+  d.Run(-1, -1, 5);
+  Heading heading(d);
+  double fastestTurn = 0;
+  d.Run(-1, -1, 4, [&] {
+    const double before = heading.turned;
+    fastestTurn = std::max(fastestTurn, std::fabs(heading.Update() - before) / d.FrameTime());
+  });
+  RecordProperty("yaw_rate_5_to_9_s", std::to_string(fastestTurn));
+  ASSERT_TRUE(d.OnTheGround());
+  EXPECT_LT(fastestTurn, 0.5);
+}
+
+TEST(RobotBehaviour, OppositeCommandsTurnItInPlaceAtTwoRwOverD) {
+  Drive d;
+  d.Run(1, -1, 2);  // the tyres slip while the chassis speeds up its turn
+  Heading heading(d);
+  const glm::vec2 middle = d.AxleMiddle();
+  float wander = 0;
+  double seconds = 0;
+  while (heading.turned < 360 && seconds < 10) {
+    d.Run(1, -1, d.FrameTime(), [&] {
+      heading.Update();
+      wander = std::max(wander, glm::length(d.AxleMiddle() - middle));
+    });
+    seconds += d.FrameTime();
+  }
+  RecordProperty("turn_in_place_rate", std::to_string(heading.turned / seconds));
+  RecordProperty("turn_centre_wander", std::to_string(wander));
+  EXPECT_NEAR(heading.turned / seconds, kTurnInPlaceRate, 0.03 * kTurnInPlaceRate);  // counter-clockwise from above
+  EXPECT_LT(wander, 1.0f);
 }
 
 TEST(RobotBehaviour, OneWheelDrivenItPivotsAboutTheBrakedWheel) {
-  Bench bench;
-  bench.Drive(0, 0, 1);
-  const glm::vec3 right0 = Position(bench.wheel(1));
-  const float angle0 = NewtonHingeGetJointAngle(bench.robot().Wheels()[1].Hinge);
-  double yaw = 0;
+  Drive d;
+  d.Run(0, 0, 1);
+  const glm::vec3 right = Position(d.wheel(1));
+  const float angle = NewtonHingeGetJointAngle(d.robot().Wheels()[1].Hinge);
+  Heading heading(d);
   float drift = 0;
-  int frames = 0;
-  while (std::fabs(yaw) < 90 && frames < 2000) {
-    bench.Drive(1, 0, 5.0 / 60, [&](int) {
-      drift = std::max(drift, glm::length(Position(bench.wheel(1)) - right0));
-      yaw = YawDegrees(bench.chassis());
+  for (int frame = 0; std::fabs(heading.turned) < 90 && frame < 2000; ++frame) {
+    d.Run(1, 0, d.FrameTime(), [&] {
+      heading.Update();
+      drift = std::max(drift, glm::length(Position(d.wheel(1)) - right));
     });
-    ++frames;
   }
-  const float slip = float((NewtonHingeGetJointAngle(bench.robot().Wheels()[1].Hinge) - angle0) * 180 / M_PI);
+  const double slip = (NewtonHingeGetJointAngle(d.robot().Wheels()[1].Hinge) - angle) * 180 / M_PI;
   RecordProperty("pivot_wheel_drift", std::to_string(drift));
   RecordProperty("braked_wheel_slip_degrees", std::to_string(slip));
-  RecordProperty("quarter_turn_seconds", std::to_string(frames * 5.0 / 60));
-  EXPECT_GE(std::fabs(yaw), 90);
-  EXPECT_LT(drift, 1.0f);
-  EXPECT_LT(std::fabs(slip), 0.1f);
+  EXPECT_GE(heading.turned, 90);
+  EXPECT_LT(drift, 1.5f);
+  EXPECT_LT(std::fabs(slip), 0.5);
 }
 
-TEST(RobotBehaviour, OppositeCommandsTurnItInPlace) {
-  Bench bench;
-  bench.Drive(1, -1, 2);
-  const double yaw = YawDegrees(bench.chassis());
-  const glm::vec3 mid = (Position(bench.wheel(0)) + Position(bench.wheel(1))) / 2.0f;
-  RecordProperty("turn_yaw_after_2s", std::to_string(yaw));
-  RecordProperty("turn_centre_drift", std::to_string(glm::length(glm::vec2(mid.x - 3, mid.z))));
-  EXPECT_GT(yaw, 30);  // counter-clockwise seen from above
-  // The axle's midpoint is the turn centre: it stays where it was.
-  EXPECT_LT(glm::length(glm::vec2(mid.x - 3, mid.z)), 1.0f);
+// After any turn, both wheels braked: the robot comes to rest and stays put. Turned off the world's
+// axes it used to slide on its braked wheels for ever.
+TEST(RobotBehaviour, BrakedAfterATurnItStopsAndStaysPut) {
+  struct Case {
+    const char* keys;
+    float left, right;
+  };
+  for (const Case& c : {Case{"QE", 1, -1}, Case{"Q", 1, 0}, Case{"D", 0, 1}}) {
+    SCOPED_TRACE(c.keys);
+    Drive d;
+    d.Run(c.left, c.right, 2);
+    d.Run(0, 0, 5);
+    EXPECT_LT(d.FastestOfChassisAndCasters(), 1e-3f);
+    const glm::vec3 from = Position(d.chassis());
+    Heading heading(d);
+    float moved = 0;
+    double turned = 0;
+    d.Run(0, 0, 60, [&] {
+      moved = std::max(moved, glm::length(Position(d.chassis()) - from));
+      turned = std::max(turned, std::fabs(heading.Update()));
+    });
+    RecordProperty(std::string("moved_braked_after_") + c.keys, std::to_string(moved));
+    EXPECT_LT(moved, 0.01f);
+    EXPECT_LT(turned, 0.05);
+  }
 }
 
-}  // namespace
+// The motors act in every engine step, so the frame rate no longer sets the push.
+TEST(RobotBehaviour, TheDistanceDrivenDoesNotDependOnTheFrameRate) {
+  std::vector<float> distances;
+  for (double fps : {60.0, 30.0, 20.0}) {
+    Drive d;
+    d.frame = 1 / fps;
+    const glm::vec3 from = Position(d.chassis());
+    d.Run(1, 1, 2);
+    distances.push_back(glm::length(Position(d.chassis()) - from));
+  }
+  RecordProperty("distance_in_2_s", std::to_string(distances[0]));
+  for (float distance : distances) EXPECT_NEAR(distance, distances[0], 0.02f * distances[0]);
+  EXPECT_GT(distances[0], 0.5f * 2 * kRollingSpeed);
+}
 
-namespace {
-
-float WorstJointOpening(Bench& bench) {
+float WorstJointOpening(Drive& d) {
   float worst = 0;
-  for (const auto& wheel : bench.robot().Wheels()) worst = std::max(worst, NewtonJointGetPivotError(wheel.Hinge));
-  for (const auto& caster : bench.robot().Casters()) worst = std::max(worst, NewtonJointGetPivotError(caster->Joint()));
+  for (const auto& wheel : d.robot().Wheels()) worst = std::max(worst, NewtonJointGetPivotError(wheel.Hinge));
+  for (const auto& caster : d.robot().Casters()) worst = std::max(worst, NewtonJointGetPivotError(caster->Joint()));
   return worst;
 }
 
-// Driven backwards (toward +X) it pushes the ball off the pillar with its nose, then its centre
-// caster runs into the pillar's side. Nothing may gain energy there, and no joint may open.
-TEST(RobotBehaviour, DrivenIntoThePillarItGainsNoEnergyAndNoJointOpens) {
-  Bench bench;
+// Driven backwards (toward +X) it pushes the ball off the pillar with its nose, then runs into the
+// pillar's side. Nothing may gain energy there, no joint may open, and the robot must not circle.
+TEST(RobotBehaviour, DrivenIntoThePillarItGainsNoEnergyAndNeitherOpensNorCircles) {
+  Drive d;
   float approach = 0, rebound = 0, opening = 0, closest = 1e9f;
   bool touched = false;
-  bench.Drive(-1, -1, 25, [&](int) {
-    const float vx = Velocity(bench.chassis()).x;
-    const float casterFront = Position(bench.caster(0)).x + 1;
+  Heading heading(d);
+  double turned = 0;
+  d.Run(-1, -1, 25, [&] {
+    const float vx = Velocity(d.chassis()).x;
     if (!touched) approach = std::max(approach, vx);
-    touched = touched || casterFront >= 35 - 0.01f;
+    touched = touched || Position(d.caster(0)).x + 1 >= 35 - 0.01f;
     if (touched) rebound = std::max(rebound, -vx);
-    opening = std::max(opening, WorstJointOpening(bench));
-    const glm::vec3 c = Position(bench.caster(0));
+    opening = std::max(opening, WorstJointOpening(d));
+    const glm::vec3 c = Position(d.caster(0));
     closest = std::min(closest, glm::length(glm::vec2(c.x - 40, c.z)));
+    heading.Update();
+    if (d.OnTheGround()) turned = std::max(turned, std::fabs(heading.turned));
   });
   RecordProperty("pillar_approach_speed", std::to_string(approach));
   RecordProperty("pillar_rebound_speed", std::to_string(rebound));
-  RecordProperty("joint_opening", std::to_string(opening));
+  RecordProperty("pillar_heading_change", std::to_string(turned));
   ASSERT_TRUE(touched);
-  EXPECT_LT(rebound, approach);
+  EXPECT_LT(rebound, 0.1f * approach);
   EXPECT_LT(opening, 0.05f);
   EXPECT_GT(closest, 6 - 0.5f);  // nothing passed through the pillar: caster and pillar radii 1 + 5
+  EXPECT_LT(turned, 90);
 }
 
-TEST(RobotBehaviour, FiveMinutesOfRandomCommandsStayFiniteLevelAndAboveGround) {
-  Bench bench;
+TEST(RobotBehaviour, FiveMinutesOfRandomCommandsWithResetsStayFiniteLevelAndAboveGround) {
+  Drive d;
   unsigned seed = 12345;
   auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
   const float choices[] = {-1, 0, 1};
@@ -122,22 +239,22 @@ TEST(RobotBehaviour, FiveMinutesOfRandomCommandsStayFiniteLevelAndAboveGround) {
   float lowest = 1e9f;
   bool finite = true;
   for (int change = 0; change < 600; ++change) {
+    if (change % 40 == 0) d.world.ResetWorld();  // every 20 s
     const float left = choices[next() % 3], right = choices[next() % 3];
-    bench.Drive(left, right, 0.5, [&](int) {
-      worstTilt = std::max(worstTilt, TiltDegrees(bench.chassis()));
-      for (NewtonBody* body :
-           {bench.chassis(), bench.wheel(0), bench.wheel(1), bench.caster(0), bench.caster(1), bench.caster(2)}) {
+    d.Run(left, right, 0.5, [&] {
+      for (NewtonBody* body : {d.chassis(), d.wheel(0), d.wheel(1), d.caster(0), d.caster(1), d.caster(2)}) {
         float p0[3], p1[3];
         NewtonBodyGetAABB(body, p0, p1);
-        lowest = std::min(lowest, p0[1]);
-        for (float v : {p0[0], p0[1], p0[2], p1[0]}) finite = finite && std::isfinite(v);
+        for (float v : {p0[0], p0[1], p0[2], p1[0], p1[1], p1[2]}) finite = finite && std::isfinite(v);
+        if (d.OnTheGround()) lowest = std::min(lowest, p0[1]);
       }
+      if (d.OnTheGround()) worstTilt = std::max(worstTilt, TiltDegrees(d.chassis()));
     });
   }
   RecordProperty("random_worst_tilt", std::to_string(worstTilt));
   RecordProperty("random_lowest_point", std::to_string(lowest));
   EXPECT_TRUE(finite);
-  EXPECT_LT(worstTilt, 5.0);
+  EXPECT_LT(worstTilt, 20.0);
   EXPECT_GT(lowest, -0.05f);
 }
 

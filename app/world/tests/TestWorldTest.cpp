@@ -20,7 +20,7 @@ TEST(TestWorld, HoldingSDrivesTowardMinusXAndReleasingItStops) {
   Bench bench;
   Frames(bench.world, "", 30);
   const glm::vec3 start = Position(bench.chassis());
-  Frames(bench.world, "S", 120);
+  Frames(bench.world, "S", 60);  // 5 s of simulated time at up to 25: well inside the ground's 250
   EXPECT_EQ(bench.world.LeftSpeed(), 1.0f);
   EXPECT_EQ(bench.world.RightSpeed(), 1.0f);
   EXPECT_LT(Position(bench.chassis()).x, start.x - 5);

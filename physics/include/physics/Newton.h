@@ -10,9 +10,14 @@ struct NewtonCollision;
 struct NewtonBody;
 struct NewtonJoint;
 
-// What a hinge's user callback gets: it may set m_accel (the angular acceleration about the pin for
-// this step) and return 1, or return 0 to leave the hinge free. m_minFriction and m_maxFriction
-// bound the torque the engine may use to reach m_accel.
+// What a hinge's user callback gets, once in every step of NewtonUpdate: it may set m_accel and
+// return 1, or return 0 to leave the hinge free for the step. m_accel (rad/s^2) is the acceleration
+// of the hinge's relative turn about the pin that the engine brings about within the step: the
+// hinge ends the step turning at NewtonHingeGetJointOmega + m_accel x m_timestep. A hinge asked to
+// end the step where it is now (within 1e-5 rad) is locked at the angle where that began for as
+// long as the callback keeps asking so. m_minFriction and m_maxFriction (torque, force x length;
+// they come as +-1e10, unbounded) bound the torque the engine may use for it. m_timestep: the
+// step in seconds of simulated time (0 for an update too short to step, which moves nothing).
 struct NewtonHingeSliderUpdateDesc {
   float m_accel;
   float m_minFriction;
@@ -41,11 +46,17 @@ void NewtonWorldForEachBodyDo(NewtonWorld* world, NewtonBodyIterator callback);
 int NewtonWorldGetBodyCount(const NewtonWorld* world);
 
 // Material groups. Every contact between a body of group id0 and one of group id1 uses the values
-// set for that unordered pair, or the engine's defaults.
+// set for that unordered pair, or the engine's defaults (elasticity 0, softness 0.1, friction 0.9
+// static and 0.5 kinetic).
 int NewtonMaterialGetDefaultGroupID(const NewtonWorld* world);
 int NewtonMaterialCreateGroupID(NewtonWorld* world);
+// The restitution of the pair's contacts: 0 no bounce, 1 a bounce that keeps the normal speed.
 void NewtonMaterialSetDefaultElasticity(NewtonWorld* world, int id0, int id1, float elasticCoef);
+// Stored, not used: every contact is rigid, except those of a light body joined to
+// a far heavier one (a caster under a chassis), which the engine makes compliant whatever is set here.
 void NewtonMaterialSetDefaultSoftness(NewtonWorld* world, int id0, int id1, float softnessCoef);
+// staticFriction is the friction coefficient of the pair's contacts, sliding or not; kineticFriction
+// is stored and not used (the solver has one coefficient per contact).
 void NewtonMaterialSetDefaultFriction(NewtonWorld* world, int id0, int id1, float staticFriction,
                                       float kineticFriction);
 void NewtonBodySetMaterialGroupID(NewtonBody* body, int id);
@@ -111,9 +122,15 @@ NewtonJoint* NewtonConstraintCreateHinge(NewtonWorld* world, const float* pivotP
 void NewtonDestroyJoint(NewtonWorld* world, NewtonJoint* joint);
 void NewtonJointSetUserData(NewtonJoint* joint, void* userData);
 void* NewtonJointGetUserData(const NewtonJoint* joint);
+// Friction in a ball joint's bearing: the joint resists turning with up to maxTorque (torque units,
+// force x length) about each of its axes, as the seat of a ball caster does. 0, the default: it
+// turns freely. Not a ball joint: nothing happens.
+void NewtonBallSetFriction(NewtonJoint* ball, float maxTorque);
 void NewtonHingeSetUserCallback(NewtonJoint* hinge, NewtonHingeCallBack callback);
 // The child's rotation about the pin relative to the parent since the hinge was made.
 float NewtonHingeGetJointAngle(const NewtonJoint* hinge);
+// The child's turning speed about the pin relative to the parent (rad/s): what a hinge callback
+// reads to drive the hinge at a speed of its own.
 float NewtonHingeGetJointOmega(const NewtonJoint* hinge);
 // The acceleration that brings the hinge to angle by the end of the step described by desc.
 float NewtonHingeCalculateStopAlpha(const NewtonJoint* hinge, const NewtonHingeSliderUpdateDesc* desc, float angle);

@@ -106,8 +106,9 @@ class TKVXDifferentialWheelRobot {
   void Initialize();
   // Places the chassis at M, wheels and casters carried along; velocities are kept. After Initialize.
   void SetMatrix(const float* M);
-  // Spins each wheel about its axle at FMaxWheelSpeed x its command; a command of exactly 0 brakes
-  // that wheel at its current angle until the next call. After Initialize.
+  // Spins each wheel about its axle at FMaxWheelSpeed x its command (rad/s), and until the next call
+  // its motor holds that spin relative to the chassis in every engine step, with a bounded torque; a
+  // command of exactly 0 brakes that wheel at its angle instead. After Initialize.
   void SetMotorSpeeds(const TMotorSpeeds& speeds);
 
   // The chassis visual (null before Initialize); the robot owns it.
