@@ -2,8 +2,11 @@
 
 #include <GL/gl.h>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QShowEvent>
+#include <iostream>
 
 #include "ColliderOverlay.h"
 #include "DeltaTimeText.h"
@@ -25,6 +28,18 @@ namespace {
 // outlines behind the ball, the wheels or the ground's top stay hidden; from about 0.95, lines
 // behind the robot's thin parts show through.
 constexpr float kOverlayPull = 0.995f;
+
+}  // namespace
+
+namespace {
+
+// "   replaying NAME: 1.25 of 4.00 s", in seconds of the replay's real time.
+QString ReplayText(const TDriveSession& session) {
+  const QLocale locale;
+  return QStringLiteral("   replaying %1: %2 of %3 s")
+      .arg(QString::fromStdString(session.ReplayName()), locale.toString(session.Replay()->Time(), 'f', 2),
+           locale.toString(session.Replay()->Duration(), 'f', 2));
+}
 
 }  // namespace
 
@@ -75,7 +90,10 @@ void TVorlixMainfForm::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TVorlixMainfForm::FormCreate() { FWorld = std::make_unique<TTestWorld>(); }
+void TVorlixMainfForm::FormCreate() {
+  FWorld = std::make_unique<TTestWorld>();
+  FDriveSession = std::make_unique<TDriveSession>(*FWorld);
+}
 
 void TVorlixMainfForm::FormShow() {
   CreateWorldBodies();
@@ -87,6 +105,7 @@ void TVorlixMainfForm::FormShow() {
 void TVorlixMainfForm::FormDestroy() {
   // The camera must not point at the robot's hull once the robot has freed it.
   GLCamera1->SetTargetObject(nullptr);
+  FDriveSession.reset();
   FWorld.reset();
 }
 
@@ -95,10 +114,15 @@ void TVorlixMainfForm::CreateWorldBodies() { FWorld->CreateWorldBodies(*GLGround
 void TVorlixMainfForm::CreateRobot() { FWorld->CreateRobot(*GLScene); }
 
 void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
-  StatusBar1->showMessage(DeltaTimeText(deltaTime));
+  // While a replay plays, its frames drive instead of the clock and the keyboard.
+  const bool replaying = FDriveSession->Replaying();
+  StatusBar1->showMessage(DeltaTimeText(deltaTime) + (replaying ? ReplayText(*FDriveSession) : QString()));
   QElapsedTimer physics;
   physics.start();
-  FWorld->Progress(deltaTime, FKeyDownFilter->Keys());
+  FDriveSession->Frame(deltaTime, FKeyDownFilter->Keys());
+  if (replaying && !FDriveSession->Replaying())
+    std::cerr << "vorlix: the replay of " << FDriveSession->ReplayName()
+              << " has ended; its last row: " << FDriveSession->ReplayLastRow() << '\n';
   FFrameTimings.PhysicsNs += physics.nsecsElapsed();
   ++FFrameTimings.Frames;
   // The bodies moved their scene objects.
@@ -106,7 +130,7 @@ void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
 }
 
 void TVorlixMainfForm::Button1Click() {
-  FWorld->ResetWorld();
+  FDriveSession->Reset();
   GLSceneViewerEx1->update();
 }
 

@@ -9,6 +9,7 @@
 #include "FrameTimings.h"
 #include "ui_fVorlix.h"
 #include "viewer/GLCadencer.h"
+#include "world/DriveSession.h"
 #include "world/SceneDescription.h"
 #include "world/TestWorld.h"
 
@@ -43,6 +44,8 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
 
   // The world, from FormCreate to FormDestroy.
   TTestWorld& World() { return *FWorld; }
+  // Recording and replaying the drive, from FormCreate to FormDestroy.
+  TDriveSession& DriveSession() { return *FDriveSession; }
   const TKeyDownFilter& KeyDownFilter() const { return *FKeyDownFilter; }
   const TFrameTimings& FrameTimings() const { return FFrameTimings; }
 
@@ -68,6 +71,7 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   // Declared first so that it outlives everything that points into the scene.
   std::unique_ptr<TStoredScene> FStoredScene;
   std::unique_ptr<TTestWorld> FWorld;
+  std::unique_ptr<TDriveSession> FDriveSession;
   TKeyDownFilter* FKeyDownFilter = nullptr;
   TFrameTimings FFrameTimings;
   bool FShown = false;

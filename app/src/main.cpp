@@ -1,17 +1,24 @@
 // The program: one window over the test world, until it is closed.
 #include <exception>
+#include <iostream>
+#include <string>
 
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "VorlixApplication.h"
 #include "cli/CommandLine.h"
 #include "fVorlix.h"
 #include "viewer/GLSceneBuffer.h"
+#include "world/DriveScript.h"
 
 namespace {
 
 // What the command line asks of the window, beyond Qt's own options (-platform, -style, ...).
-struct TVorlixOptions {};
+struct TVorlixOptions {
+  std::string record;  // the file to record the drive into, or empty
+  std::string replay;  // the drive script to play, or empty
+};
 
 // Whether Qt's own options may still be in argv: the application takes them out when it is made.
 enum class TQtOptions { kMayBeLeft, kTakenOut };
@@ -20,9 +27,17 @@ enum class TQtOptions { kMayBeLeft, kTakenOut };
 // report a malformed option of ours, passing over words that may be Qt's; then, once the
 // application has taken Qt's options out, to refuse whatever is left. Returns -1 when the program
 // goes on, else the status to exit with.
-int ParseOptions(int argc, char** argv, TVorlixOptions& /*options*/, TQtOptions qt) {
+int ParseOptions(int argc, char** argv, TVorlixOptions& options, TQtOptions qt) {
   CLI::App app("An interactive test bench for a two-wheeled, differentially driven robot.", "vorlix");
   vorlix::cli::SetUp(app);
+  app.add_option("--record", options.record,
+                 "Record the drive (every frame's time, the keys held, every \"Reset world\") into FILE, which "
+                 "vorlix-sim run replays exactly")
+      ->type_name("FILE");
+  app.add_option("--replay", options.replay,
+                 "Play the drive script or recording FILE with its own frame times; the keyboard drives again at "
+                 "its end")
+      ->type_name("FILE");
   app.footer("Qt's own options (-platform NAME, -style NAME, ...) are taken as well.");
   app.allow_extras(qt == TQtOptions::kMayBeLeft);
   return vorlix::cli::Parse(app, argc, argv);
@@ -39,8 +54,25 @@ int main(int argc, char** argv) {
   if (const int status = ParseOptions(argc, argv, options, TQtOptions::kTakenOut); status >= 0) return status;
   try {
     TVorlixMainfForm form;
+    // A file that cannot be read or written is said before the window opens.
+    try {
+      if (!options.replay.empty())
+        form.DriveSession().StartReplay(ReadDrive(options.replay).events,
+                                        QFileInfo(QString::fromStdString(options.replay)).fileName().toStdString());
+      if (!options.record.empty()) form.DriveSession().StartRecording(options.record);
+    } catch (const std::exception& e) {
+      std::cerr << "vorlix: " << e.what() << '\n';
+      return vorlix::cli::kFailed;
+    }
     form.show();
-    return application.exec();
+    const int status = application.exec();
+    try {
+      form.DriveSession().FinishRecording();
+    } catch (const std::exception& e) {
+      std::cerr << "vorlix: " << e.what() << '\n';
+      return vorlix::cli::kFailed;
+    }
+    return status;
   } catch (const std::exception& e) {
     // Only a window that cannot be built gets here; handlers report their own errors and go on.
     QMessageBox::critical(nullptr, application.applicationName(), QString::fromUtf8(e.what()));
