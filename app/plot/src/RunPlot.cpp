@@ -190,7 +190,11 @@ void DrawTopView(QPainter& painter, const TRunPlotLayout& layout, const TPlotSce
   // Time ticks: a dot on every path, the time written beside the chassis's.
   double tickStep = 1;
   painter.setFont(PlotFont(11));
-  for (size_t i : TimeTicks(samples, tickStep)) {
+  const std::vector<size_t> ticks = TimeTicks(samples, tickStep);
+  // A tick names the time of the sample it marks, which sparse frames put after the round time:
+  // one decimal more than the step has.
+  const int decimals = std::max(0, int(std::ceil(-std::log10(tickStep) - 1e-9))) + 1;
+  for (size_t i : ticks) {
     for (const TTrack& track : kTracks) {
       painter.setPen(QPen(track.colour.darker(160), 1));
       painter.setBrush(Qt::white);
@@ -198,7 +202,8 @@ void DrawTopView(QPainter& painter, const TRunPlotLayout& layout, const TPlotSce
     }
     painter.setPen(plotcolour::kChassis.darker(140));
     const QPointF at = layout.ToPixel(samples[i].chassis);
-    painter.drawText(QRectF(at.x() + 6, at.y() - 18, 80, 16), Qt::AlignLeft, Number(samples[i].time) + " s");
+    painter.drawText(QRectF(at.x() + 6, at.y() - 18, 80, 16), Qt::AlignLeft,
+                     QLocale().toString(samples[i].time, 'f', decimals) + " s");
   }
 
   // Start: an open circle; end: a filled square.
