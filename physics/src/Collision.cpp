@@ -41,6 +41,7 @@ constexpr btScalar kHullMargin = btScalar(0.01);
 
 NewtonCollision* MakeHull(NewtonWorld* world, const std::vector<btVector3>& points, const float* offsetMatrix) {
   ConvexHull hull = ComputeConvexHull(points);
+  if (hull.faces.empty()) return nullptr;
   auto shape = std::make_unique<btConvexHullShape>();
   for (const auto& v : hull.vertices) shape->addPoint(v, false);
   shape->recalcLocalAabb();

@@ -9,6 +9,9 @@ namespace {
 
 constexpr int kSlices = 24;  // around a round shape
 constexpr int kStacks = 12;  // from pole to pole
+// A hull enclosing less than this share of its diagonal's cube is flat: a plane of points that
+// the computer's rounding thickened.
+constexpr btScalar kLeastHullVolume = btScalar(1e-9);
 
 btScalar SliceAngle(int i) { return btScalar(2.0 * M_PI * i / kSlices); }
 
@@ -90,20 +93,34 @@ std::vector<Polygon> ChamferCylinderFaces(btScalar radius, btScalar height) {
 
 ConvexHull ComputeConvexHull(const std::vector<btVector3>& points) {
   ConvexHull hull;
-  if (points.empty()) return hull;
+  if (points.size() < 4) return hull;
+  // The computer snaps the points to a grid of about 1/10000 of each extent and reports the snapped
+  // ones, up to a grid step inside the cloud; it is asked which points and faces make the hull, and
+  // the hull keeps the input's own points.
   btConvexHullComputer computer;
   computer.compute(&points[0].x(), sizeof(btVector3), int(points.size()), 0, 0);
-  for (int i = 0; i < computer.vertices.size(); ++i) hull.vertices.push_back(computer.vertices[i]);
+  auto original = [&](int vertex) { return points[size_t(computer.original_vertex_index[vertex])]; };
+  for (int i = 0; i < computer.vertices.size(); ++i) hull.vertices.push_back(original(i));
+  btScalar volume = 0;
   for (int f = 0; f < computer.faces.size(); ++f) {
     Polygon face;
     const btConvexHullComputer::Edge* start = &computer.edges[computer.faces[f]];
     const btConvexHullComputer::Edge* edge = start;
     do {
-      face.push_back(computer.vertices[edge->getSourceVertex()]);
+      face.push_back(original(edge->getSourceVertex()));
       edge = edge->getNextEdgeOfFace();
     } while (edge != start && face.size() <= size_t(computer.vertices.size()));
+    for (size_t i = 2; i < face.size(); ++i) volume += face[0].dot(face[i - 1].cross(face[i])) / 6;
     hull.faces.push_back(std::move(face));
   }
+  // Points that are all equal, on one line or in one plane enclose nothing.
+  btVector3 low = points[0], high = points[0];
+  for (const btVector3& p : points) {
+    low.setMin(p);
+    high.setMax(p);
+  }
+  const btScalar extent = (high - low).length();
+  if (!(volume > kLeastHullVolume * extent * extent * extent)) return {};
   return hull;
 }
 

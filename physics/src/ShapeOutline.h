@@ -14,7 +14,8 @@ std::vector<Polygon> CylinderFaces(btScalar radius, btScalar height);
 // Along local X: a disc of radius (radius - height / 2) swept by a sphere of radius height / 2.
 std::vector<Polygon> ChamferCylinderFaces(btScalar radius, btScalar height);
 
-// The hull of a point cloud: its vertices and its faces (coplanar triangles merged).
+// The hull of a point cloud: its vertices and its faces (coplanar triangles merged), made of the
+// cloud's own points. Empty when the points enclose no volume (all equal, on a line, in a plane).
 struct ConvexHull {
   std::vector<btVector3> vertices;
   std::vector<Polygon> faces;

@@ -148,4 +148,54 @@ TEST(ConvexHull, ReportsItsOwnFacesAndReadsPointsWithAStride) {
   for (const auto& face : faces) EXPECT_EQ(face.size(), 4u);
 }
 
+// Extremes between the steps of the hull computer's grid (about 1/10216 of each extent): the hull's
+// box and every corner of its outline are the cloud's own points, not points snapped inward.
+TEST(ConvexHull, KeepsTheCloudsOwnPoints) {
+  WorldPtr world = MakeWorld();
+  std::vector<float> cloud;
+  for (int i = 0; i < 8; ++i)
+    cloud.insert(cloud.end(), {i & 1 ? 3.1234567f : -2.7654321f, i >> 1 & 1 ? 1.8000123f : 0.0000731f,
+                               i >> 2 & 1 ? 28.3456789f : -28.3543211f});
+  cloud.insert(cloud.end(), {0.1f, 0.9f, 28.3456f});  // just inside a face
+  NewtonBody* body =
+      MakeBody(world.get(), NewtonCreateConvexHull(world.get(), 9, cloud.data(), 12, nullptr), Identity());
+  float p0[3], p1[3];
+  NewtonBodyGetAABB(body, p0, p1);
+  const Vec3 low{-2.7654321f, 0.0000731f, -28.3543211f}, high{3.1234567f, 1.8000123f, 28.3456789f};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(p0[k], low[k]) << "axis " << k;
+    EXPECT_FLOAT_EQ(p1[k], high[k]) << "axis " << k;
+  }
+  faces.clear();
+  NewtonBodyForEachPolygonDo(body, CollectFace);
+  EXPECT_EQ(faces.size(), 6u);
+  for (const auto& face : faces)
+    for (const Vec3& v : face) {
+      bool input = false;
+      for (size_t i = 0; i + 2 < cloud.size(); i += 3)
+        input = input || (v == Vec3{cloud[i], cloud[i + 1], cloud[i + 2]});
+      EXPECT_TRUE(input) << v[0] << " " << v[1] << " " << v[2];
+    }
+}
+
+TEST(ConvexHull, PointsWithoutVolumeMakeNoShape) {
+  struct Case {
+    const char* name;
+    std::vector<float> cloud;
+  };
+  const std::vector<Case> cases{
+      {"none", {}},
+      {"three", {0, 0, 0, 1, 0, 0, 0, 1, 0}},
+      {"all equal", {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}},
+      {"on a line", {0, 0, 0, 1, 1, 1, 2, 2, 2, 5, 5, 5, -3, -3, -3}},
+      {"in a plane", {0, 0, 0, 4, 0, 0, 0, 0, 6, 4, 0, 6, 2, 0, 3, 1, 0, 5}},
+      {"in a tilted plane", {0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 1, 0.5f, 0.5f, 0.25f}},
+  };
+  WorldPtr world = MakeWorld();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NewtonCreateConvexHull(world.get(), int(c.cloud.size() / 3), c.cloud.data(), 12, nullptr), nullptr);
+  }
+}
+
 }  // namespace

@@ -63,7 +63,13 @@ void TKVXDifferentialWheelRobot::Initialize() {
   if (FInitialized) return;
   VX_ASSERT_MSG(FMass > 0, SInvalidMass);
   FVisualObject = GetRobotVisualObject();
-  FChassisBody = CreateChassisBody();
+  try {
+    FChassisBody = CreateChassisBody();
+  } catch (...) {  // a chassis that cannot be built leaves no visual behind in the scene
+    delete FVisualObject;
+    FVisualObject = nullptr;
+    throw;
+  }
   UpdateChassisMassMatrix();
   CreateWheels();
   VX_ASSERT_MSG(FWheels[0].Body != nullptr && FWheels[1].Body != nullptr, SWheelsNotInitialized);

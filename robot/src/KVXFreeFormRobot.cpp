@@ -74,5 +74,8 @@ NewtonCollision* TKVXFreeFormRobot::GetRobotCollision() {
   std::vector<float> points;
   points.reserve(vertices.size() * 3);
   for (const auto& v : vertices) points.insert(points.end(), {v.x, v.y, v.z});
-  return NewtonCreateConvexHull(World(), int(vertices.size()), points.data(), 3 * sizeof(float), nullptr);
+  NewtonCollision* hull =
+      NewtonCreateConvexHull(World(), int(vertices.size()), points.data(), 3 * sizeof(float), nullptr);
+  if (!hull) throw vorlix::Exception(Format(SMeshWithoutVolume, FMeshFilePath));
+  return hull;
 }

@@ -78,4 +78,15 @@ TEST_F(FreeForm, ARobotNeverBuiltFreesOnlyItsMaterial) {
   EXPECT_EQ(NewtonWorldGetBodyCount(world), 0);
 }
 
+TEST_F(FreeForm, AFlatMeshIsAnErrorNamingTheFileThatLeavesNothingBehind) {
+  const std::string flat = WriteMeshFile({BoxMesh("Plate", {-14, 2, -10}, {10, 2, 10})}, "plate.3ds");
+  auto robot = MakeTestRobot(flat);
+  EXPECT_EQ(MessageOf([&] { robot->Initialize(); }),
+            "Mesh without volume(" + flat + "): its points are all equal, on one line or in one plane");
+  EXPECT_FALSE(robot->Initialized());
+  EXPECT_EQ(robot->VisualObject(), nullptr);
+  EXPECT_EQ(scene->Objects().Count(), 0u);
+  EXPECT_EQ(NewtonWorldGetBodyCount(world), 0);
+}
+
 }  // namespace

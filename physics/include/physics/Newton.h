@@ -72,7 +72,9 @@ NewtonCollision* NewtonCreateSphere(NewtonWorld* world, float radiusX, float rad
 NewtonCollision* NewtonCreateCylinder(NewtonWorld* world, float radius, float height, const float* offsetMatrix);
 // Along local X: a disc of radius (radius - height / 2) swept by a sphere of radius height / 2.
 NewtonCollision* NewtonCreateChamferCylinder(NewtonWorld* world, float radius, float height, const float* offsetMatrix);
-// The convex hull of count points, strideInBytes apart (at least 12), each three floats.
+// The convex hull of count points, strideInBytes apart (at least 12), each three floats. Its vertices
+// are input points, unchanged. Null when the points enclose no volume: fewer than four, all equal,
+// on one line or in one plane.
 NewtonCollision* NewtonCreateConvexHull(NewtonWorld* world, int count, const float* vertexCloud, int strideInBytes,
                                         const float* offsetMatrix);
 void NewtonReleaseCollision(NewtonWorld* world, NewtonCollision* collision);

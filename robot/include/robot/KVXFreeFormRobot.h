@@ -13,6 +13,8 @@ inline constexpr std::string_view SMeshFilePathAlreadySet = "Mesh file path is a
 inline constexpr std::string_view SEmptyMeshFilePath = "Empty path provided for mesh file";
 inline constexpr std::string_view SMeshFileNotFound = "File not found(%s)";
 inline constexpr std::string_view SMeshFileIsADirectory = "%s: is a directory";
+inline constexpr std::string_view SMeshWithoutVolume =
+    "Mesh without volume(%s): its points are all equal, on one line or in one plane";
 inline constexpr std::string_view SMeshFilePathNotSet =
     "Mesh file path must be set before calling TKVXFreeFormRobot.GetRobotVisualObject";
 
