@@ -1,6 +1,14 @@
 #include "world/TestWorld.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/Errors.h"
 
 #include "physics/BodyCallbacks.h"
 #include "physics/Newton.h"
@@ -21,6 +29,15 @@ NewtonBody* MakeStaticBody(NewtonWorld* world, NewtonCollision* shape, TGLBaseSc
   NewtonBodySetMatrix(body, glm::value_ptr(visual.AbsoluteMatrix()));
   NewtonReleaseCollision(world, shape);
   return body;
+}
+
+// Pose, velocity and angular velocity are all finite numbers.
+bool StateIsFinite(const NewtonBody* body) {
+  float state[22];
+  NewtonBodyGetMatrix(body, state);
+  NewtonBodyGetVelocity(body, state + 16);
+  NewtonBodyGetOmega(body, state + 19);
+  return std::all_of(std::begin(state), std::end(state), [](float v) { return std::isfinite(v); });
 }
 
 }  // namespace
@@ -70,7 +87,31 @@ void TTestWorld::Progress(double deltaTime, const TKeyDownTable& keys) {
   FLeftSpeed = commands[0];
   FRightSpeed = commands[1];
   if (RobotReady()) FRobot->SetMotorSpeeds(MakeMotorSpeeds(FLeftSpeed, FRightSpeed));
-  for (float step : PhysicsSteps(deltaTime)) NewtonUpdate(FWorld, step);
+  for (float step : PhysicsSteps(deltaTime)) {
+    NewtonUpdate(FWorld, step);
+    if (step > 0) FSimulatedTime += step;
+  }
+  CheckStatesFinite();
+}
+
+// A body whose state has turned into infinities or NaN would spread them to every body it touches:
+// the frame stops there and says which body went and when.
+void TTestWorld::CheckStatesFinite() const {
+  std::vector<std::pair<const NewtonBody*, std::string>> bodies;
+  if (RobotReady()) {
+    bodies.emplace_back(FRobot->ChassisBody(), "chassis");
+    bodies.emplace_back(FRobot->Wheels()[0].Body, "left wheel");
+    bodies.emplace_back(FRobot->Wheels()[1].Body, "right wheel");
+    for (size_t i = 0; i < FRobot->Casters().size(); ++i)
+      bodies.emplace_back(FRobot->Casters()[i]->Body(), "caster " + std::to_string(i + 1));
+  }
+  if (FBallBody) bodies.emplace_back(FBallBody, "ball");
+  for (const auto& [body, kind] : bodies) {
+    if (StateIsFinite(body)) continue;
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f", FSimulatedTime);
+    throw vorlix::Exception("The " + kind + "'s state is not finite at " + time + " s of simulated time");
+  }
 }
 
 void TTestWorld::ResetWorld() {

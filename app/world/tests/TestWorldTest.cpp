@@ -74,4 +74,29 @@ TEST(TestWorld, WithoutItsHullFileTheRobotStaysUnbuiltAndTheRestRuns) {
   EXPECT_EQ(bodies.ball.Matrix(), Pose(world.BallBody()));
 }
 
+// A body whose state turns non-finite stops the frame with an error naming the body and the time.
+// (The robot's bodies share one articulation, where a NaN reaches the chassis within the step.)
+TEST(TestWorld, ABodyWhoseStateIsNotFiniteIsAnErrorNamingIt) {
+  struct Case {
+    const char* kind;
+    NewtonBody* (*body)(Bench&);
+  };
+  for (const Case& c : {Case{"ball", [](Bench& b) { return b.world.BallBody(); }},
+                        Case{"chassis", [](Bench& b) { return b.chassis(); }}}) {
+    SCOPED_TRACE(c.kind);
+    Bench bench;
+    Frames(bench.world, "", 3);
+    EXPECT_NEAR(bench.world.SimulatedTime(), 0.25, 1e-6);
+    const float nan[3] = {std::nanf(""), 0, 0};
+    NewtonBodySetVelocity(c.body(bench), nan);
+    try {
+      Frames(bench.world, "", 1);
+      ADD_FAILURE() << "no error";
+    } catch (const vorlix::Exception& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("The ") + c.kind + "'s state is not finite at 0.33 s of simulated time");
+    }
+  }
+}
+
 }  // namespace

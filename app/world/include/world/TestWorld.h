@@ -35,7 +35,8 @@ class TTestWorld {
   void CreateRobot(TGLScene& scene, const std::string& meshPath = "robot3.3ds");
 
   // One frame of deltaTime seconds of real time: the wheel commands from keys, then the physics
-  // clock (5 x deltaTime of simulated time in steps of at most 0.01 s).
+  // clock (5 x deltaTime of simulated time in steps of at most 0.01 s). Throws vorlix::Exception
+  // naming the body when, after the frame's steps, a body's pose or velocity is not finite.
   void Progress(double deltaTime, const TKeyDownTable& keys);
   // Puts the robot back at the origin and the ball at its start pose; velocities stay.
   void ResetWorld();
@@ -48,12 +49,17 @@ class TTestWorld {
   bool RobotReady() const;
   float LeftSpeed() const { return FLeftSpeed; }
   float RightSpeed() const { return FRightSpeed; }
+  // Seconds of simulated time the frames have advanced the world by.
+  double SimulatedTime() const { return FSimulatedTime; }
 
  private:
+  void CheckStatesFinite() const;
+
   NewtonBody* FBallBody = nullptr;
   glm::mat4 FBallInitialMatrix{1.0f};
   NewtonWorld* FWorld = nullptr;
   float FLeftSpeed = 0;
   float FRightSpeed = 0;
+  double FSimulatedTime = 0;
   std::unique_ptr<TKVXFreeFormRobot> FRobot;
 };
