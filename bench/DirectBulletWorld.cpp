@@ -3,7 +3,9 @@
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+#include <BulletDynamics/Featherstone/btMultiBodyJointMotor.h>
 #include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+#include <BulletDynamics/Featherstone/btMultiBodySphericalJointMotor.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "scene/GLGeomObjects.h"
@@ -19,6 +21,9 @@ struct DirectBulletWorld::Impl {
   std::vector<std::unique_ptr<btCollisionObject>> objects;
   std::unique_ptr<btRigidBody> ball;
   std::unique_ptr<btMultiBody> robot;
+  // The wheels' motors (every step, at most torque 1000) and the casters' bearing friction (0.3).
+  std::vector<std::unique_ptr<btMultiBodyJointMotor>> motors;
+  std::vector<std::unique_ptr<btMultiBodySphericalJointMotor>> bearings;
   float poses[7][16];
 
   btCollisionShape* Keep(btCollisionShape* shape) {
@@ -128,6 +133,16 @@ DirectBulletWorld::DirectBulletWorld(const TBenchObjects& bench, const std::vect
     }
     Add(d.world, d.objects, collider);
   }
+  d.world.getSolverInfo().m_numIterations = 20;
+  for (int wheel = 0; wheel < 2; ++wheel) {
+    d.motors.push_back(std::make_unique<btMultiBodyJointMotor>(&mb, wheel, 0, 0));
+    d.world.addMultiBodyConstraint(d.motors.back().get());
+  }
+  for (int caster = 2; caster < 5; ++caster) {
+    d.bearings.push_back(std::make_unique<btMultiBodySphericalJointMotor>(&mb, caster, 0));
+    d.bearings.back()->setPositionTarget(btQuaternion::getIdentity(), 0);
+    d.world.addMultiBodyConstraint(d.bearings.back().get());
+  }
   btAlignedObjectArray<btQuaternion> q;
   btAlignedObjectArray<btVector3> m;
   mb.forwardKinematics(q, m);
@@ -136,6 +151,8 @@ DirectBulletWorld::DirectBulletWorld(const TBenchObjects& bench, const std::vect
 
 DirectBulletWorld::~DirectBulletWorld() {
   Impl& d = *impl_;
+  for (auto& motor : d.motors) d.world.removeMultiBodyConstraint(motor.get());
+  for (auto& bearing : d.bearings) d.world.removeMultiBodyConstraint(bearing.get());
   for (auto& object : d.objects) d.world.removeCollisionObject(object.get());
   d.world.removeMultiBody(d.robot.get());
   d.world.removeRigidBody(d.ball.get());
@@ -144,12 +161,16 @@ DirectBulletWorld::~DirectBulletWorld() {
 void DirectBulletWorld::SetWheelSpeeds(float left, float right) {
   impl_->robot->setJointVel(0, left);
   impl_->robot->setJointVel(1, right);
+  impl_->motors[0]->setVelocityTarget(left, 1);
+  impl_->motors[1]->setVelocityTarget(right, 1);
 }
 
 void DirectBulletWorld::Step(float seconds) {
   Impl& d = *impl_;
   d.robot->addBaseForce(btVector3(0, -9.81 * 15, 0));
   d.ball->applyCentralForce(btVector3(0, -9.81 * 0.2, 0));
+  for (auto& motor : d.motors) motor->setMaxAppliedImpulse(1000 * seconds);
+  for (auto& bearing : d.bearings) bearing->setMaxAppliedImpulse(0.3 * seconds);
   d.world.stepSimulation(seconds, 0, seconds);
   btScalar m[16];
   d.robot->getBaseWorldTransform().getOpenGLMatrix(m);

@@ -14,7 +14,8 @@ class DirectBulletWorld {
   // hullPoints: the chassis hull's points in the chassis frame.
   DirectBulletWorld(const TBenchObjects& bench, const std::vector<glm::vec3>& hullPoints);
   ~DirectBulletWorld();
-  // Sets both wheels spinning at the given angular speeds (rad/s) about their axles.
+  // Sets both wheels spinning at the given angular speeds (rad/s) about their axles; their motors
+  // hold those speeds relative to the chassis in every step.
   void SetWheelSpeeds(float left, float right);
   // One step: weight on chassis and ball, the solver step, the poses read out as a scene would.
   void Step(float seconds);
