@@ -105,4 +105,60 @@ TEST(Joints, ALoopOfJointsIsRefused) {
   EXPECT_THROW(NewtonConstraintCreateBall(world.get(), p, a, a), std::invalid_argument);
 }
 
+// A callback that asks for a speed gets it within the step when the torque allows, and no faster
+// than the torque allows otherwise: a motor acting in every step.
+TEST(Joints, AHingeIsDrivenToTheSpeedItsCallbackAsksForWithinItsTorque) {
+  struct Case {
+    float torque;
+    float speedAfterOneStep, speedAfterOneSecond;
+  };
+  // A 2 x 2 x 2 box of mass 1 turns about its pin with inertia 2/3.
+  for (const Case& c : {Case{1e10f, 10, 10}, Case{2, 0.03f, 3}}) {
+    SCOPED_TRACE(c.torque);
+    WorldPtr world = MakeWorld();
+    NewtonBody* body = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 2, 2, nullptr), Identity(), 1,
+                                {2 / 3.0f, 2 / 3.0f, 2 / 3.0f});
+    NewtonBodySetForceAndTorqueCallback(body, nullptr);
+    const float p[3] = {0, 0, 0}, pin[3] = {0, 0, 1};
+    NewtonJoint* hinge = NewtonConstraintCreateHinge(world.get(), p, pin, body, nullptr);
+    static float torque;
+    torque = c.torque;
+    NewtonHingeSetUserCallback(hinge, [](NewtonJoint* h, NewtonHingeSliderUpdateDesc* desc) -> unsigned {
+      desc->m_accel = (10 - NewtonHingeGetJointOmega(h)) / desc->m_timestep;
+      desc->m_minFriction = -torque;
+      desc->m_maxFriction = torque;
+      return 1;
+    });
+    NewtonUpdate(world.get(), 0.01f);
+    EXPECT_NEAR(NewtonHingeGetJointOmega(hinge), c.speedAfterOneStep, 1e-3f);
+    Simulate(world.get(), 0.99f);
+    EXPECT_NEAR(NewtonHingeGetJointOmega(hinge), c.speedAfterOneSecond, 1e-2f);
+  }
+}
+
+// Bearing friction: a torque of up to 0.3 against the turn stops a spin of 3 with inertia 1 in 10 s.
+TEST(Joints, ABallJointsBearingFrictionSlowsItsTurnToAStop) {
+  struct Case {
+    float friction;
+    float spinAfterOneSecond, spinAfterTwentySeconds;
+  };
+  for (const Case& c : {Case{0, 3, 3}, Case{0.3f, 2.7f, 0}}) {
+    SCOPED_TRACE(c.friction);
+    WorldPtr world = MakeWorld();
+    NewtonBody* anchor = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(0, 20, 0));
+    NewtonBody* ball =
+        MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(0, 20, 5), 1);
+    NewtonBodySetForceAndTorqueCallback(ball, nullptr);
+    const float pivot[3] = {0, 20, 5};  // at the ball's centre: it spins in place
+    NewtonBallSetFriction(NewtonConstraintCreateBall(world.get(), pivot, ball, anchor), c.friction);
+    const float spin[3] = {0, 3, 0};
+    NewtonBodySetOmega(ball, spin);
+    Simulate(world.get(), 1);
+    EXPECT_NEAR(Length(Omega(ball)), c.spinAfterOneSecond, 0.02f);
+    Simulate(world.get(), 19);
+    EXPECT_NEAR(Length(Omega(ball)), c.spinAfterTwentySeconds, 1e-3f);
+    EXPECT_LT(Distance(Position(ball), {0, 20, 5}), 1e-3f);
+  }
+}
+
 }  // namespace
