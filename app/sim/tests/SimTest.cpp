@@ -9,6 +9,7 @@
 
 #include "HeadlessRun.h"
 #include "MeshReport.h"
+#include "tools/File3DSWriter.h"
 #include "world/DriveScript.h"
 #include "world/Seconds.h"
 
@@ -266,6 +267,15 @@ class BadInput : public ::testing::Test {
   static void SetUpTestSuite() {
     std::filesystem::create_directories(Dir() + "/robot3.3ds");
     std::ofstream(Dir() + "/drive.txt") << "0 S\n0.05 Q\n";
+    // A hull whose corners lie at +-1e19: the engine's numbers overflow in its first step.
+    T3DSMesh far{"Chassis"};
+    for (int i = 0; i < 8; ++i)
+      far.vertices.push_back(glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1) * 1e19f);
+    far.faces = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                 {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    const std::vector<std::uint8_t> bytes = Write3DS({far});
+    std::ofstream(Dir() + "/far.3ds", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(Dir()); }
   static std::string Dir() { return ::testing::TempDir() + "vorlix-bad-input"; }
@@ -319,6 +329,8 @@ TEST_F(BadInput, EndsWithAStatusAndAMessageNamingWhatFailed) {
       {"vorlix-sim run --mesh {dir}/robot3.3ds {dir}/drive.txt", 1, "vorlix-sim: {dir}/robot3.3ds: is a directory\n"},
       {"cd {dir} && vorlix-sim run drive.txt", 1, "vorlix-sim: robot3.3ds: is a directory\n"},
       {"vorlix-sim mesh {dir}", 1, "\"error\": \"{dir}: is a directory\""},
+      // A world that turns non-finite stops the run.
+      {"vorlix-sim run --mesh {dir}/far.3ds {dir}/drive.txt", 1, "state is not finite at"},
       // Tiny but valid times, and a long run asked for, are accepted.
       {"printf '1e-320 S\\n' | vorlix-sim run --duration 0.05", 0, "time,"},
       {"vorlix-sim run --frame 1e-320 --duration 1e-320 {dir}/drive.txt", 0, "\n0.00000,"},
