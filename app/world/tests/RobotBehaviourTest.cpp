@@ -154,30 +154,37 @@ TEST(RobotBehaviour, OneWheelDrivenItPivotsAboutTheBrakedWheel) {
 
 // After any turn, both wheels braked: the robot comes to rest and stays put. Turned off the world's
 // axes it used to slide on its braked wheels for ever.
-TEST(RobotBehaviour, BrakedAfterATurnItStopsAndStaysPut) {
-  struct Case {
-    const char* keys;
-    float left, right;
-  };
-  for (const Case& c : {Case{"QE", 1, -1}, Case{"Q", 1, 0}, Case{"D", 0, 1}}) {
-    SCOPED_TRACE(c.keys);
-    Drive d;
-    d.Run(c.left, c.right, 2);
-    d.Run(0, 0, 5);
-    EXPECT_LT(d.FastestOfChassisAndCasters(), 1e-3f);
-    const glm::vec3 from = Position(d.chassis());
-    Heading heading(d);
-    float moved = 0;
-    double turned = 0;
-    d.Run(0, 0, 60, [&] {
-      moved = std::max(moved, glm::length(Position(d.chassis()) - from));
-      turned = std::max(turned, std::fabs(heading.Update()));
-    });
-    RecordProperty(std::string("moved_braked_after_") + c.keys, std::to_string(moved));
-    EXPECT_LT(moved, 0.01f);
-    EXPECT_LT(turned, 0.05);
-  }
+struct TurnThenBrake {
+  std::string keys;
+  float left, right;
+};
+void PrintTo(const TurnThenBrake& c, std::ostream* os) { *os << c.keys; }
+
+class BrakedAfterATurn : public ::testing::TestWithParam<TurnThenBrake> {};
+
+TEST_P(BrakedAfterATurn, ItStopsAndStaysPut) {
+  Drive d;
+  d.Run(GetParam().left, GetParam().right, 2);
+  d.Run(0, 0, 5);
+  EXPECT_LT(d.FastestOfChassisAndCasters(), 1e-3f);
+  const glm::vec3 from = Position(d.chassis());
+  Heading heading(d);
+  float moved = 0;
+  double turned = 0;
+  d.Run(0, 0, 60, [&] {
+    moved = std::max(moved, glm::length(Position(d.chassis()) - from));
+    turned = std::max(turned, std::fabs(heading.Update()));
+  });
+  RecordProperty("moved_in_60_s", std::to_string(moved));
+  RecordProperty("turned_in_60_s", std::to_string(turned));
+  EXPECT_LT(moved, 0.01f);
+  EXPECT_LT(turned, 0.05);
 }
+
+INSTANTIATE_TEST_SUITE_P(RobotBehaviour, BrakedAfterATurn,
+                         ::testing::Values(TurnThenBrake{"QE", 1, -1}, TurnThenBrake{"Q", 1, 0},
+                                           TurnThenBrake{"D", 0, 1}),
+                         [](const auto& info) { return info.param.keys; });
 
 // The motors act in every engine step, so the frame rate no longer sets the push.
 TEST(RobotBehaviour, TheDistanceDrivenDoesNotDependOnTheFrameRate) {
