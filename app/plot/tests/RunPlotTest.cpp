@@ -24,9 +24,10 @@ class PlotEnvironment : public ::testing::Environment {
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlotEnvironment);
 
-// The bench as the world builds it: a 500 x 500 slab centred on the origin, the pillar of radius
-// 5 at (40, 0), the ball of radius 8 on it.
-TPlotScene BenchScene() {
+// The scene the pictures below are checked against: a 500 x 500 slab centred on the origin, a
+// pillar of radius 5 at (40, 0) and a ball of radius 8. The plot takes any scene; vorlix-sim gives
+// it the stored one.
+TPlotScene TestScene() {
   TPlotScene scene;
   scene.groundWidth = 500;
   scene.groundDepth = 500;
@@ -69,7 +70,7 @@ std::string Describe(QColor c) {
 }
 
 TEST(RunPlot, TheTopViewShowsThePillarTheGroundAndThePathsWhereTheyBelong) {
-  const TPlotScene scene = BenchScene();
+  const TPlotScene scene = TestScene();
   const auto run = StraightRun({0, 0}, {-60, 0}, 4);
   const QImage image = RunPlotImage(scene, run);
   const TRunPlotLayout layout(image.size(), scene, run);
@@ -103,7 +104,7 @@ TEST(RunPlot, TheTopViewShowsThePillarTheGroundAndThePathsWhereTheyBelong) {
 
 // "Reset world" puts the robot back in one frame: no path runs across the jump.
 TEST(RunPlot, APathBreaksWhereTheRunJumped) {
-  const TPlotScene scene = BenchScene();
+  const TPlotScene scene = TestScene();
   auto run = StraightRun({0, -40}, {-60, -40}, 2);
   const double resetAt = run.back().time + 1 / 60.0;
   for (TRunSample s : StraightRun({-5, 0}, {-5, 30}, 2)) {
@@ -128,7 +129,7 @@ TEST(RunPlot, APathBreaksWhereTheRunJumped) {
 }
 
 TEST(RunPlot, TheGroundEndsAtTheSlabsEdge) {
-  const TPlotScene scene = BenchScene();
+  const TPlotScene scene = TestScene();
   const auto run = StraightRun({200, 100}, {245, 100}, 3);
   const QImage image = RunPlotImage(scene, run);
   const TRunPlotLayout layout(image.size(), scene, run);
@@ -140,7 +141,7 @@ TEST(RunPlot, TheGroundEndsAtTheSlabsEdge) {
 // a heading that runs from 170 through 180 to -170 (wrapped) is unwrapped into one straight rise,
 // so at half time it is in the middle too, where a wrapped one would be at the edge.
 TEST(RunPlot, ChartsShowSpeedPerSimulatedSecondAndTheUnwrappedHeading) {
-  const TPlotScene scene = BenchScene();
+  const TPlotScene scene = TestScene();
   const auto run = StraightRun({0, 0}, {-60, 0}, 4, 170, 190);
   const QImage image = RunPlotImage(scene, run);
   const TRunPlotLayout layout(image.size(), scene, run);
@@ -163,7 +164,7 @@ class PlotFiles : public ::testing::Test {
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   std::filesystem::path dir_;
-  const TPlotScene scene_ = BenchScene();
+  const TPlotScene scene_ = TestScene();
   const std::vector<TRunSample> run_ = StraightRun({0, 0}, {-30, 10}, 2);
 };
 
