@@ -1,15 +1,17 @@
 #include "DrawProbe.h"
 
 #include <QEvent>
-#include <QOpenGLWidget>
+#include <QOpenGLWindow>
 
-TDrawProbe::TDrawProbe(QOpenGLWidget& view, const QElapsedTimer& clock) : QObject(&view), FClock(clock) {
-  view.installEventFilter(this);
-  connect(&view, &QOpenGLWidget::frameSwapped, this, &TDrawProbe::FrameSwapped);
+TDrawProbe::TDrawProbe(QOpenGLWindow& window, const QElapsedTimer& clock) : QObject(&window), FClock(clock) {
+  window.installEventFilter(this);
+  connect(&window, &QOpenGLWindow::frameSwapped, this, &TDrawProbe::FrameSwapped);
 }
 
+// A window paints on an update request, or on an expose (the first picture).
 bool TDrawProbe::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Paint && FPaintStartNs < 0) FPaintStartNs = FClock.nsecsElapsed();
+  const bool paints = event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose;
+  if (paints && FPaintStartNs < 0) FPaintStartNs = FClock.nsecsElapsed();
   return QObject::eventFilter(watched, event);
 }
 

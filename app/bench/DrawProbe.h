@@ -1,16 +1,16 @@
 #pragma once
-// Watches a QOpenGLWidget from outside: counts the frames it shows and times each from the start
-// of its paint (the scene and the post-render handlers) to the moment its picture was swapped to
-// the screen (composition included).
+// Watches an OpenGL window from outside: counts the frames it shows and times each from the
+// start of its paint (the scene and the post-render handlers) to the moment its picture was
+// swapped to the screen.
 #include <QElapsedTimer>
 #include <QObject>
 
-class QOpenGLWidget;
+class QOpenGLWindow;
 
 class TDrawProbe : public QObject {
  public:
   // clock: the one FirstFrameAt reads; it must be running and outlive the probe.
-  TDrawProbe(QOpenGLWidget& view, const QElapsedTimer& clock);
+  TDrawProbe(QOpenGLWindow& window, const QElapsedTimer& clock);
 
   long long Frames() const { return FFrames; }
   long long DrawNs() const { return FDrawNs; }

@@ -1,6 +1,7 @@
 // vorlix-frame-bench: opens the main window at its start size with 4x multisampling, lets it run
 // with the robot turning on the spot, and reports frames per second, the process's CPU use, what
-// a frame costs (physics, drawing, overlay), and how long the first frame took. Run it under a
+// a frame costs (physics, drawing, overlay), and how long the first frame took; then the same for
+// a baseline, a bare window of the view's size and samples that only clears and swaps. Run it under a
 // virtual X server, from any directory:
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/vorlix-frame-bench [--seconds S] [--warmup S]
 #include <cstdio>
@@ -9,14 +10,17 @@
 #include <string>
 #include <variant>
 
+#include <GL/gl.h>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QOpenGLWindow>
 #include <QTimer>
 
 #include "DrawProbe.h"
+#include "FrameProbe.h"
 #include "ProcessTimes.h"
 #include "VorlixApplication.h"
 #include "cli/CommandLine.h"
@@ -49,28 +53,54 @@ void RunEventLoopFor(double seconds) {
   loop.exec();
 }
 
+// A bare OpenGL window of the view's size and samples that clears itself and swaps on every tick
+// of its own frame clock, nothing else: what a frame costs before the scene is drawn.
+class TBaselineWindow : public QOpenGLWindow {
+ public:
+  TBaselineWindow() {
+    setFormat(TGLSceneBuffer::SurfaceFormat(aa4x));
+    FClock.SetOnProgress([this](double, double) { update(); });
+    FClock.SetEnabled(false);
+  }
+  void Start() { FClock.SetEnabled(true); }
+  void Stop() { FClock.SetEnabled(false); }
+
+ protected:
+  void paintGL() override {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+ private:
+  TGLCadencer FClock;
+};
+
 // Everything the report compares between two moments.
 struct TSnapshot {
   double wall, cpu;
   long long shown, drawNs;
   TFrameTimings timings;
 
-  static TSnapshot Take(const QElapsedTimer& clock, const TDrawProbe& probe, const TVorlixMainfForm& form) {
-    return {clock.nsecsElapsed() * 1e-9, ProcessCpuSeconds(), probe.Frames(), probe.DrawNs(), form.FrameTimings()};
+  static TSnapshot Take(const QElapsedTimer& clock, const TDrawProbe& draw, const TFrameProbe* frames) {
+    return {clock.nsecsElapsed() * 1e-9, ProcessCpuSeconds(), draw.Frames(), draw.DrawNs(),
+            frames ? frames->Timings() : TFrameTimings{}};
   }
 };
 
-void ReportPhase(const char* name, const TSnapshot& a, const TSnapshot& b) {
+// Returns the CPU seconds per shown frame.
+double ReportPhase(const char* name, const TSnapshot& a, const TSnapshot& b) {
   const double wall = b.wall - a.wall;
   const double shown = static_cast<double>(b.shown - a.shown);
-  const double ticks = static_cast<double>(b.timings.Frames - a.timings.Frames);
-  const double overlays = static_cast<double>(b.timings.Overlays - a.timings.Overlays);
-  const double physicsMs = ticks > 0 ? (b.timings.PhysicsNs - a.timings.PhysicsNs) * 1e-6 / ticks : 0.0;
-  const double overlayMs = overlays > 0 ? (b.timings.OverlayNs - a.timings.OverlayNs) * 1e-6 / overlays : 0.0;
+  const double ticks = static_cast<double>(b.timings.frames - a.timings.frames);
+  const double overlays = static_cast<double>(b.timings.overlays - a.timings.overlays);
+  const double physicsMs = ticks > 0 ? (b.timings.physicsNs - a.timings.physicsNs) * 1e-6 / ticks : 0.0;
+  const double overlayMs = overlays > 0 ? (b.timings.overlayNs - a.timings.overlayNs) * 1e-6 / overlays : 0.0;
   // The probe's time per shown frame holds the overlay's calls too.
   const double drawMs = shown > 0 ? (b.drawNs - a.drawNs) * 1e-6 / shown - overlayMs * overlays / shown : 0.0;
-  std::printf("%-12s %9.1f %8.1f %10.0f%% %11.3f %9.3f %11.3f\n", name, shown / wall, ticks / wall,
-              100.0 * (b.cpu - a.cpu) / wall, physicsMs, drawMs, overlayMs);
+  const double cpuPerFrame = shown > 0 ? (b.cpu - a.cpu) / shown : 0.0;
+  std::printf("%-12s %9.1f %8.1f %10.0f%% %12.2f %11.3f %9.3f %11.3f\n", name, shown / wall, ticks / wall,
+              100.0 * (b.cpu - a.cpu) / wall, cpuPerFrame * 1e3, physicsMs, drawMs, overlayMs);
+  return cpuPerFrame;
 }
 
 int Run(int argc, char** argv) {
@@ -88,38 +118,61 @@ int Run(int argc, char** argv) {
   const double applicationReady = sinceMain.nsecsElapsed() * 1e-9;
 
   TVorlixMainfForm form;
-  TDrawProbe probe(*form.GLSceneViewerEx1, sinceMain);
+  TDrawProbe draw(*form.GLSceneViewerEx1->ViewWindow(), sinceMain);
+  const TFrameProbe* frames = new TFrameProbe(form);
   const double windowBuilt = sinceMain.nsecsElapsed() * 1e-9;
   form.show();
   const double windowShown = sinceMain.nsecsElapsed() * 1e-9;
-  while (probe.FirstFrameAt() < 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  const double firstFrame = probe.FirstFrameAt();
+  while (draw.FirstFrameAt() < 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const double firstFrame = draw.FirstFrameAt();
 
   // Q held: the robot turns on the spot, so its bodies keep moving and stay in view.
   QKeyEvent holdQ(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier);
   QCoreApplication::sendEvent(&form, &holdQ);
   RunEventLoopFor(options.warmup);
 
+  const QSize viewSize = form.GLSceneViewerEx1->size();
   std::printf("vorlix-frame-bench: %d x %d window, view %d x %d, %d samples, %.0f s per phase\n", form.width(),
-              form.height(), form.GLSceneViewerEx1->width(), form.GLSceneViewerEx1->height(),
+              form.height(), viewSize.width(), viewSize.height(),
               TGLSceneBuffer::Samples(form.GLSceneViewerEx1->Buffer().AntiAliasing()), options.seconds);
   std::printf(
       "first frame shown %.3f s after the process started: %.3f s before main, then the application\n"
       "object %.3f s, building the window %.3f s, showing it (world and robot) %.3f s, first frame %.3f s\n",
       beforeMain + firstFrame, beforeMain, applicationReady, windowBuilt - applicationReady, windowShown - windowBuilt,
       firstFrame - windowShown);
-  std::printf("%-12s %9s %8s %11s %11s %9s %11s\n", "overlay", "frames/s", "ticks/s", "CPU", "physics ms", "draw ms",
-              "overlay ms");
+  std::printf("%-12s %9s %8s %11s %12s %11s %9s %11s\n", "phase", "frames/s", "ticks/s", "CPU", "CPU ms/frame",
+              "physics ms", "draw ms", "overlay ms");
+  double cost[2] = {0.0, 0.0};
   for (const bool overlay : {true, false}) {
     form.chkDisplayColliders->setChecked(overlay);
-    const TSnapshot start = TSnapshot::Take(sinceMain, probe, form);
+    const TSnapshot start = TSnapshot::Take(sinceMain, draw, frames);
     RunEventLoopFor(options.seconds);
-    ReportPhase(overlay ? "on" : "off", start, TSnapshot::Take(sinceMain, probe, form));
+    cost[overlay] =
+        ReportPhase(overlay ? "overlay on" : "overlay off", start, TSnapshot::Take(sinceMain, draw, frames));
+  }
+
+  // The baseline alone: the window hidden and its clock stopped.
+  form.GLCadencer1->SetEnabled(false);
+  form.hide();
+  TBaselineWindow baseline;
+  TDrawProbe baselineDraw(baseline, sinceMain);
+  baseline.resize(viewSize);
+  baseline.show();
+  baseline.Start();
+  RunEventLoopFor(options.warmup);
+  const TSnapshot start = TSnapshot::Take(sinceMain, baselineDraw, nullptr);
+  RunEventLoopFor(options.seconds);
+  const double baselineCost = ReportPhase("baseline", start, TSnapshot::Take(sinceMain, baselineDraw, nullptr));
+  baseline.Stop();
+  if (baselineCost > 0) {
+    std::printf("CPU per frame over the baseline's: %.2f with the overlay, %.2f without\n", cost[true] / baselineCost,
+                cost[false] / baselineCost);
   }
   std::printf(
       "CPU is this process's (all its threads, Mesa's rasteriser among them) in %% of one core;\n"
       "draw ms is from the view's paint to its swapped picture, without the overlay's own calls;\n"
-      "the overlay's lines are rasterised within draw ms: compare the two rows.\n");
+      "the overlay's lines are rasterised within draw ms: compare the two rows. The baseline is a bare\n"
+      "window of the view's size and samples that only clears and swaps, at the same pace.\n");
   return 0;
 }
 

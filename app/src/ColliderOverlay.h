@@ -1,6 +1,8 @@
 #pragma once
-// The collider overlay's engine callbacks: every polygon of a body's collision shape becomes its
-// closed outline in the current GL_LINES batch.
+// The collider overlay: opaque white outlines of every polygon of every body's collision shape,
+// drawn over the view's picture. The engine's callbacks turn each polygon into its closed outline
+// in the current GL_LINES batch.
+#include <functional>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -23,6 +25,12 @@ void EmitPolygonOutline(int vertexCount, const float* faceVertices, EmitVertex&&
     previous = vertex;
   }
 }
+
+// Draws the lines that drawColliders emits (through DrawBodyCollision) as one opaque white
+// GL_LINES batch over the picture, unlit, pulled a little toward the eye so that outlines show on
+// their own surfaces. Needs the camera's matrices loaded, GL_MODELVIEW current; leaves the
+// enable, polygon and current-colour state and both matrices as it found them.
+void DrawColliderOverlay(const std::function<void()>& drawColliders);
 
 // Handed to NewtonWorldForEachBodyDo inside a glBegin(GL_LINES) ... glEnd batch.
 void DrawBodyCollision(NewtonBody* body);

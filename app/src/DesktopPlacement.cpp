@@ -21,3 +21,21 @@ void PlaceOnDesktop(QWidget& window, const QPoint& topLeft) {
   window.resize(placed.size());
   window.move(placed.topLeft());
 }
+
+QSize WindowSizeCeiling(const QList<QSize>& screenSizes) {
+  if (screenSizes.isEmpty()) return kUnknownScreenCeiling;
+  QSize ceiling(0, 0);
+  for (const QSize& size : screenSizes) ceiling = ceiling.expandedTo(size);
+  return ceiling;
+}
+
+void CapWindowSize(QWidget& window) {
+  const auto cap = [&window] {
+    QList<QSize> sizes;
+    for (const QScreen* screen : QGuiApplication::screens()) sizes << screen->size();
+    window.setMaximumSize(WindowSizeCeiling(sizes).expandedTo(window.minimumSize()));
+  };
+  cap();
+  QObject::connect(qApp, &QGuiApplication::screenAdded, &window, cap);
+  QObject::connect(qApp, &QGuiApplication::screenRemoved, &window, cap);
+}

@@ -1,7 +1,5 @@
 #include "fVorlix.h"
 
-#include <GL/gl.h>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -11,25 +9,12 @@
 #include "ColliderOverlay.h"
 #include "DeltaTimeText.h"
 #include "DesktopPlacement.h"
+#include "IndicatorTrackBar.h"
 #include "KeyDownFilter.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLGeomObjects.h"
 #include "scene/GLObjects.h"
-
-namespace {
-
-// The collider outlines lie on the very surfaces they outline, where a line's depth and its
-// face's depth are interpolated differently: at equal depth a quarter of the ball's outline sinks
-// into the ball. The overlay is drawn with eye space scaled about the eye by this factor: each
-// vertex keeps its pixel (the perspective division cancels the scale) and comes nearer by a fixed
-// fraction of its distance, as a pixel's footprint grows with distance. On the start view with
-// 4x multisampling, every outline on a surface facing the camera shows from 0.998 to 0.98, while
-// outlines behind the ball, the wheels or the ground's top stay hidden; from about 0.95, lines
-// behind the robot's thin parts show through.
-constexpr float kOverlayPull = 0.995f;
-
-}  // namespace
 
 namespace {
 
@@ -53,6 +38,8 @@ TVorlixMainfForm::TVorlixMainfForm(QWidget* parent) : QMainWindow(parent), FStor
   // Labels size themselves to their text, whatever font the desktop substitutes.
   for (QLabel* label : Panel1->findChildren<QLabel*>()) label->adjustSize();
   PlaceOnDesktop(*this, property("startPosition").toPoint());
+  CapWindowSize(*this);
+  for (QSlider* bar : {tbLeftWheelRealTorque, tbRightWheelrealTorque, tbSpeedLeft, tbSpeedRight}) ShowAsIndicator(*bar);
 
   GLScene = &FStoredScene->Scene();
   GLCamera1 = &FStoredScene->Object<TGLCamera>("GLCamera1");
@@ -117,45 +104,22 @@ void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
   // While a replay plays, its frames drive instead of the clock and the keyboard.
   const bool replaying = FDriveSession->Replaying();
   StatusBar1->showMessage(DeltaTimeText(deltaTime) + (replaying ? ReplayText(*FDriveSession) : QString()));
-  QElapsedTimer physics;
-  physics.start();
   FDriveSession->Frame(deltaTime, FKeyDownFilter->Keys());
   if (replaying && !FDriveSession->Replaying())
     std::cerr << "vorlix: the replay of " << FDriveSession->ReplayName()
               << " has ended; its last row: " << FDriveSession->ReplayLastRow() << '\n';
-  FFrameTimings.PhysicsNs += physics.nsecsElapsed();
-  ++FFrameTimings.Frames;
   // The bodies moved their scene objects.
-  GLSceneViewerEx1->update();
+  GLSceneViewerEx1->Invalidate();
 }
 
 void TVorlixMainfForm::Button1Click() {
   FDriveSession->Reset();
-  GLSceneViewerEx1->update();
+  GLSceneViewerEx1->Invalidate();
 }
 
 void TVorlixMainfForm::GLSceneViewerEx1PostRender() {
   if (!chkDisplayColliders->isChecked()) return;
-  QElapsedTimer overlay;
-  overlay.start();
-  glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
-  glDisable(GL_LIGHTING);
-  const GLfloat white[] = {1.0f, 1.0f, 1.0f, 1.0f};
-  glColor4fv(white);
-  // The view left its view matrix in GL_MODELVIEW, the current matrix mode.
-  GLfloat view[16];
-  glGetFloatv(GL_MODELVIEW_MATRIX, view);
-  glPushMatrix();
-  glLoadIdentity();
-  glScalef(kOverlayPull, kOverlayPull, kOverlayPull);
-  glMultMatrixf(view);
-  glBegin(GL_LINES);
-  DrawColliders();
-  glEnd();
-  glPopMatrix();
-  glPopAttrib();
-  FFrameTimings.OverlayNs += overlay.nsecsElapsed();
-  ++FFrameTimings.Overlays;
+  DrawColliderOverlay([this] { DrawColliders(); });
 }
 
 void TVorlixMainfForm::DrawColliders() { NewtonWorldForEachBodyDo(FWorld->World(), DrawBodyCollision); }

@@ -6,7 +6,6 @@
 
 #include <QMainWindow>
 
-#include "FrameTimings.h"
 #include "ui_fVorlix.h"
 #include "viewer/GLCadencer.h"
 #include "world/DriveSession.h"
@@ -47,7 +46,6 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   // Recording and replaying the drive, from FormCreate to FormDestroy.
   TDriveSession& DriveSession() { return *FDriveSession; }
   const TKeyDownFilter& KeyDownFilter() const { return *FKeyDownFilter; }
-  const TFrameTimings& FrameTimings() const { return FFrameTimings; }
 
  public slots:
   // The window's event handlers, bound by the stored layout and the constructor.
@@ -73,6 +71,5 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   std::unique_ptr<TTestWorld> FWorld;
   std::unique_ptr<TDriveSession> FDriveSession;
   TKeyDownFilter* FKeyDownFilter = nullptr;
-  TFrameTimings FFrameTimings;
   bool FShown = false;
 };

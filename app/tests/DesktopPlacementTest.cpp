@@ -16,3 +16,10 @@ TEST(DesktopPlacement, KeepsTheWindowWithinTheAvailableArea) {
   };
   for (const auto& c : cases) EXPECT_EQ(FitWithin(c.wanted, c.available), c.expected) << c.name;
 }
+
+TEST(DesktopPlacement, WindowSizeCeilingIsTheLargestScreenOr8192) {
+  EXPECT_EQ(WindowSizeCeiling({}), QSize(8192, 8192));
+  EXPECT_EQ(WindowSizeCeiling({QSize(1280, 1024)}), QSize(1280, 1024));
+  // A wide screen and a tall one: each dimension of the largest.
+  EXPECT_EQ(WindowSizeCeiling({QSize(2560, 1080), QSize(1080, 1920)}), QSize(2560, 1920));
+}

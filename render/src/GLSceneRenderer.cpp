@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include <GL/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "MeshLists.h"
 #include "ObjectDrawing.h"
 #include "SceneLights.h"
 #include "SceneTraversal.h"
@@ -13,10 +15,18 @@
 
 namespace {
 
+// The axes of a dummy cube often lie in a face (the world origin's X and Z axes in the ground's top
+// face), where a line and the face have the same depth and the face, drawn with other
+// interpolation, hides much of the line. They are drawn with eye space scaled about the eye by this
+// factor: each vertex keeps its pixel (the perspective division cancels the scale) and comes
+// nearer by half a percent of its distance, which shows a line on a face and still hides one
+// behind anything thicker than that (0.5 at the start view's 100).
+constexpr float kAxesPull = 0.995f;
+
 void ClearBackground(const TGLRenderView& view) {
-  const glm::vec4& c = view.BackgroundColor;
-  glViewport(0, 0, static_cast<GLsizei>(std::lround(view.Width * view.DevicePixelRatio)),
-             static_cast<GLsizei>(std::lround(view.Height * view.DevicePixelRatio)));
+  const glm::vec4& c = view.backgroundColor;
+  glViewport(0, 0, static_cast<GLsizei>(std::lround(view.width * view.devicePixelRatio)),
+             static_cast<GLsizei>(std::lround(view.height * view.devicePixelRatio)));
   glDisable(GL_SCISSOR_TEST);
   glClearColor(c.r, c.g, c.b, c.a);
   glClearDepth(1.0);
@@ -48,21 +58,29 @@ void LoadCameraMatrices(const glm::mat4& projection, const glm::mat4& view) {
   glLoadMatrixf(glm::value_ptr(view));
 }
 
-void DrawItems(const std::vector<TDrawItem>& items, const glm::mat4& view) {
+void DrawItems(const std::vector<TDrawItem>& items, const glm::mat4& view, TMeshLists& meshes) {
   for (const TDrawItem& item : items) {
-    glLoadMatrixf(glm::value_ptr(view * item.Absolute));
-    DrawObject(*item.Object);
+    glLoadMatrixf(glm::value_ptr(view * item.absolute));
+    DrawObject(*item.object, meshes);
+  }
+}
+
+void DrawAxesItems(const std::vector<TDrawItem>& items, const glm::mat4& view) {
+  const glm::mat4 pulled = glm::scale(glm::mat4(1.0f), glm::vec3(kAxesPull)) * view;
+  for (const TDrawItem& item : items) {
+    glLoadMatrixf(glm::value_ptr(pulled * item.absolute));
+    DrawAxes(*item.object);
   }
 }
 
 // Blended objects show what lies behind them only when that is drawn first: the farthest first.
 void SortFarthestFirst(std::vector<TDrawItem>& items, const glm::mat4& view) {
-  const auto eyeDepth = [&view](const TDrawItem& item) { return (view * item.Absolute[3]).z; };
+  const auto eyeDepth = [&view](const TDrawItem& item) { return (view * item.absolute[3]).z; };
   std::stable_sort(items.begin(), items.end(),
                    [&](const TDrawItem& a, const TDrawItem& b) { return eyeDepth(a) < eyeDepth(b); });
 }
 
-void DrawBlended(std::vector<TDrawItem>& items, const glm::mat4& view) {
+void DrawBlended(std::vector<TDrawItem>& items, const glm::mat4& view, TMeshLists& meshes) {
   if (items.empty()) return;
   SortFarthestFirst(items, view);
   glEnable(GL_BLEND);
@@ -70,7 +88,7 @@ void DrawBlended(std::vector<TDrawItem>& items, const glm::mat4& view) {
   glDepthMask(GL_FALSE);
   // The picture stays opaque: blended alpha would let the window behind the view show through.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-  DrawItems(items, view);
+  DrawItems(items, view, meshes);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -78,21 +96,39 @@ void DrawBlended(std::vector<TDrawItem>& items, const glm::mat4& view) {
 
 }  // namespace
 
-void RenderScene(const TGLBaseSceneObject& root, const TGLCamera& camera, const TGLRenderView& view) {
-  ClearBackground(view);
-  if (view.Width <= 0 || view.Height <= 0) return;
+TGLSceneRenderer::TGLSceneRenderer() : FMeshLists(std::make_unique<TMeshLists>()) {}
 
-  const glm::mat4 projection = camera.ProjectionMatrix(static_cast<float>(view.Width), static_cast<float>(view.Height));
+TGLSceneRenderer::~TGLSceneRenderer() = default;
+
+void TGLSceneRenderer::Render(const TGLBaseSceneObject& root, const TGLCamera& camera, const TGLRenderView& view) {
+  ClearBackground(view);
+  if (view.width <= 0 || view.height <= 0) return;
+
+  const glm::mat4 projection = camera.ProjectionMatrix(static_cast<float>(view.width), static_cast<float>(view.height));
   const glm::mat4 viewMatrix = camera.ViewMatrix();
   TSceneContents contents = CollectSceneContents(root);
 
   SetUpFixedFunctionState();
   LoadCameraMatrices(projection, viewMatrix);
-  SetUpLights(contents.Lights, viewMatrix);
-  DrawItems(contents.Opaque, viewMatrix);
-  DrawBlended(contents.Blended, viewMatrix);
+  SetUpLights(contents.lights, viewMatrix);
+  DrawItems(contents.opaque, viewMatrix, *FMeshLists);
+  DrawAxesItems(contents.axes, viewMatrix);
+  DrawBlended(contents.blended, viewMatrix, *FMeshLists);
   LoadCameraMatrices(projection, viewMatrix);
+  FMeshLists->EndFrame(kKeptFrames);
   CheckGLErrorsInDebug("drawing the scene");
+}
+
+void TGLSceneRenderer::ReleaseGLObjects() { FMeshLists->Release(); }
+
+void TGLSceneRenderer::ForgetGLObjects() { FMeshLists->Forget(); }
+
+std::size_t TGLSceneRenderer::MeshListCount() const { return FMeshLists->Count(); }
+
+void RenderScene(const TGLBaseSceneObject& root, const TGLCamera& camera, const TGLRenderView& view) {
+  TGLSceneRenderer renderer;
+  renderer.Render(root, camera, view);
+  renderer.ReleaseGLObjects();
 }
 
 void RenderBackground(const TGLRenderView& view) {

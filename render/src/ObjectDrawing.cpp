@@ -5,9 +5,7 @@
 #include <GL/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "render/PrimitiveMeshes.h"
-#include "scene/GLFreeForm.h"
-#include "scene/GLGeomObjects.h"
+#include "scene/GLCustomSceneObject.h"
 #include "scene/GLObjects.h"
 
 namespace {
@@ -34,30 +32,7 @@ void ApplyMaterial(const TGLMaterial& material) {
   }
 }
 
-bool FacesStayInside(const TMeshObject& mesh) {
-  const std::size_t count = mesh.Vertices().size();
-  return std::all_of(mesh.Faces().begin(), mesh.Faces().end(),
-                     [count](const glm::uvec3& face) { return face.x < count && face.y < count && face.z < count; });
-}
-
-void DrawMesh(const TMeshObject& mesh) {
-  // OpenGL would read past the vertex array for a face that names a missing vertex; such a mesh
-  // is not drawn at all.
-  if (mesh.Faces().empty() || !FacesStayInside(mesh)) return;
-  const bool hasNormals = mesh.Normals().size() == mesh.Vertices().size();
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(glm::vec3), mesh.Vertices().data());
-  if (hasNormals) {
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, sizeof(glm::vec3), mesh.Normals().data());
-  }
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * mesh.Faces().size()), GL_UNSIGNED_INT, mesh.Faces().data());
-  if (hasNormals) glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
-}
-
-// Red X, green Y and blue Z, each `size` long from the origin, in plain colours whatever the lights.
-void DrawAxes(float size) {
+void DrawAxisLines(float size) {
   glDisable(GL_LIGHTING);
   glBegin(GL_LINES);
   glColor3f(1, 0, 0);
@@ -73,54 +48,29 @@ void DrawAxes(float size) {
   glEnable(GL_LIGHTING);
 }
 
-void DrawWithMaterial(const TGLCustomSceneObject& object, const TMeshObject& mesh) {
-  ApplyMaterial(object.Material());
-  DrawMesh(mesh);
-}
-
 }  // namespace
 
-void DrawObject(const TGLBaseSceneObject& object) {
+void DrawObject(const TGLBaseSceneObject& object, TMeshLists& meshes) {
   switch (object.Kind()) {
-    case okCube: {
-      const auto& cube = static_cast<const TGLCube&>(object);
-      DrawWithMaterial(cube, BuildCubeMesh(cube));
+    case okCube:
+    case okSphere:
+    case okCylinder:
+    case okTorus:
+    case okArrowLine:
+    case okFreeForm:
+      ApplyMaterial(static_cast<const TGLCustomSceneObject&>(object).Material());
+      meshes.Draw(object);
       break;
-    }
-    case okSphere: {
-      const auto& sphere = static_cast<const TGLSphere&>(object);
-      DrawWithMaterial(sphere, BuildSphereMesh(sphere));
-      break;
-    }
-    case okCylinder: {
-      const auto& cylinder = static_cast<const TGLCylinder&>(object);
-      DrawWithMaterial(cylinder, BuildCylinderMesh(cylinder));
-      break;
-    }
-    case okTorus: {
-      const auto& torus = static_cast<const TGLTorus&>(object);
-      DrawWithMaterial(torus, BuildTorusMesh(torus));
-      break;
-    }
-    case okArrowLine: {
-      const auto& arrow = static_cast<const TGLArrowLine&>(object);
-      DrawWithMaterial(arrow, BuildArrowLineMesh(arrow));
-      break;
-    }
-    case okFreeForm: {
-      const auto& freeForm = static_cast<const TGLFreeForm&>(object);
-      ApplyMaterial(freeForm.Material());
-      for (const TMeshObject& mesh : freeForm.MeshObjects()) DrawMesh(mesh);
-      break;
-    }
-    case okDummyCube: {
-      const auto& dummy = static_cast<const TGLDummyCube&>(object);
-      if (dummy.ShowAxes()) DrawAxes(dummy.CubeSize());
-      break;
-    }
+    case okDummyCube:
     case okBaseObject:
     case okLightSource:
     case okCamera:
       break;
   }
+}
+
+void DrawAxes(const TGLBaseSceneObject& object) {
+  if (object.Kind() != okDummyCube) return;
+  const auto& dummy = static_cast<const TGLDummyCube&>(object);
+  if (dummy.ShowAxes()) DrawAxisLines(dummy.CubeSize());
 }

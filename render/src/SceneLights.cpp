@@ -16,10 +16,10 @@ float GLSpotCutOff(float degrees) {
 }
 
 void SetUpLight(GLenum id, const TLightItem& item, const glm::mat4& view) {
-  const TGLLightSource& light = *item.Light;
+  const TGLLightSource& light = *item.light;
   // Position and direction are in the parent's frame; OpenGL takes them through the modelview
   // matrix at the time of the call, which puts them into eye space the same as the geometry.
-  glLoadMatrixf(glm::value_ptr(view * item.ParentAbsolute));
+  glLoadMatrixf(glm::value_ptr(view * item.parentAbsolute));
   glLightfv(id, GL_POSITION, glm::value_ptr(glm::vec4(light.Position(), 1.0f)));
   glLightfv(id, GL_SPOT_DIRECTION, glm::value_ptr(light.SpotDirection()));
   glLightf(id, GL_SPOT_CUTOFF, GLSpotCutOff(light.SpotCutOff()));

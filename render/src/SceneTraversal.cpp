@@ -5,7 +5,7 @@
 
 namespace {
 
-bool DrawsSomething(const TGLBaseSceneObject& object) {
+bool DrawsASurface(const TGLBaseSceneObject& object) {
   switch (object.Kind()) {
     case okCube:
     case okSphere:
@@ -15,7 +15,6 @@ bool DrawsSomething(const TGLBaseSceneObject& object) {
     case okFreeForm:
       return true;
     case okDummyCube:
-      return static_cast<const TGLDummyCube&>(object).ShowAxes();
     case okBaseObject:
     case okLightSource:
     case okCamera:
@@ -33,9 +32,11 @@ void Collect(const TGLBaseSceneObject& object, const glm::mat4& parentAbsolute, 
   if (!object.Visible()) return;
   const glm::mat4 absolute = parentAbsolute * object.Matrix();
   if (object.Kind() == okLightSource) {
-    contents.Lights.push_back({static_cast<const TGLLightSource*>(&object), parentAbsolute});
-  } else if (DrawsSomething(object)) {
-    (IsBlended(object) ? contents.Blended : contents.Opaque).push_back({&object, absolute});
+    contents.lights.push_back({static_cast<const TGLLightSource*>(&object), parentAbsolute});
+  } else if (DrawsASurface(object)) {
+    (IsBlended(object) ? contents.blended : contents.opaque).push_back({&object, absolute});
+  } else if (object.Kind() == okDummyCube && static_cast<const TGLDummyCube&>(object).ShowAxes()) {
+    contents.axes.push_back({&object, absolute});
   }
   for (std::size_t i = 0; i < object.Count(); ++i) Collect(*object.Children(i), absolute, contents);
 }

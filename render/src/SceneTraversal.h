@@ -8,20 +8,21 @@
 #include "scene/GLLightSource.h"
 
 struct TDrawItem {
-  const TGLBaseSceneObject* Object;
-  glm::mat4 Absolute;
+  const TGLBaseSceneObject* object;
+  glm::mat4 absolute;
 };
 
 struct TLightItem {
-  const TGLLightSource* Light;
+  const TGLLightSource* light;
   // The light's position and spot direction are given in this frame.
-  glm::mat4 ParentAbsolute;
+  glm::mat4 parentAbsolute;
 };
 
 struct TSceneContents {
-  std::vector<TDrawItem> Opaque;
-  std::vector<TDrawItem> Blended;  // in tree order; the renderer sorts them by depth
-  std::vector<TLightItem> Lights;  // in tree order
+  std::vector<TDrawItem> opaque;
+  std::vector<TDrawItem> blended;  // in tree order; the renderer sorts them by depth
+  std::vector<TDrawItem> axes;     // dummy cubes that show their axes, in tree order
+  std::vector<TLightItem> lights;  // in tree order
 };
 
 // Everything visible under root (root included) that draws something, with absolute matrices.

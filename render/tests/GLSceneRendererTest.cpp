@@ -264,6 +264,74 @@ TEST_F(SceneRendering, DummyCubeDrawsItsAxesInPlainColoursWhateverTheLights) {
   EXPECT_FALSE(lineColourNear({-3, 0, 0}, {1, 0, 0})) << "the axes start at the origin";
 }
 
+// Axes that lie in a face show on it, as the world origin's lie in the ground's top face; behind
+// something they stay hidden.
+TEST_F(SceneRendering, AxesInAFaceShowOnItAndStayHiddenBehindThings) {
+  auto* axes = Root().AddNewChild<TGLDummyCube>();
+  axes->SetShowAxes(true);
+  axes->SetCubeSize(5);
+  // A white slab whose front face is the plane z = 0, where the X and Y axes lie.
+  auto& slab = AddWhite<TGLCube>(Root());
+  slab.SetCubeWidth(20);
+  slab.SetCubeHeight(20);
+  slab.SetPosition({0, 0, -0.5f});
+  // A thin square one unit in front of the far end of the X axis.
+  auto& cover = AddWhite<TGLCube>(Root());
+  cover.SetCubeWidth(2);
+  cover.SetCubeHeight(2);
+  cover.SetCubeDepth(0.1f);
+  cover.SetPosition({4, 0, 1});
+  Camera().SetPosition({-6, 8, 20});
+  const QImage image = Render();
+  const auto lineColourNear = [&](const glm::vec3& p, const glm::vec3& colour) {
+    const QPoint centre = PixelOf(p);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (ColourNear(image.pixel(centre + QPoint(dx, dy)), colour)) return true;
+    return false;
+  };
+  for (const float along : {1.0f, 2.0f, 3.0f}) {
+    EXPECT_TRUE(lineColourNear({along, 0, 0}, {1, 0, 0})) << "X axis at " << along;
+    EXPECT_TRUE(lineColourNear({0, along, 0}, {0, 1, 0})) << "Y axis at " << along;
+  }
+  EXPECT_FALSE(lineColourNear({4, 0, 0}, {1, 0, 0})) << "behind the square";
+}
+
+// One renderer draws frame after frame from display lists; what changed between two frames shows
+// in the second.
+TEST_F(SceneRendering, ChangedShapesShowInTheNextFrame) {
+  auto& cube = AddWhite<TGLCube>(Root());
+  auto& freeForm = AddWhite<TGLFreeForm>(Root());
+  TMeshObject mesh;
+  mesh.Vertices() = {{-4, 1, 0}, {-2, 1, 0}, {-4, 3, 0}};
+  mesh.Normals() = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+  mesh.Faces() = {{0, 1, 2}};
+  freeForm.MeshObjects().push_back(mesh);
+  const QImage before = Render();
+  EXPECT_TRUE(ColourNear(At(before, {-3.5f, 1.5f, 0}), {1, 1, 1}));
+  EXPECT_TRUE(ColourNear(At(before, {1.8f, 0, 0.5f}), {0, 0, 0}));
+
+  cube.SetCubeWidth(4);
+  // Moved in place: the same vectors, the same sizes, other contents.
+  freeForm.MeshObjects()[0].Translate({0, -4, 0});
+  const QImage after = Render();
+  EXPECT_TRUE(ColourNear(At(after, {1.8f, 0, 0.5f}), {1, 1, 1})) << "the wider cube";
+  EXPECT_TRUE(ColourNear(At(after, {-3.5f, -2.5f, 0}), {1, 1, 1})) << "the moved triangle";
+  EXPECT_TRUE(ColourNear(At(after, {-3.5f, 1.5f, 0}), {0, 0, 0})) << "where the triangle was";
+}
+
+TEST_F(SceneRendering, ShapesShareListsAndHiddenOnesLetThemGo) {
+  for (int i = 0; i < 10; ++i) AddWhite<TGLCube>(Root()).SetPosition({i - 5.0f, 0, 0});
+  auto& sphere = AddWhite<TGLSphere>(Root());
+  Render();
+  EXPECT_EQ(FGL.Renderer().MeshListCount(), 2u) << "one list for the ten cubes, one for the sphere";
+  sphere.SetVisible(false);
+  for (std::uint64_t frame = 0; frame < TGLSceneRenderer::kKeptFrames; ++frame) Render(4, 4);
+  EXPECT_EQ(FGL.Renderer().MeshListCount(), 1u);
+  sphere.SetVisible(true);
+  EXPECT_TRUE(ColourNear(At(Render(), {0, 0.5f, 1}), {1, 1, 1})) << "drawn again from a new list";
+}
+
 // A red half-transparent and a blue object in a line of sight, over a black background. Each is a
 // thin box, and a transparent box shows its back face through its front face: two layers of alpha
 // 0.5 let a quarter of what lies behind through.
@@ -381,8 +449,8 @@ TEST_F(SceneRendering, ViewWithoutAreaDrawsNothingAndRaisesNothing) {
   AddWhite<TGLCube>(Root());
   Render();
   TGLRenderView view;
-  view.Width = 0;
-  view.Height = Size;
+  view.width = 0;
+  view.height = Size;
   EXPECT_NO_THROW(RenderScene(Root(), Camera(), view));
   EXPECT_NO_THROW(CheckGLErrors("drawing into a view without area"));
 }

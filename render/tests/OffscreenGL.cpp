@@ -37,6 +37,7 @@ TOffscreenGL::TOffscreenGL() {
 TOffscreenGL::~TOffscreenGL() {
   if (!FValid) return;
   FContext.makeCurrent(&FSurface);
+  FRenderer.ReleaseGLObjects();
   FFramebuffer.reset();
   FContext.doneCurrent();
 }
@@ -50,10 +51,10 @@ QImage TOffscreenGL::Render(const TGLBaseSceneObject& root, const TGLCamera& cam
   }
   FFramebuffer->bind();
   TGLRenderView view;
-  view.Width = width;
-  view.Height = height;
-  view.BackgroundColor = background;
-  RenderScene(root, camera, view);
+  view.width = width;
+  view.height = height;
+  view.backgroundColor = background;
+  FRenderer.Render(root, camera, view);
   CheckGLErrors("drawing the test picture");
   return FFramebuffer->toImage();
 }

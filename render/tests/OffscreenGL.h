@@ -16,9 +16,11 @@ class TOffscreenGL {
   TOffscreenGL();
   ~TOffscreenGL();
   bool IsValid() const { return FValid; }
+  const TGLSceneRenderer& Renderer() const { return FRenderer; }
 
   // Draws root through camera into a width x height framebuffer without multisampling, so that
-  // pixels hold exact colours; returns the picture with its top row first.
+  // pixels hold exact colours; returns the picture with its top row first. One renderer draws
+  // every picture, as a view draws its frames.
   QImage Render(const TGLBaseSceneObject& root, const TGLCamera& camera, int width, int height,
                 const glm::vec4& background = glm::vec4(0, 0, 0, 1));
 
@@ -26,5 +28,6 @@ class TOffscreenGL {
   QOffscreenSurface FSurface;
   QOpenGLContext FContext;
   std::unique_ptr<QOpenGLFramebufferObject> FFramebuffer;
+  TGLSceneRenderer FRenderer;
   bool FValid = false;
 };

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "viewer/GLViewerEx.h"
+#include "viewer/GLCameraControl.h"
 
 namespace {
 
@@ -13,31 +13,31 @@ constexpr long double kWheelDeltaPerDistanceStep = 1200.0L;
 
 TCameraMotion Orbit(int dy, int dx) {
   TCameraMotion motion;
-  motion.Kind = TCameraMotion::cmOrbit;
-  motion.PitchDelta = static_cast<float>(dy);
-  motion.TurnDelta = static_cast<float>(dx);
+  motion.kind = TCameraMotion::cmOrbit;
+  motion.pitchDelta = static_cast<float>(dy);
+  motion.turnDelta = static_cast<float>(dx);
   return motion;
 }
 
 // The ratio is computed in extended precision and rounded once, to a float.
 TCameraMotion Distance(long double exponent) {
   TCameraMotion motion;
-  motion.Kind = TCameraMotion::cmDistance;
-  motion.DistanceRatio = static_cast<float>(std::pow(kDistanceStep, exponent));
+  motion.kind = TCameraMotion::cmDistance;
+  motion.distanceRatio = static_cast<float>(std::pow(kDistanceStep, exponent));
   return motion;
 }
 
 }  // namespace
 
 void TCameraMotion::ApplyTo(TGLCamera& camera) const {
-  switch (Kind) {
+  switch (kind) {
     case cmNone:
       break;
     case cmOrbit:
-      camera.MoveAroundTarget(PitchDelta, TurnDelta);
+      camera.MoveAroundTarget(pitchDelta, turnDelta);
       break;
     case cmDistance:
-      camera.AdjustDistanceToTarget(DistanceRatio);
+      camera.AdjustDistanceToTarget(distanceRatio);
       break;
   }
 }

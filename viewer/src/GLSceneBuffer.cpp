@@ -1,18 +1,17 @@
 #include "viewer/GLSceneBuffer.h"
 
-#include <QOpenGLWidget>
+#include "viewer/GLSceneViewer.h"
 
-TGLSceneBuffer::TGLSceneBuffer(QOpenGLWidget& view) : FView(view) {}
+TGLSceneBuffer::TGLSceneBuffer(TGLSceneViewer& view) : FView(view) {}
 
 void TGLSceneBuffer::SetBackgroundColor(const QColor& color) {
   FBackgroundColor = color;
-  FView.update();
+  FView.Invalidate();
 }
 
 void TGLSceneBuffer::SetAntiAliasing(TGLAntiAliasing antiAliasing) {
   FAntiAliasing = antiAliasing;
-  // Once the view has its context, a new format would only make Qt warn that it has no effect.
-  if (!FView.isValid()) FView.setFormat(SurfaceFormat(antiAliasing));
+  FView.setFormat(SurfaceFormat(antiAliasing));
 }
 
 int TGLSceneBuffer::Samples(TGLAntiAliasing antiAliasing) {

@@ -1,20 +1,11 @@
 #include "viewer/GLViewerEx.h"
 
-#include <iterator>
-
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
 namespace {
-
-constexpr char SUnknownOrbitMethod[] = "Unknown camera orbit control method %1.";
-constexpr char SUnknownDistanceMethod[] = "Unknown camera distance to target control method %1.";
-
-bool IsKnown(TCameraOrbitControlMethod method) { return method < std::size(kCameraOrbitRequiredShiftState); }
-
-bool IsKnown(TCameraDistanceControlMethod method) { return method < std::size(kCameraDistanceRequiredShiftState); }
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
   QMessageBox::critical(parent, QCoreApplication::applicationName(), message);
@@ -29,48 +20,10 @@ int WheelDelta(const QWheelEvent& event) {
 
 }  // namespace
 
-TGLCameraControl::TGLCameraControl(TGLSceneViewerEx* owner) : FOwner(owner) {}
-
-void TGLCameraControl::SetDistanceToTargetControlMethod(TCameraDistanceControlMethod method) {
-  if (method == FDistanceMethod) return;
-  if (!IsKnown(method)) {
-    ReportConflict(QString(SUnknownDistanceMethod).arg(static_cast<int>(method)));
-  } else if (method != cdcmMouseWheel &&
-             kCameraDistanceRequiredShiftState[method] == kCameraOrbitRequiredShiftState[FOrbitMethod]) {
-    ReportConflict(SCameraControlConflict);
-  } else {
-    FDistanceMethod = method;
-  }
-}
-
-void TGLCameraControl::SetOrbitControlMethod(TCameraOrbitControlMethod method) {
-  if (method == FOrbitMethod) return;
-  if (!IsKnown(method)) {
-    ReportConflict(QString(SUnknownOrbitMethod).arg(static_cast<int>(method)));
-  } else if (FDistanceMethod != cdcmMouseWheel &&
-             kCameraDistanceRequiredShiftState[FDistanceMethod] == kCameraOrbitRequiredShiftState[method]) {
-    ReportConflict(SCameraControlConflict);
-  } else {
-    FOrbitMethod = method;
-  }
-}
-
-void TGLCameraControl::Assign(const TGLCameraControl& source) {
-  FDistanceMethod = source.FDistanceMethod;
-  FOrbitMethod = source.FOrbitMethod;
-  FMouseWheelFactor = source.FMouseWheelFactor;
-}
-
-void TGLCameraControl::ReportConflict(const QString& message) const {
-  if (FConflictReporter) {
-    FConflictReporter(message);
-  } else {
-    ShowErrorBox(FOwner, message);
-  }
-}
-
 TGLSceneViewerEx::TGLSceneViewerEx(QWidget* parent)
-    : TGLSceneViewer(parent), FCameraControl(std::make_unique<TGLCameraControl>(this)), FMouseRules(*FCameraControl) {}
+    : TGLSceneViewer(parent), FCameraControl(std::make_unique<TGLCameraControl>(this)), FMouseRules(*FCameraControl) {
+  FCameraControl->SetConflictReporter([this](const QString& message) { ShowErrorBox(this, message); });
+}
 
 TGLSceneViewerEx::~TGLSceneViewerEx() = default;
 
@@ -117,7 +70,7 @@ void TGLSceneViewerEx::wheelEvent(QWheelEvent* event) {
 }
 
 void TGLSceneViewerEx::Apply(const TCameraMotion& motion) {
-  if (motion.Kind == TCameraMotion::cmNone) return;
+  if (motion.kind == TCameraMotion::cmNone) return;
   motion.ApplyTo(*Camera());
-  update();
+  Invalidate();
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/GLViewerEx.h"
+#include "viewer/GLCameraControl.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "scene/GLObjects.h"
 #include "scene/GLScene.h"
-#include "viewer/GLViewerEx.h"
+#include "viewer/GLCameraControl.h"
 
 namespace {
 
@@ -138,10 +138,10 @@ TEST_P(CameraMouseRules, AskForTheMotionsOfTheMethods) {
         motion = rules.MouseWheel(true, step.x).value();
         break;
     }
-    EXPECT_EQ(motion.Kind, step.expected.Kind) << "step " << i;
-    EXPECT_FLOAT_EQ(motion.PitchDelta, step.expected.PitchDelta) << "step " << i;
-    EXPECT_FLOAT_EQ(motion.TurnDelta, step.expected.TurnDelta) << "step " << i;
-    EXPECT_FLOAT_EQ(motion.DistanceRatio, step.expected.DistanceRatio) << "step " << i;
+    EXPECT_EQ(motion.kind, step.expected.kind) << "step " << i;
+    EXPECT_FLOAT_EQ(motion.pitchDelta, step.expected.pitchDelta) << "step " << i;
+    EXPECT_FLOAT_EQ(motion.turnDelta, step.expected.turnDelta) << "step " << i;
+    EXPECT_FLOAT_EQ(motion.distanceRatio, step.expected.distanceRatio) << "step " << i;
     EXPECT_EQ(rules.LastMouseX(), step.lastX) << "step " << i;
     EXPECT_EQ(rules.LastMouseY(), step.lastY) << "step " << i;
   }
@@ -154,7 +154,7 @@ TEST(CameraMouseRulesWithoutCamera, IgnoreMovesAndLeaveTheWheelUnhandled) {
   TGLCameraControl control(nullptr);
   TCameraMouseRules rules(control);
   rules.MouseDown(40, 50);
-  EXPECT_EQ(rules.MouseMove(false, ssRight, 60, 70).Kind, TCameraMotion::cmNone);
+  EXPECT_EQ(rules.MouseMove(false, ssRight, 60, 70).kind, TCameraMotion::cmNone);
   EXPECT_EQ(rules.LastMouseX(), 40);
   EXPECT_EQ(rules.LastMouseY(), 50);
   EXPECT_FALSE(rules.MouseWheel(false, 120).has_value());

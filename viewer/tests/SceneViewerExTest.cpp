@@ -1,6 +1,7 @@
 #include "viewer/GLViewerEx.h"
 
 #include <QApplication>
+#include <QOpenGLWindow>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -25,10 +26,12 @@ class SceneViewerEx : public ::testing::Test {
     FViewer.SetCamera(FScene.Camera);
   }
 
+  // Mouse events go to the view's native window, as the display sends them.
   bool Show() {
     FViewer.show();
-    return QTest::qWaitForWindowExposed(&FViewer);
+    return QTest::qWaitForWindowExposed(&FViewer) && QTest::qWaitForWindowExposed(FViewer.ViewWindow());
   }
+  QWindow* Window() const { return FViewer.ViewWindow(); }
 
   void ExpectCameraAtTwin() {
     const glm::vec3 actual = FScene.Camera->Position(), expected = FTwin.Camera->Position();
@@ -44,7 +47,7 @@ class SceneViewerEx : public ::testing::Test {
     const QPointF position(Size / 2, Size / 2);
     QWheelEvent event(position, FViewer.mapToGlobal(position), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&FViewer, &event);
+    QApplication::sendEvent(Window(), &event);
     return event.isAccepted();
   }
 
@@ -55,10 +58,10 @@ class SceneViewerEx : public ::testing::Test {
 
 TEST_F(SceneViewerEx, RightDragOrbitsTheCameraOneDegreePerPixel) {
   ASSERT_TRUE(Show());
-  QTest::mousePress(&FViewer, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
-  QTest::mouseMove(&FViewer, QPoint(110, 100));
-  QTest::mouseMove(&FViewer, QPoint(110, 95));
-  QTest::mouseRelease(&FViewer, Qt::RightButton, Qt::NoModifier, QPoint(110, 95));
+  QTest::mousePress(Window(), Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+  QTest::mouseMove(Window(), QPoint(110, 100));
+  QTest::mouseMove(Window(), QPoint(110, 95));
+  QTest::mouseRelease(Window(), Qt::RightButton, Qt::NoModifier, QPoint(110, 95));
   FTwin.Camera->MoveAroundTarget(0, -10);
   FTwin.Camera->MoveAroundTarget(5, 0);
   ExpectCameraAtTwin();
@@ -69,15 +72,15 @@ TEST_F(SceneViewerEx, RightDragOrbitsTheCameraOneDegreePerPixel) {
 TEST_F(SceneViewerEx, ShiftLeftDragChangesTheDistanceWhenThatIsTheMethod) {
   FViewer.CameraControl().SetDistanceToTargetControlMethod(cdcmShiftMouseBtnLeft);
   ASSERT_TRUE(Show());
-  QTest::mousePress(&FViewer, Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 100));
+  QTest::mousePress(Window(), Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 100));
   // QTest::mouseMove would drop the Shift key.
-  QTest::mouseEvent(QTest::MouseMove, &FViewer, Qt::NoButton, Qt::ShiftModifier, QPoint(100, 70));
-  QTest::mouseRelease(&FViewer, Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 70));
+  QTest::mouseEvent(QTest::MouseMove, Window(), Qt::NoButton, Qt::ShiftModifier, QPoint(100, 70));
+  QTest::mouseRelease(Window(), Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 70));
   EXPECT_NEAR(Distance(), 22.0f, 1e-4f);
   // Without Shift the left button does nothing.
-  QTest::mousePress(&FViewer, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-  QTest::mouseMove(&FViewer, QPoint(100, 40));
-  QTest::mouseRelease(&FViewer, Qt::LeftButton, Qt::NoModifier, QPoint(100, 40));
+  QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  QTest::mouseMove(Window(), QPoint(100, 40));
+  QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 40));
   EXPECT_NEAR(Distance(), 22.0f, 1e-4f);
 }
 
@@ -93,9 +96,9 @@ TEST_F(SceneViewerEx, WithoutCameraTheWheelIsLeftToOthersAndDragsDoNothing) {
   FViewer.SetCamera(nullptr);
   ASSERT_TRUE(Show());
   EXPECT_FALSE(Wheel(120));
-  QTest::mousePress(&FViewer, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
-  QTest::mouseMove(&FViewer, QPoint(150, 150));
-  QTest::mouseRelease(&FViewer, Qt::RightButton, Qt::NoModifier, QPoint(150, 150));
+  QTest::mousePress(Window(), Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+  QTest::mouseMove(Window(), QPoint(150, 150));
+  QTest::mouseRelease(Window(), Qt::RightButton, Qt::NoModifier, QPoint(150, 150));
   EXPECT_EQ(FViewer.LastMouseX(), 100);
   EXPECT_NEAR(Distance(), 20.0f, 1e-6f);
 }

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <QOpenGLContext>
+#include <QOpenGLWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,12 @@ namespace {
 
 constexpr int Size = 200;
 
+// Shows the view and waits until its native window is on screen and has its OpenGL context.
+bool ShowView(TGLSceneViewer& viewer) {
+  viewer.show();
+  return QTest::qWaitForWindowExposed(viewer.ViewWindow()) && QTest::qWaitFor([&] { return viewer.isValid(); });
+}
+
 // A shown view of the test scene with a dark blue background.
 class SceneViewer : public ::testing::Test {
  protected:
@@ -23,10 +30,7 @@ class SceneViewer : public ::testing::Test {
     FViewer.SetCamera(FScene.Camera);
   }
 
-  bool Show() {
-    FViewer.show();
-    return QTest::qWaitForWindowExposed(&FViewer);
-  }
+  bool Show() { return ShowView(FViewer); }
 
   QPoint PixelOf(const glm::vec3& world) const {
     const glm::vec3 window = glm::project(world, FScene.Camera->ViewMatrix(),
@@ -114,9 +118,8 @@ TEST_F(SceneViewer, FourTimesAntiAliasingSmoothsEdgesThatNoneLeavesHard) {
   smooth.Buffer().SetAntiAliasing(aa4x);
   smooth.resize(Size, Size);
   smooth.SetCamera(FScene.Camera);
-  smooth.show();
+  ASSERT_TRUE(ShowView(smooth));
   ASSERT_TRUE(Show());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&smooth));
   EXPECT_EQ(MixedEdgePixels(FViewer.grabFramebuffer()), 0);
   EXPECT_GT(MixedEdgePixels(smooth.grabFramebuffer()), 20);
 }

@@ -54,8 +54,8 @@ TEST_F(ColliderOverlay, OutlinesStayOnTheirSurfacesAndBehindOthers) {
 
 TEST_F(ColliderOverlay, ClearedDrawsNothing) {
   const QImage cleared = PictureWithBox(false);
-  QObject::disconnect(form->GLSceneViewerEx1, &TGLSceneViewer::PostRender, form.get(),
-                      &TVorlixMainfForm::GLSceneViewerEx1PostRender);
+  // Every post-render handler gone, the probe's call of the overlay among them.
+  QObject::disconnect(form->GLSceneViewerEx1, &TGLSceneViewer::PostRender, nullptr, nullptr);
   EXPECT_EQ(Picture(), cleared);
 }
 
@@ -88,9 +88,9 @@ struct TGLStateProbe {
 };
 
 TEST_F(ColliderOverlay, LeavesTheGLStateAsItFoundIt) {
-  // Probes on either side of the overlay's handler, in the order the signal calls them.
-  QObject::disconnect(form->GLSceneViewerEx1, &TGLSceneViewer::PostRender, form.get(),
-                      &TVorlixMainfForm::GLSceneViewerEx1PostRender);
+  // Probes on either side of the overlay's handler, in the order the signal calls them, and no
+  // other handler (the frame probe's call of the overlay).
+  QObject::disconnect(form->GLSceneViewerEx1, &TGLSceneViewer::PostRender, nullptr, nullptr);
   TGLStateProbe before{}, after{};
   QObject::connect(form->GLSceneViewerEx1, &TGLSceneViewer::PostRender, [&] {
     // A colour of its own, so that a left-over white would show.
@@ -101,16 +101,16 @@ TEST_F(ColliderOverlay, LeavesTheGLStateAsItFoundIt) {
                    &TVorlixMainfForm::GLSceneViewerEx1PostRender);
   QObject::connect(form->GLSceneViewerEx1, &TGLSceneViewer::PostRender, [&] { after = TGLStateProbe::Read(); });
 
+  QImage pictures[2];
   for (const bool checked : {true, false}) {
     SCOPED_TRACE(checked ? "checked" : "cleared");
-    const auto overlays = form->FrameTimings().Overlays;
-    PictureWithBox(checked);
-    EXPECT_EQ(form->FrameTimings().Overlays > overlays, checked);
+    pictures[checked] = PictureWithBox(checked);
     EXPECT_EQ(before.error, GLenum(GL_NO_ERROR));
     EXPECT_TRUE(before.lighting) << "the scene is lit";
     EXPECT_EQ(after.error, GLenum(GL_NO_ERROR));
     EXPECT_TRUE(after == before);
   }
+  EXPECT_NE(pictures[true], pictures[false]) << "the overlay drew while checked";
 }
 
 }  // namespace

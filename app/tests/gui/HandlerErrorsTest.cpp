@@ -1,6 +1,7 @@
 // An exception that escapes an event handler is shown in an error box and the program goes on;
 // one that escapes the frame handler also stops the frame clock.
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include <QTest>
@@ -68,22 +69,46 @@ using FrameHandlerError = MainWindowFixture;
 TEST_F(FrameHandlerError, StopsTheFrameClockAndTheWindowGoesOn) {
   OpenWindow();
   TMessageBoxCloser closer;
-  form->GLCadencer1->SetOnProgress([this](double deltaTime, double newTime) {
-    form->GLCadencer1Progress(deltaTime, newTime);
+  // Around the probe's handler, which counts the frames that return.
+  const TGLCadencer::TProgressEvent handler = form->GLCadencer1->OnProgress();
+  int ticks = 0;
+  form->GLCadencer1->SetOnProgress([&](double deltaTime, double newTime) {
+    ++ticks;
+    handler(deltaTime, newTime);
     throw vorlix::Exception("frame failed");
   });
   ASSERT_TRUE(WaitUntil([&] { return !closer.Texts().isEmpty(); }));
   EXPECT_EQ(closer.Texts(), QStringList{"frame failed"});
   EXPECT_FALSE(form->GLCadencer1->Enabled());
-  const auto frames = form->FrameTimings().Frames;
   QTest::qWait(100);
-  EXPECT_EQ(form->FrameTimings().Frames, frames);
+  EXPECT_EQ(ticks, 1);
 
   const float push[3] = {-20.0f, 0.0f, 0.0f};
   NewtonBodySetVelocity(form->World().BallBody(), push);
   NewtonUpdate(form->World().World(), 0.1f);
   QTest::mouseClick(form->Button1, Qt::LeftButton);
   EXPECT_EQ(BodyMatrix(form->World().BallBody()), ballAtStart);
+}
+
+// A body whose state turns non-finite stops the world: the frame handler's error is shown, the
+// clock stops, and the window goes on drawing.
+TEST_F(FrameHandlerError, NonFiniteWorldIsShownAndStopsTheClock) {
+  OpenWindow();
+  TMessageBoxCloser closer;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float velocity[3] = {nan, 0.0f, 0.0f};
+  NewtonBodySetVelocity(form->World().BallBody(), velocity);
+  ASSERT_TRUE(WaitUntil([&] { return !closer.Texts().isEmpty(); }));
+  EXPECT_EQ(closer.Icons().value(0), QMessageBox::Critical);
+  EXPECT_TRUE(closer.Texts().value(0).startsWith("The ball's state is not finite at "))
+      << closer.Texts().value(0).toStdString();
+  EXPECT_FALSE(form->GLCadencer1->Enabled());
+  const auto frames = Frames();
+  QTest::qWait(100);
+  EXPECT_EQ(Frames(), frames);
+  EXPECT_EQ(closer.Texts().size(), 1) << "one box, not one per frame";
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(Picture().isNull());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "KeyDownFilter.h"
 #include "MainWindowFixture.h"
+#include "MessageBoxCloser.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 
@@ -38,15 +39,25 @@ class KeyboardDriving : public MainWindowFixture {
     WaitFrames(frames);
     QTest::keyRelease(form.get(), key);
   }
+  // Holds key on the window until done() holds, checked once a frame, or 10 s have passed. A
+  // loaded machine gives long frames, and with them long steps of simulated time: a fixed number
+  // of frames could drive the robot off the ground's edge.
+  template <class Condition>
+  bool HoldUntil(Qt::Key key, Condition done) {
+    QTest::keyPress(form.get(), key);
+    const bool reached = WaitUntil([&] {
+      WaitFrames(1);
+      return done();
+    });
+    QTest::keyRelease(form.get(), key);
+    return reached;
+  }
 };
 
 TEST_F(KeyboardDriving, HoldingSMovesTowardMinusXAndReleasingStops) {
   const glm::vec3 start = ChassisPosition();
-  // Thirty frames are at least 2.5 s of simulated time, in which the robot rolls some 6 units from
-  // rest; slower frames only take it farther.
-  Hold(Qt::Key_S, 30);
+  ASSERT_TRUE(HoldUntil(Qt::Key_S, [&] { return ChassisPosition().x - start.x < -6.0f; }));
   const glm::vec3 moved = ChassisPosition();
-  EXPECT_LT(moved.x - start.x, -3.0f);
   EXPECT_LT(std::abs(moved.z - start.z), 0.1f * std::abs(moved.x - start.x)) << "S drives both wheels alike";
   EXPECT_FALSE(form->KeyDownFilter().Keys()['S']);
 
@@ -59,9 +70,8 @@ TEST_F(KeyboardDriving, HoldingSMovesTowardMinusXAndReleasingStops) {
 TEST_F(KeyboardDriving, QPivotsAboutTheBrakedRightWheel) {
   const float yaw = Yaw();
   const glm::vec3 left = WheelPosition(0), right = WheelPosition(1);
-  Hold(Qt::Key_Q, 20);
+  ASSERT_TRUE(HoldUntil(Qt::Key_Q, [&] { return std::abs(Yaw() - yaw) > 10.0f; }));
   WaitFrames(10);
-  EXPECT_GT(std::abs(Yaw() - yaw), 5.0f);
   EXPECT_GT(glm::distance(WheelPosition(0), left), 1.5f);
   EXPECT_LT(glm::distance(WheelPosition(1), right), 1.5f);
 }

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include <QElapsedTimer>
+#include <QOpenGLWindow>
 #include <QTest>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -22,6 +23,7 @@ void MainWindowFixture::SetUp() {
   GWarnings.clear();
   qInstallMessageHandler(RecordWarning);
   form = std::make_unique<TVorlixMainfForm>();
+  probe = new TFrameProbe(*form);
 }
 
 void MainWindowFixture::TearDown() {
@@ -35,15 +37,18 @@ void MainWindowFixture::OpenWindow() {
   if (form->World().RobotReady()) chassisAtStart = BodyMatrix(Chassis());
   ballAtStart = BodyMatrix(form->World().BallBody());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  // The view draws in a native window of its own, which has its context once it is on screen.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->GLSceneViewerEx1->ViewWindow()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->GLSceneViewerEx1->isValid(); }));
   WaitFrames(2);
 }
 
 void MainWindowFixture::WaitFrames(int n) {
-  const auto target = form->FrameTimings().Frames + n;
+  const auto target = Frames() + n;
   QElapsedTimer timer;
   timer.start();
-  while (form->FrameTimings().Frames < target && timer.elapsed() < 10000) QTest::qWait(2);
-  ASSERT_GE(form->FrameTimings().Frames, target) << "the frame clock stopped";
+  while (Frames() < target && timer.elapsed() < 10000) QTest::qWait(2);
+  ASSERT_GE(Frames(), target) << "the frame clock stopped";
 }
 
 glm::mat4 MainWindowFixture::BodyMatrix(const NewtonBody* body) const {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <glm/mat4x4.hpp>
 
+#include "FrameProbe.h"
 #include "fVorlix.h"
 
 struct NewtonBody;
@@ -28,7 +29,9 @@ class MainWindowFixture : public ::testing::Test {
   // and has ticked twice.
   void OpenWindow();
   // Lets the event loop run until the frame clock has ticked n more times; fails after 10 s.
+  // Frames()'s count: ticks whose handler returned.
   void WaitFrames(int n);
+  std::int64_t Frames() const { return probe->Timings().frames; }
 
   glm::mat4 BodyMatrix(const NewtonBody* body) const;
   NewtonBody* Chassis() const;
@@ -38,6 +41,8 @@ class MainWindowFixture : public ::testing::Test {
   QPoint PixelOf(const glm::vec3& p) const;
 
   std::unique_ptr<TVorlixMainfForm> form;
+  // Counts the window's frames; the form owns it.
+  TFrameProbe* probe = nullptr;
   // The chassis and ball poses right after FormShow, before the first tick.
   glm::mat4 chassisAtStart{1.0f};
   glm::mat4 ballAtStart{1.0f};

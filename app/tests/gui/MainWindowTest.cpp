@@ -1,14 +1,18 @@
 #include <GL/gl.h>
 #include <QCheckBox>
 #include <QLabel>
+#include <QOpenGLWindow>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
+#include "KeyDownFilter.h"
 #include "MainWindowFixture.h"
+#include "MessageBoxCloser.h"
 #include "robot/KVXFreeFormRobot.h"
 
 namespace {
@@ -105,6 +109,56 @@ TEST_F(MainWindow, TrackBarsAreInertIndicatorsAtZero) {
   for (const auto& b : bars) EXPECT_EQ(form->Panel1->findChild<QSlider*>(b.name)->value(), 0) << b.name;
 }
 
+// Seen as the user sees them: the groove looks the same above the handle as below it, as it does
+// for an indicator at 0 in the middle of a range around 0.
+TEST_F(MainWindow, TrackBarsAtZeroShowNoFilledSide) {
+  OpenWindow();
+  for (const char* name : {"tbLeftWheelRealTorque", "tbRightWheelrealTorque", "tbSpeedLeft", "tbSpeedRight"}) {
+    SCOPED_TRACE(name);
+    auto* bar = form->Panel1->findChild<QSlider*>(name);
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.upsideDown = !bar->invertedAppearance();
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, bar);
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
+    const QImage picture = bar->grab().toImage();
+    // Rows at the same distance from the handle on either side, short of the rounded ends.
+    const int reach = std::min(handle.top() - groove.top(), groove.bottom() - handle.bottom()) - 3;
+    ASSERT_GT(reach, 10);
+    int differing = 0;
+    for (int k = 1; k <= reach; ++k)
+      for (int x = groove.left(); x <= groove.right(); ++x) {
+        const QColor above = picture.pixelColor(x, handle.top() - k),
+                     below = picture.pixelColor(x, handle.bottom() + k);
+        differing += std::abs(above.red() - below.red()) + std::abs(above.green() - below.green()) +
+                         std::abs(above.blue() - below.blue()) >
+                     24;
+      }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// No resize reaches the sizes where software OpenGL runs away with memory: the window stops at
+// the largest screen (Xvfb's one screen here).
+TEST_F(MainWindow, SizeStopsAtTheLargestScreen) {
+  OpenWindow();
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  form->resize(32767, 32767);
+  EXPECT_EQ(form->size(), screen);
+  EXPECT_EQ(form->maximumSize(), screen);
+  QTest::qWait(50);
+  EXPECT_LE(form->GLSceneViewerEx1->ViewWindow()->width(), screen.width());
+  EXPECT_LE(form->GLSceneViewerEx1->ViewWindow()->height(), screen.height());
+  // The view still draws.
+  WaitFrames(2);
+  EXPECT_FALSE(Picture().isNull());
+}
+
 TEST_F(MainWindow, StatusLineShowsEachFramesTime) {
   OpenWindow();
   const QRegularExpression frameTime(QStringLiteral("^deltaTime = \\d+[.,]\\d{3}$"));
@@ -137,16 +191,26 @@ TEST_F(MainWindow, ViewTakesItsStoredSettingsAndLooksAtTheRobot) {
   EXPECT_EQ(view->Camera(), form->GLCamera1);
   EXPECT_EQ(view->Buffer().BackgroundColor(), QColor(Qt::black));
   EXPECT_EQ(view->Buffer().AntiAliasing(), aa4x);
+  // Read while the view draws into its own window, the framebuffer that the display shows.
   GLint samples = 0;
   QObject::connect(view, &TGLSceneViewer::PostRender, [&] { glGetIntegerv(GL_SAMPLES, &samples); });
-  form->GLSceneViewerEx1->grabFramebuffer();
+  EXPECT_TRUE(WaitUntil([&] { return samples != 0; }));
   EXPECT_EQ(samples, 4);
   EXPECT_EQ(view->CameraControl().DistanceToTargetControlMethod(), cdcmShiftMouseBtnLeft);
   EXPECT_EQ(view->CameraControl().OrbitControlMethod(), cocmMouseBtnRight);
   EXPECT_EQ(view->CameraControl().MouseWheelFactor(), 1);
   ASSERT_TRUE(form->World().RobotReady());
   EXPECT_EQ(form->GLCamera1->TargetObject(), form->World().Robot()->VisualObject());
-  EXPECT_EQ(form->focusWidget(), view);
+  // The view has the focus: once the window is active (there is no window manager to make it so
+  // here), the view's native window gets the keyboard, and the key table hears it.
+  EXPECT_EQ(form->focusWidget(), view->focusProxy());
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_TRUE(WaitUntil([&] { return QGuiApplication::focusWindow() == view->ViewWindow(); }));
+  QTest::keyPress(view->ViewWindow(), Qt::Key_S);
+  EXPECT_TRUE(form->KeyDownFilter().Keys()['S']);
+  QTest::keyRelease(view->ViewWindow(), Qt::Key_S);
+  EXPECT_FALSE(form->KeyDownFilter().Keys()['S']);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Mouse events on the window move the camera around the robot it looks at: the right button
-// orbits, Shift with the left button and the wheel change the distance (the stored layout sets
-// Shift with the left button).
+// Mouse events on the view's native window, where the display delivers them, move the camera
+// around the robot it looks at: the right button orbits, Shift with the left button and the wheel
+// change the distance (the stored layout sets Shift with the left button).
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -17,24 +17,23 @@ class MouseCamera : public MainWindowFixture {
     OpenWindow();
     // The target (the robot's hull) stays where it is while the camera is moved.
     form->GLCadencer1->SetEnabled(false);
-    window = form->windowHandle();
-    ASSERT_NE(window, nullptr);
+    window = form->GLSceneViewerEx1->ViewWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   }
 
   glm::vec3 CameraPosition() const { return form->GLCamera1->AbsolutePosition(); }
   float Distance() const {
     return glm::distance(CameraPosition(), form->GLCamera1->TargetObject()->AbsolutePosition());
   }
-  // Drags in the window from one point of the view to another with button and modifiers held.
+  // Drags in the view from one point to another with button and modifiers held.
   void Drag(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint from, QPoint to) {
-    const QPoint offset = form->GLSceneViewerEx1->mapTo(form.get(), QPoint(0, 0));
-    QTest::mousePress(window, button, modifiers, from + offset);
+    QTest::mousePress(window, button, modifiers, from);
     // QTest::mouseMove would drop the modifiers.
-    QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, modifiers, to + offset);
-    QTest::mouseRelease(window, button, modifiers, to + offset);
+    QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, modifiers, to);
+    QTest::mouseRelease(window, button, modifiers, to);
   }
   void Wheel(int delta) {
-    const QPoint at = form->GLSceneViewerEx1->mapTo(form.get(), QPoint(200, 200));
+    const QPoint at(200, 200);
     QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QGuiApplication::sendEvent(window, &event);

@@ -11,10 +11,10 @@ class TGLCameraControl;
 // One motion of the camera around its target.
 struct TCameraMotion {
   enum TKind { cmNone, cmOrbit, cmDistance };
-  TKind Kind = cmNone;
-  float PitchDelta = 0.0f;     // cmOrbit: degrees
-  float TurnDelta = 0.0f;      // cmOrbit: degrees
-  float DistanceRatio = 1.0f;  // cmDistance: new distance / old distance
+  TKind kind = cmNone;
+  float pitchDelta = 0.0f;     // cmOrbit: degrees
+  float turnDelta = 0.0f;      // cmOrbit: degrees
+  float distanceRatio = 1.0f;  // cmDistance: new distance / old distance
 
   // Orbits or moves the camera; both do nothing to a camera without a target object.
   void ApplyTo(TGLCamera& camera) const;

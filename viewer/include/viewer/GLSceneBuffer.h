@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QSurfaceFormat>
 
-class QOpenGLWidget;
+class TGLSceneViewer;
 
 class TGLSceneBuffer {
   Q_GADGET
@@ -13,7 +13,7 @@ class TGLSceneBuffer {
   Q_ENUM(TGLAntiAliasing)
 
   // The view is told when a setting changes; not owned.
-  explicit TGLSceneBuffer(QOpenGLWidget& view);
+  explicit TGLSceneBuffer(TGLSceneViewer& view);
   TGLSceneBuffer(const TGLSceneBuffer&) = delete;
   TGLSceneBuffer& operator=(const TGLSceneBuffer&) = delete;
 
@@ -21,8 +21,8 @@ class TGLSceneBuffer {
   const QColor& BackgroundColor() const { return FBackgroundColor; }
   void SetBackgroundColor(const QColor& color);
 
-  // aaNone unless set. Takes effect only before the view is first shown: the samples of an
-  // OpenGL surface are fixed when it is created.
+  // aaNone unless set. Takes effect on the view's picture only before the view is first shown:
+  // the samples of an OpenGL surface are fixed when it is created.
   TGLAntiAliasing AntiAliasing() const { return FAntiAliasing; }
   void SetAntiAliasing(TGLAntiAliasing antiAliasing);
 
@@ -35,7 +35,7 @@ class TGLSceneBuffer {
   static void SetDefaultSurfaceFormat(TGLAntiAliasing antiAliasing);
 
  private:
-  QOpenGLWidget& FView;
+  TGLSceneViewer& FView;
   QColor FBackgroundColor = Qt::black;
   TGLAntiAliasing FAntiAliasing = aaNone;
 };

@@ -1,12 +1,22 @@
 #pragma once
-// The 3D view: a QOpenGLWidget that draws a scene through a camera.
-#include <QOpenGLWidget>
+// The 3D view: a widget that draws a scene through a camera. The picture is drawn straight into a
+// native OpenGL window (a QOpenGLWindow) that the widget hosts, so the window system shows it as
+// it is: a QOpenGLWidget would have every frame composited into the whole top-level window
+// through a second OpenGL pass, which cost more than drawing the scene itself.
+#include <memory>
+
+#include <QImage>
+#include <QOpenGLWindow>
+#include <QWidget>
 
 #include "scene/GLCamera.h"
 #include "scene/GLScene.h"
 #include "viewer/GLSceneBuffer.h"
 
-class TGLSceneViewer : public QOpenGLWidget {
+class TGLSceneRenderer;
+class TGLSceneWindow;
+
+class TGLSceneViewer : public QWidget {
   Q_OBJECT
   // For the stored window layout (.ui), through the same setters as code.
   Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
@@ -14,6 +24,7 @@ class TGLSceneViewer : public QOpenGLWidget {
 
  public:
   explicit TGLSceneViewer(QWidget* parent = nullptr);
+  ~TGLSceneViewer() override;
 
   // The camera the view renders through, or null (the view then shows the background only).
   // Not owned; whoever deletes the camera clears it here first.
@@ -27,6 +38,25 @@ class TGLSceneViewer : public QOpenGLWidget {
   TGLSceneBuffer& Buffer() { return FBuffer; }
   const TGLSceneBuffer& Buffer() const { return FBuffer; }
 
+  // Asks for a new picture: the view repaints at the display's next frame, once however often it
+  // is asked before then.
+  void Invalidate();
+
+  // The picture the view shows now, drawn again for the caller into a framebuffer of the view's
+  // size and samples: the scene and the post-render handlers, read back with its top row first.
+  // Null before the view has been shown (it has no OpenGL context yet).
+  QImage grabFramebuffer();
+
+  // The OpenGL format the view asks for, and once it has a context, whether that exists.
+  QSurfaceFormat format() const;
+  bool isValid() const;
+  // Takes effect only before the view is first shown.
+  void setFormat(const QSurfaceFormat& format);
+
+  // The native window that shows the picture and receives the mouse and keyboard of the view
+  // (the view passes them on to itself). For probes and tests that act as the display does.
+  QOpenGLWindow* ViewWindow() const;
+
   // Property accessors named as Qt's user interface compiler calls them.
   QColor backgroundColor() const { return FBuffer.BackgroundColor(); }
   void setBackgroundColor(const QColor& color) { FBuffer.SetBackgroundColor(color); }
@@ -39,15 +69,20 @@ class TGLSceneViewer : public QOpenGLWidget {
   // loaded, so that handlers can draw in world coordinates. Without a camera both are identity.
   void PostRender();
 
- protected:
-  void initializeGL() override;
-  void paintGL() override;
-
  private:
+  friend class TGLSceneWindow;
+  void InitializeGL();
+  void ReleaseGL();
+  // Draws the scene and raises PostRender into the bound framebuffer.
+  void Render();
   const TGLBaseSceneObject* SceneRoot() const;
 
   TGLCamera* FCamera = nullptr;
-  bool FContextUsable = false;
   TGLScene* FScene = nullptr;
+  bool FContextUsable = false;
   TGLSceneBuffer FBuffer;
+  std::unique_ptr<TGLSceneRenderer> FRenderer;
+  // The container is this widget's child and owns the window.
+  QWidget* FContainer = nullptr;
+  TGLSceneWindow* FWindow = nullptr;
 };
