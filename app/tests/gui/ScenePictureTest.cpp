@@ -72,4 +72,28 @@ TEST_F(ScenePicture, HullIsSemiTransparent) {
   EXPECT_EQ(scene.pixelColor(ball), withoutGround.pixelColor(ball));
 }
 
+// The world origin's axes show where they are, beyond the robot that stands on the origin: the X
+// and Z axes along the ground's top face, the Y axis above the hull.
+TEST_F(ScenePicture, WorldOriginAxesShowBesideTheRobot) {
+  const QImage with = Picture();
+  form->GLWorldOrigin->SetShowAxes(false);
+  const QImage without = Picture();
+  form->GLWorldOrigin->SetShowAxes(true);
+  const struct {
+    const char* name;
+    glm::vec3 at;
+    QColor colour;
+  } axes[] = {{"X", {22, 0, 0}, Qt::red}, {"Y", {0, 24, 0}, Qt::green}, {"Z", {0, 0, 24}, Qt::blue}};
+  for (const auto& axis : axes) {
+    // Pixels that the line turned toward its colour: nearer to it than without the axes.
+    const QPoint centre = PixelOf(axis.at);
+    int shown = 0;
+    for (int y = centre.y() - 2; y <= centre.y() + 2; ++y)
+      for (int x = centre.x() - 2; x <= centre.x() + 2; ++x)
+        shown +=
+            Difference(with.pixelColor(x, y), axis.colour) + 40 < Difference(without.pixelColor(x, y), axis.colour);
+    EXPECT_GT(shown, 0) << axis.name << " axis";
+  }
+}
+
 }  // namespace
