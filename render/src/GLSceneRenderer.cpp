@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
 
 #include "MeshLists.h"
 #include "ObjectDrawing.h"
@@ -65,6 +66,41 @@ void DrawItems(const std::vector<TDrawItem>& items, const glm::mat4& view, TMesh
   }
 }
 
+// The primitives' meshes are closed, with counter-clockwise faces seen from outside: from outside,
+// only their front faces can show, and a back face drawn would only be hidden again, sample by
+// sample, by the front face before it (the ground's bottom face covers nearly as much of the
+// picture as its top). Free forms from model files promise neither, so they keep both sides.
+bool IsClosedPrimitive(const TGLBaseSceneObject& object) {
+  switch (object.Kind()) {
+    case okCube:
+    case okSphere:
+    case okCylinder:
+    case okTorus:
+    case okArrowLine:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Opaque objects: closed primitives without their back faces. A mirroring matrix turns the
+// winding round, so its front faces are the clockwise ones.
+void DrawOpaqueItems(const std::vector<TDrawItem>& items, const glm::mat4& view, TMeshLists& meshes) {
+  glCullFace(GL_BACK);
+  for (const TDrawItem& item : items) {
+    if (IsClosedPrimitive(*item.object)) {
+      glEnable(GL_CULL_FACE);
+      glFrontFace(glm::determinant(glm::mat3(item.absolute)) < 0.0f ? GL_CW : GL_CCW);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
+    glLoadMatrixf(glm::value_ptr(view * item.absolute));
+    DrawObject(*item.object, meshes);
+  }
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+}
+
 void DrawAxesItems(const std::vector<TDrawItem>& items, const glm::mat4& view) {
   const glm::mat4 pulled = glm::scale(glm::mat4(1.0f), glm::vec3(kAxesPull)) * view;
   for (const TDrawItem& item : items) {
@@ -111,7 +147,7 @@ void TGLSceneRenderer::Render(const TGLBaseSceneObject& root, const TGLCamera& c
   SetUpFixedFunctionState();
   LoadCameraMatrices(projection, viewMatrix);
   SetUpLights(contents.lights, viewMatrix);
-  DrawItems(contents.opaque, viewMatrix, *FMeshLists);
+  DrawOpaqueItems(contents.opaque, viewMatrix, *FMeshLists);
   DrawAxesItems(contents.axes, viewMatrix);
   DrawBlended(contents.blended, viewMatrix, *FMeshLists);
   LoadCameraMatrices(projection, viewMatrix);

@@ -137,6 +137,20 @@ TEST_P(LitCube, FrontFaceTakesTheLightsDiffuseTerm) {
 INSTANTIATE_TEST_SUITE_P(Lights, LitCube, ::testing::ValuesIn(LightCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Back faces of closed primitives are not drawn; a mirroring matrix turns the winding round, and
+// the face toward the light and the camera is still its lit front, not its unlit back.
+TEST_F(SceneRendering, MirroredCubeShowsItsLitFront) {
+  auto* light = Root().AddNewChild<TGLLightSource>();
+  light->SetPosition({0, 0, 20});
+  light->SetSpotDirection({0, 0, -1});
+  light->SetSpotCutOff(30);
+  light->Specular().SetColor(glm::vec4(0, 0, 0, 1));
+  auto* cube = Root().AddNewChild<TGLCube>();
+  cube->Material().FrontProperties().Diffuse().SetColor(glm::vec4(CubeDiffuse, 1));
+  cube->SetMatrix(glm::scale(glm::mat4(1.0f), glm::vec3(-2, 1, 1)));
+  EXPECT_TRUE(ColourNear(At(Render(), {0, 0, 0.5f}), glm::vec3(GlobalAmbient) + CubeDiffuse, 4));
+}
+
 // Each shape's true extent: points on it are drawn, points just beyond it are not.
 struct TShapeCase {
   const char* name;
