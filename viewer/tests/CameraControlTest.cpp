@@ -1,6 +1,9 @@
 #include <string>
 #include <vector>
 
+#include <QStringList>
+#include <QtDebug>
+
 #include <gtest/gtest.h>
 
 #include "viewer/GLCameraControl.h"
@@ -142,6 +145,21 @@ TEST(CameraControl, AssignCopiesTheValuesAndNotTheOwnerOrLaterChanges) {
   EXPECT_EQ(target->DistanceToTargetControlMethod(), cdcmAltMouseBtnMiddle);
   EXPECT_EQ(target->OrbitControlMethod(), cocmCtrlMouseBtnLeft);
   EXPECT_EQ(target->MouseWheelFactor(), -7);
+}
+
+// A control on its own (no view, no reporter) still refuses a conflict, and says so in Qt's log.
+TEST(CameraControl, WithoutAReporterARefusalIsLogged) {
+  static QStringList logged;
+  logged.clear();
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) logged << message;
+  });
+  TGLCameraControl control(nullptr);
+  control.SetOrbitControlMethod(cocmShiftMouseBtnLeft);
+  control.SetDistanceToTargetControlMethod(cdcmShiftMouseBtnLeft);
+  qInstallMessageHandler(nullptr);
+  EXPECT_EQ(control.DistanceToTargetControlMethod(), cdcmMouseWheel);
+  EXPECT_EQ(logged, QStringList{SCameraControlConflict});
 }
 
 TEST(ShiftState, CombinesKeysAndButtonsIntoOneByte) {
