@@ -45,10 +45,19 @@ TEST(TestWorld, ResetWorldPutsRobotAndBallBack) {
   EXPECT_LT(glm::length(glm::vec3(chassis[0]) - glm::vec3(1, 0, 0)), 1e-4f);
 }
 
+// The ball starts resting on the pillar's top face, centred on its axis, and stays there, also once
+// "Reset world" has put it back.
 TEST(TestWorld, TheBallStaysOnThePillarWhileTheRobotIdles) {
   Bench bench;
-  Frames(bench.world, "", 120);  // 10 s of simulated time
-  EXPECT_LT(glm::length(Position(bench.world.BallBody()) - glm::vec3(40, 10, 0)), 0.05f);
+  const glm::vec3 start = Position(bench.world.BallBody());
+  ASSERT_LT(glm::length(start - glm::vec3(40, 10, 0)), 1e-4f);
+  for (int frame = 1; frame <= 120; ++frame) {  // 10 s of simulated time
+    Frames(bench.world, "", 1);
+    ASSERT_LT(glm::length(Position(bench.world.BallBody()) - start), 0.05f) << "frame " << frame;
+  }
+  bench.world.ResetWorld();
+  Frames(bench.world, "", 24);
+  EXPECT_LT(glm::length(Position(bench.world.BallBody()) - start), 0.05f);
 }
 
 TEST(TestWorld, WithoutItsHullFileTheRobotStaysUnbuiltAndTheRestRuns) {
