@@ -268,7 +268,8 @@ class BadInput : public ::testing::Test {
     std::filesystem::create_directories(Dir() + "/robot3.3ds");
     std::ofstream(Dir() + "/drive.txt") << "0 S\n0.05 Q\n";
     // A hull whose corners lie at +-1e19: the engine's numbers overflow in its first step.
-    T3DSMesh far{"Chassis"};
+    T3DSMesh far;
+    far.name = "Chassis";
     for (int i = 0; i < 8; ++i)
       far.vertices.push_back(glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1) * 1e19f);
     far.faces = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
