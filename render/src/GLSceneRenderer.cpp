@@ -71,16 +71,7 @@ void DrawItems(const std::vector<TDrawItem>& items, const glm::mat4& view, TMesh
 // sample, by the front face before it (the ground's bottom face covers nearly as much of the
 // picture as its top). Free forms from model files promise neither, so they keep both sides.
 bool IsClosedPrimitive(const TGLBaseSceneObject& object) {
-  switch (object.Kind()) {
-    case okCube:
-    case okSphere:
-    case okCylinder:
-    case okTorus:
-    case okArrowLine:
-      return true;
-    default:
-      return false;
-  }
+  return DrawsASurface(object) && object.Kind() != okFreeForm;
 }
 
 // Opaque objects: closed primitives without their back faces. A mirroring matrix turns the

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "SceneTraversal.h"
 #include "scene/GLCustomSceneObject.h"
 #include "scene/GLObjects.h"
 
@@ -51,22 +52,9 @@ void DrawAxisLines(float size) {
 }  // namespace
 
 void DrawObject(const TGLBaseSceneObject& object, TMeshLists& meshes) {
-  switch (object.Kind()) {
-    case okCube:
-    case okSphere:
-    case okCylinder:
-    case okTorus:
-    case okArrowLine:
-    case okFreeForm:
-      ApplyMaterial(static_cast<const TGLCustomSceneObject&>(object).Material());
-      meshes.Draw(object);
-      break;
-    case okDummyCube:
-    case okBaseObject:
-    case okLightSource:
-    case okCamera:
-      break;
-  }
+  if (!DrawsASurface(object)) return;
+  ApplyMaterial(static_cast<const TGLCustomSceneObject&>(object).Material());
+  meshes.Draw(object);
 }
 
 void DrawAxes(const TGLBaseSceneObject& object) {

@@ -3,8 +3,6 @@
 #include "scene/GLCustomSceneObject.h"
 #include "scene/GLObjects.h"
 
-namespace {
-
 bool DrawsASurface(const TGLBaseSceneObject& object) {
   switch (object.Kind()) {
     case okCube:
@@ -22,6 +20,8 @@ bool DrawsASurface(const TGLBaseSceneObject& object) {
   }
   return false;
 }
+
+namespace {
 
 bool IsBlended(const TGLBaseSceneObject& object) {
   const auto* custom = dynamic_cast<const TGLCustomSceneObject*>(&object);

@@ -25,6 +25,10 @@ struct TSceneContents {
   std::vector<TLightItem> lights;  // in tree order
 };
 
+// True for the objects that draw a lit surface of their own (primitives and free forms); dummy
+// cubes, lights and cameras draw none.
+bool DrawsASurface(const TGLBaseSceneObject& object);
+
 // Everything visible under root (root included) that draws something, with absolute matrices.
 // A hidden object hides its whole subtree, lights included.
 TSceneContents CollectSceneContents(const TGLBaseSceneObject& root);
