@@ -1,40 +1,25 @@
 // vorlix-sim as a user runs it: --help and --version, misuse named, another scene description.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "cli/ProgramOutput.h"
 #include "cli/Version.h"
 
 namespace {
 
-struct TOutput {
-  int status = -1;
-  std::string text;  // standard output, then standard error
-};
-
 // Runs vorlix-sim with arguments (shell words) from the folder of robot3.3ds.
-TOutput Sim(const std::string& arguments) {
-  TOutput output;
-  const std::string command = std::string(VORLIX_SIM) + " " + arguments + " </dev/null 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.text.append(buffer, n);
-  const int status = pclose(pipe);
-  output.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return output;
-}
+TProgramOutput Sim(const std::string& arguments) { return RunProgram(std::string(VORLIX_SIM) + " " + arguments); }
 
 TEST(CommandLine, HelpAndVersionSucceed) {
-  const TOutput version = Sim("--version");
+  const TProgramOutput version = Sim("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.text, std::string("vorlix-sim ") + kVorlixVersion + "\n");
   for (const char* help : {"--help", "run --help", "mesh -h"}) {
-    const TOutput output = Sim(help);
+    const TProgramOutput output = Sim(help);
     EXPECT_EQ(output.status, 0) << help;
     EXPECT_NE(output.text.find("Usage: vorlix-sim"), std::string::npos) << help << ": " << output.text;
   }
@@ -56,7 +41,7 @@ TEST(CommandLine, AMisuseIsStatusTwoAndNamesWhatIsWrong) {
       {"run one.txt two.txt", "two.txt"},
   };
   for (const auto& c : cases) {
-    const TOutput output = Sim(c.arguments);
+    const TProgramOutput output = Sim(c.arguments);
     EXPECT_EQ(output.status, 2) << c.arguments;
     EXPECT_EQ(output.text.rfind("vorlix-sim: ", 0), 0u) << c.arguments << ": " << output.text;
     EXPECT_NE(output.text.find(c.named), std::string::npos) << c.arguments << ": " << output.text;
@@ -66,9 +51,9 @@ TEST(CommandLine, AMisuseIsStatusTwoAndNamesWhatIsWrong) {
 // The stored scene as a file drives exactly as the one compiled in; a broken copy is an error
 // that names the file and the place in it.
 TEST(CommandLine, RunsInTheSceneDescriptionItIsGiven) {
-  const TOutput stored = Sim("run --duration 1");
+  const TProgramOutput stored = Sim("run --duration 1");
   ASSERT_EQ(stored.status, 0) << stored.text;
-  const TOutput fromFile = Sim(std::string("run --duration 1 --scene ") + VORLIX_STORED_SCENE);
+  const TProgramOutput fromFile = Sim(std::string("run --duration 1 --scene ") + VORLIX_STORED_SCENE);
   EXPECT_EQ(fromFile.status, 0);
   EXPECT_EQ(fromFile.text, stored.text);
 
@@ -79,12 +64,12 @@ TEST(CommandLine, RunsInTheSceneDescriptionItIsGiven) {
   scene.replace(scene.find(ground), ground.size(), "\"CubeHeight\": \"ten\"");
   const std::string broken = ::testing::TempDir() + "vorlix-broken.scene.json";
   std::ofstream(broken) << scene;
-  const TOutput error = Sim("run --duration 1 --scene " + broken);
+  const TProgramOutput error = Sim("run --duration 1 --scene " + broken);
   EXPECT_EQ(error.status, 1);
   EXPECT_EQ(error.text, "vorlix-sim: " + broken + ": GLGround.CubeHeight: expected a number, found a text\n");
   std::filesystem::remove(broken);
 
-  const TOutput missing = Sim("run --duration 1 --scene no-such.scene.json");
+  const TProgramOutput missing = Sim("run --duration 1 --scene no-such.scene.json");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.text.find("no-such.scene.json"), std::string::npos) << missing.text;
 }
