@@ -69,20 +69,19 @@ TEST_F(KeyboardDriving, HoldingSMovesTowardMinusXAndReleasingStops) {
 }
 
 TEST_F(KeyboardDriving, QPivotsAboutTheBrakedRightWheel) {
-  const float yaw = Yaw();
   const glm::vec3 left = WheelPosition(0), right = WheelPosition(1);
-  // A slow machine's long frames can carry the pivot well past 10 degrees, so the turn is added up
-  // as it goes; the braked wheel may move 1.5 per quarter turn.
-  float turned = 0, last = yaw;
+  // The braked wheel is followed only while Q is held: the sudden stop after the release slides
+  // the whole robot, and a slow machine's long frames make that stop a longer slide. Sampled once
+  // a frame, the turn is added up as it goes.
+  float turned = 0, last = Yaw(), rightWheelMoved = 0;
   ASSERT_TRUE(HoldUntil(Qt::Key_Q, [&] {
     turned += std::abs(std::remainder(Yaw() - last, 360.0f));
     last = Yaw();
+    rightWheelMoved = std::max(rightWheelMoved, glm::distance(WheelPosition(1), right));
     return turned > 10.0f;
   }));
-  WaitFrames(10);
-  turned += std::abs(std::remainder(Yaw() - last, 360.0f));
   EXPECT_GT(glm::distance(WheelPosition(0), left), 1.5f);
-  EXPECT_LT(glm::distance(WheelPosition(1), right), 1.5f * std::max(1.0f, turned / 90.0f)) << "turned " << turned;
+  EXPECT_LT(rightWheelMoved, 1.5f) << "turned " << turned;
 }
 
 TEST_F(KeyboardDriving, KeysActWhicheverControlHasTheFocus) {
@@ -113,15 +112,21 @@ TEST_F(KeyboardDriving, ResetWorldPutsRobotAndRollingBallBack) {
   ASSERT_GT(glm::distance(glm::vec3(BodyMatrix(form->World().BallBody())[3]), glm::vec3(ballAtStart[3])), 1.0f);
   ASSERT_GT(glm::distance(ChassisPosition(), glm::vec3(chassisAtStart[3])), 1.0f);
 
+  // Give the ball a known velocity right before the click: on a slow build ten frames can be many
+  // simulated seconds, long enough for the first push to have rolled out.
+  const float rolling[3] = {3.0f, -1.0f, -2.0f};
+  NewtonBodySetVelocity(form->World().BallBody(), rolling);
   QTest::mouseClick(form->Button1, Qt::LeftButton);
   EXPECT_EQ(BodyMatrix(form->World().BallBody()), ballAtStart);
   const glm::mat4 chassis = BodyMatrix(Chassis());
   for (int axis = 0; axis < 4; ++axis)
     EXPECT_LT(glm::distance(glm::vec3(chassis[axis]), glm::vec3(chassisAtStart[axis])), 1e-4f) << "column " << axis;
-  // The ball keeps its velocity.
+  // Reset moves bodies and changes no velocity.
   float velocity[3];
   NewtonBodyGetVelocity(form->World().BallBody(), velocity);
-  EXPECT_GT(glm::length(glm::vec3(velocity[0], velocity[1], velocity[2])), 1.0f);
+  EXPECT_LT(
+      glm::distance(glm::vec3(velocity[0], velocity[1], velocity[2]), glm::vec3(rolling[0], rolling[1], rolling[2])),
+      1e-5f);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ void MainWindowFixture::WaitFrames(int n) {
   const auto target = Frames() + n;
   QElapsedTimer timer;
   timer.start();
-  while (Frames() < target && timer.elapsed() < 10000) QTest::qWait(2);
+  while (Frames() < target && timer.elapsed() < 60000) QTest::qWait(2);
   ASSERT_GE(Frames(), target) << "the frame clock stopped";
 }
 

@@ -28,8 +28,9 @@ class MainWindowFixture : public ::testing::Test {
   // Shows the window as the program does (FormShow runs inside) and waits until it is on screen
   // and has ticked twice.
   void OpenWindow();
-  // Lets the event loop run until the frame clock has ticked n more times; fails after 10 s.
-  // Frames()'s count: ticks whose handler returned.
+  // Lets the event loop run until the frame clock has ticked n more times; fails after 60 s, long
+  // enough for a sanitizer build sharing the cores with another window test, whose frames can
+  // take most of a second. Frames()'s count: ticks whose handler returned.
   void WaitFrames(int n);
   std::int64_t Frames() const { return probe->Timings().frames; }
 
