@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "OutlineSegments.h"
 #include "physics/Newton.h"
 
 namespace {
@@ -15,6 +16,9 @@ namespace {
 // outlines behind the ball, the wheels or the ground's top stay hidden; from about 0.95, lines
 // behind the robot's thin parts show through.
 constexpr float kOverlayPull = 0.995f;
+
+// The segments of the overlay being drawn; kept between frames for its memory.
+TOutlineSegments GSegments;
 
 }  // namespace
 
@@ -30,9 +34,14 @@ void DrawColliderOverlay(const std::function<void()>& drawColliders) {
   glLoadIdentity();
   glScalef(kOverlayPull, kOverlayPull, kOverlayPull);
   glMultMatrixf(view);
-  glBegin(GL_LINES);
+  GSegments.Clear();
   drawColliders();
-  glEnd();
+  const auto& segments = GSegments.Unique();
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, segments.data());
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(2 * segments.size()));
+  glPopClientAttrib();
   glPopMatrix();
   glPopAttrib();
 }
@@ -40,5 +49,6 @@ void DrawColliderOverlay(const std::function<void()>& drawColliders) {
 void DrawBodyCollision(NewtonBody* body) { NewtonBodyForEachPolygonDo(body, DrawCollisionPolygon); }
 
 void DrawCollisionPolygon(NewtonBody*, int vertexCount, const float* faceVertices) {
-  EmitPolygonOutline(vertexCount, faceVertices, [](float x, float y, float z) { glVertex3f(x, y, z); });
+  EmitPolygonOutline(vertexCount, faceVertices,
+                     [](const glm::vec3& from, const glm::vec3& to) { GSegments.Add(from, to); });
 }
