@@ -28,7 +28,9 @@ class TetrahedronFile {
   const std::string& Path() const { return FPath; }
 
  private:
-  std::string FPath = ::testing::TempDir() + "vorlix-report-tetrahedron.3ds";
+  // One file per test: CTest runs the tests of this file side by side, each in its own process.
+  std::string FPath = ::testing::TempDir() + "vorlix-report-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".3ds";
 };
 
 nlohmann::ordered_json Report(const std::string& path, bool& ok) {
