@@ -38,6 +38,8 @@ NewtonCollision* Register(NewtonWorld* world, std::unique_ptr<btConvexShape> cor
 
 // Bullet's hull keeps its margin outside the points; a thin margin keeps the shape true to its points.
 constexpr btScalar kHullMargin = btScalar(0.01);
+// Slices around an ellipsoid whose hull collides (24 slices, 12 stacks).
+constexpr int kEllipsoidHullSlices = 24;
 
 NewtonCollision* MakeHull(NewtonWorld* world, const std::vector<btVector3>& points, const float* offsetMatrix) {
   ConvexHull hull = ComputeConvexHull(points);
@@ -62,10 +64,13 @@ NewtonCollision* NewtonCreateBox(NewtonWorld* world, float dx, float dy, float d
 NewtonCollision* NewtonCreateSphere(NewtonWorld* world, float rx, float ry, float rz, const float* offsetMatrix) {
   const btVector3 radii(std::fabs(rx), std::fabs(ry), std::fabs(rz));
   if (radii.x() == radii.y() && radii.y() == radii.z())
-    return Register(world, std::make_unique<btSphereShape>(radii.x()), EllipsoidFaces(radii), offsetMatrix);
-  // An ellipsoid: the hull of its tessellation.
+    return Register(world, std::make_unique<btSphereShape>(radii.x()), EllipsoidFaces(radii, SlicesAround(radii.x())),
+                    offsetMatrix);
+  // An ellipsoid: the hull of its tessellation, as fine as for the largest sphere whatever its size,
+  // since it is the shape that collides.
   std::vector<btVector3> points;
-  for (const auto& face : EllipsoidFaces(radii)) points.insert(points.end(), face.begin(), face.end());
+  for (const auto& face : EllipsoidFaces(radii, kEllipsoidHullSlices))
+    points.insert(points.end(), face.begin(), face.end());
   return MakeHull(world, points, offsetMatrix);
 }
 

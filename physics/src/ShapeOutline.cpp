@@ -2,20 +2,31 @@
 
 #include <LinearMath/btConvexHullComputer.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vxphys {
 namespace {
 
-constexpr int kSlices = 24;  // around a round shape
-constexpr int kStacks = 12;  // from pole to pole
+// Round shapes are cut into edges of about the length that the bench's ball (radius 8) gets from
+// 24 slices: a small shape gets fewer, down to 12 slices, so that a caster of radius 1, a few
+// pixels across, is not outlined with 550 lines. Every line costs a software rasteriser the same
+// setup however short it is. Counts stay multiples of 4, so the extremes on the axes are vertices.
+constexpr btScalar kOutlineEdgeLength = btScalar(2 * M_PI * 8 / 24);
+constexpr int kFewestSlices = 12;
+constexpr int kMostSlices = 24;
 // A hull enclosing less than this share of its diagonal's cube is flat: a plane of points that
 // the computer's rounding thickened.
 constexpr btScalar kLeastHullVolume = btScalar(1e-9);
 
-btScalar SliceAngle(int i) { return btScalar(2.0 * M_PI * i / kSlices); }
+btScalar SliceAngle(int i, int slices) { return btScalar(2.0 * M_PI * i / slices); }
 
 }  // namespace
+
+int SlicesAround(btScalar radius) {
+  const int slices = 4 * int(std::ceil(btScalar(2 * M_PI) * radius / kOutlineEdgeLength / 4));
+  return std::clamp(slices, kFewestSlices, kMostSlices);
+}
 
 std::vector<Polygon> BoxFaces(const btVector3& h) {
   auto corner = [&](int sx, int sy, int sz) { return btVector3(sx * h.x(), sy * h.y(), sz * h.z()); };
@@ -30,19 +41,20 @@ std::vector<Polygon> BoxFaces(const btVector3& h) {
   };
 }
 
-std::vector<Polygon> EllipsoidFaces(const btVector3& r) {
+std::vector<Polygon> EllipsoidFaces(const btVector3& r, int slices) {
+  const int stacks = slices / 2;
   auto point = [&](int stack, int slice) {
-    const btScalar polar = btScalar(M_PI * stack / kStacks);
-    const btScalar a = SliceAngle(slice);
+    const btScalar polar = btScalar(M_PI * stack / stacks);
+    const btScalar a = SliceAngle(slice, slices);
     return btVector3(r.x() * std::sin(polar) * std::cos(a), r.y() * std::cos(polar),
                      r.z() * std::sin(polar) * std::sin(a));
   };
   std::vector<Polygon> faces;
-  for (int stack = 0; stack < kStacks; ++stack) {
-    for (int slice = 0; slice < kSlices; ++slice) {
+  for (int stack = 0; stack < stacks; ++stack) {
+    for (int slice = 0; slice < slices; ++slice) {
       Polygon face{point(stack, slice), point(stack, slice + 1), point(stack + 1, slice + 1), point(stack + 1, slice)};
       if (stack == 0) face.erase(face.begin() + 1);  // the pole is one point
-      if (stack == kStacks - 1) face.erase(face.begin() + 2);
+      if (stack == stacks - 1) face.erase(face.begin() + 2);
       faces.push_back(std::move(face));
     }
   }
@@ -51,15 +63,17 @@ std::vector<Polygon> EllipsoidFaces(const btVector3& r) {
 
 std::vector<Polygon> CylinderFaces(btScalar radius, btScalar height) {
   const btScalar h = height / 2;
+  const int slices = SlicesAround(radius);
   auto rim = [&](btScalar x, int slice) {
-    return btVector3(x, radius * std::cos(SliceAngle(slice)), radius * std::sin(SliceAngle(slice)));
+    const btScalar a = SliceAngle(slice, slices);
+    return btVector3(x, radius * std::cos(a), radius * std::sin(a));
   };
   std::vector<Polygon> faces;
   Polygon front, back;
-  for (int i = 0; i < kSlices; ++i) {
+  for (int i = 0; i < slices; ++i) {
     faces.push_back({rim(-h, i), rim(-h, i + 1), rim(h, i + 1), rim(h, i)});
     front.push_back(rim(h, i));
-    back.push_back(rim(-h, kSlices - i));
+    back.push_back(rim(-h, slices - i));
   }
   faces.push_back(std::move(front));
   faces.push_back(std::move(back));
@@ -69,21 +83,23 @@ std::vector<Polygon> CylinderFaces(btScalar radius, btScalar height) {
 std::vector<Polygon> ChamferCylinderFaces(btScalar radius, btScalar height) {
   const btScalar tube = height / 2;
   const btScalar core = radius - tube;
-  constexpr int kTubeSegments = 8;  // around the rounded edge, from one flat face to the other
+  const int slices = SlicesAround(radius);
+  const int tubeSegments = SlicesAround(tube) / 2;  // around the rounded edge, from face to face
   auto point = [&](int segment, int slice) {
-    const btScalar t = btScalar(M_PI * segment / kTubeSegments - M_PI / 2);  // -90 to +90 degrees
+    const btScalar t = btScalar(M_PI * segment / tubeSegments - M_PI / 2);  // -90 to +90 degrees
     const btScalar r = core + tube * std::cos(t);
-    return btVector3(tube * std::sin(t), r * std::cos(SliceAngle(slice)), r * std::sin(SliceAngle(slice)));
+    const btScalar a = SliceAngle(slice, slices);
+    return btVector3(tube * std::sin(t), r * std::cos(a), r * std::sin(a));
   };
   std::vector<Polygon> faces;
-  for (int s = 0; s < kTubeSegments; ++s)
-    for (int i = 0; i < kSlices; ++i)
+  for (int s = 0; s < tubeSegments; ++s)
+    for (int i = 0; i < slices; ++i)
       faces.push_back({point(s, i), point(s, i + 1), point(s + 1, i + 1), point(s + 1, i)});
   if (core > 0) {
     Polygon front, back;
-    for (int i = 0; i < kSlices; ++i) {
-      front.push_back(point(kTubeSegments, i));
-      back.push_back(point(0, kSlices - i));
+    for (int i = 0; i < slices; ++i) {
+      front.push_back(point(tubeSegments, i));
+      back.push_back(point(0, slices - i));
     }
     faces.push_back(std::move(front));
     faces.push_back(std::move(back));

@@ -1,6 +1,6 @@
 #pragma once
 // Faces of the engine's shapes, in the shape's own frame, each a convex polygon in order around it.
-// Round shapes are tessellated finely enough to look round when drawn as outlines.
+// Round shapes are tessellated finely enough to look round when drawn as outlines, and no finer.
 #include <vector>
 
 #include "Collision.h"
@@ -8,7 +8,11 @@
 namespace vxphys {
 
 std::vector<Polygon> BoxFaces(const btVector3& halfExtents);
-std::vector<Polygon> EllipsoidFaces(const btVector3& radii);
+// How many slices go around a circle of this radius: 12 to 24, a multiple of 4.
+int SlicesAround(btScalar radius);
+
+// slices around the Y axis, half as many stacks from pole to pole.
+std::vector<Polygon> EllipsoidFaces(const btVector3& radii, int slices);
 // Along local X.
 std::vector<Polygon> CylinderFaces(btScalar radius, btScalar height);
 // Along local X: a disc of radius (radius - height / 2) swept by a sphere of radius height / 2.

@@ -1,4 +1,6 @@
 // Each shape's world box and its outline faces, with the offsets the bench uses.
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -74,6 +76,39 @@ TEST_P(Shapes, BoxAndOutlineMatchTheShapeAtItsPose) {
   }
 }
 
+// Outlines of round shapes are drawn every frame: edges of about the length the ball's 24 slices
+// give (2 x 8 sin 7.5 degrees = 2.09), so that they look round, and no finer, so that a caster a
+// few pixels across is not hundreds of lines; a huge sphere keeps the ball's 24 slices.
+TEST(RoundOutlines, HaveEdgesOfAboutTheBallsLengthWhateverTheSize) {
+  struct Round {
+    const char* name;
+    std::function<NewtonCollision*(NewtonWorld*)> make;
+    size_t mostFaces;
+    float longestEdge;
+  };
+  const Round rounds[] = {
+      {"caster", [](NewtonWorld* w) { return NewtonCreateSphere(w, 1, 1, 1, nullptr); }, 12 * 6, 2.1f},
+      {"ball", [](NewtonWorld* w) { return NewtonCreateSphere(w, 8, 8, 8, nullptr); }, 24 * 12, 2.1f},
+      {"pillar", [](NewtonWorld* w) { return NewtonCreateCylinder(w, 5, 2, nullptr); }, 16 + 2, 2.1f},
+      {"wheel", [](NewtonWorld* w) { return NewtonCreateChamferCylinder(w, 5, 2, nullptr); }, 16 * 6 + 2, 2.1f},
+      {"huge ball", [](NewtonWorld* w) { return NewtonCreateSphere(w, 100, 100, 100, nullptr); }, 24 * 12, 26.2f},
+  };
+  for (const Round& round : rounds) {
+    WorldPtr world = MakeWorld();
+    NewtonBody* body = MakeBody(world.get(), round.make(world.get()), Identity());
+    faces.clear();
+    NewtonBodyForEachPolygonDo(body, CollectFace);
+    float longest = 0;
+    for (const auto& face : faces)
+      for (size_t i = 0; i < face.size(); ++i) {
+        const Vec3 edge = Sub(face[(i + 1) % face.size()], face[i]);
+        longest = std::max(longest, std::sqrt(Dot(edge, edge)));
+      }
+    EXPECT_LE(faces.size(), round.mostFaces) << round.name;
+    EXPECT_LT(longest, round.longestEdge) << round.name;
+  }
+}
+
 std::vector<float> CubeCloud() {
   std::vector<float> points;
   for (int i = 0; i < 8; ++i)
@@ -113,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 Translation(40, 1, 0),
                                 {35, 0, -5},
                                 {45, 2, 5},
-                                20},
+                                18},
                       ShapeCase{"WheelChamferCylinderLiesAlongZ",
                                 [](NewtonWorld* w) {
                                   return NewtonCreateChamferCylinder(w, 5, 2, kQuarterTurnAboutZ.data());
