@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Collision.h"
+#include "HingeAlignedFrictionSolver.h"
 #include "physics/Newton.h"
 
 namespace vxphys {
@@ -107,7 +108,7 @@ struct NewtonWorld {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
-  btMultiBodyConstraintSolver solver;
+  vxphys::HingeAlignedFrictionSolver solver;
   btMultiBodyDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
 
   std::vector<std::unique_ptr<NewtonBody>> bodies;  // in creation order

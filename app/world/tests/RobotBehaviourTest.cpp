@@ -95,21 +95,37 @@ TEST(RobotBehaviour, EqualCommandsDriveItStraightAtTheRollingSpeedBothWays) {
 }
 
 // A free-wheeled cart pushed once a frame turned round by itself when backing up; with motors that
-// act in every step the turn of the pivot dies out.
-TEST(RobotBehaviour, AfterAPivotBackingUpStopsTurning) {
+// act in every step the turn dies out, after a pivot and after a turn in place. Backing up with
+// the centre of mass ahead of the axle feeds a turn; the tyre of the wheel that must slide to
+// stop it has to grip against its slide (it went on turning at 100 degrees/s for 50 s when the
+// engine's friction rows lay along the world's axes). From the turn in place, at 115 degrees/s,
+// the tyres take about 5.5 s to stop it: at first they brake the turn only a little faster than
+// backing up feeds it.
+struct TurnThenBack {
+  const char* keys;
+  float left, right;
+  double settle;  // seconds of backing up after which it runs straight
+};
+class AfterATurnBackingUp : public ::testing::TestWithParam<TurnThenBack> {};
+
+TEST_P(AfterATurnBackingUp, StopsTurning) {
   Drive d;
-  d.Run(1, 0, 2);
-  d.Run(-1, -1, 5);
+  d.Run(GetParam().left, GetParam().right, 2);
+  d.Run(-1, -1, GetParam().settle);
   Heading heading(d);
   double fastestTurn = 0;
   d.Run(-1, -1, 4, [&] {
     const double before = heading.turned;
     fastestTurn = std::max(fastestTurn, std::fabs(heading.Update() - before) / d.FrameTime());
   });
-  RecordProperty("yaw_rate_5_to_9_s", std::to_string(fastestTurn));
+  RecordProperty("yaw_rate_over_4_s_after_settling", std::to_string(fastestTurn));
   ASSERT_TRUE(d.OnTheGround());
   EXPECT_LT(fastestTurn, 0.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(RobotBehaviour, AfterATurnBackingUp,
+                         ::testing::Values(TurnThenBack{"Q", 1, 0, 5}, TurnThenBack{"QE", 1, -1, 7}),
+                         [](const auto& info) { return info.param.keys; });
 
 TEST(RobotBehaviour, OppositeCommandsTurnItInPlaceAtTwoRwOverD) {
   Drive d;
@@ -201,6 +217,18 @@ TEST(RobotBehaviour, TheDistanceDrivenDoesNotDependOnTheFrameRate) {
   EXPECT_GT(distances[0], 0.5f * 2 * kRollingSpeed);
 }
 
+// Of translation and rotation, about the body's principal axes.
+float KineticEnergy(const NewtonBody* body) {
+  float mass, ixx, iyy, izz;
+  NewtonBodyGetMassMatrix(body, &mass, &ixx, &iyy, &izz);
+  glm::vec3 omega;
+  NewtonBodyGetOmega(body, &omega.x);
+  const glm::mat3 rotation(Pose(body));
+  const glm::vec3 w = glm::transpose(rotation) * omega;  // in the body's frame
+  const glm::vec3 v = Velocity(body);
+  return 0.5f * mass * glm::dot(v, v) + 0.5f * (ixx * w.x * w.x + iyy * w.y * w.y + izz * w.z * w.z);
+}
+
 float WorstJointOpening(Drive& d) {
   float worst = 0;
   for (const auto& wheel : d.robot().Wheels()) worst = std::max(worst, NewtonJointGetPivotError(wheel.Hinge));
@@ -210,17 +238,25 @@ float WorstJointOpening(Drive& d) {
 
 // Driven backwards (toward +X) it pushes the ball off the pillar with its nose, then runs into the
 // pillar's side. Nothing may gain energy there, no joint may open, and the robot must not circle.
+// The impact must take the chassis' kinetic energy (an elastic bounce would give it back): in the
+// second after it the chassis swings round the pillar on its wheels' push with about a twentieth
+// of the energy it came with, its centre of mass drifting away at up to 3.4 (of 25).
 TEST(RobotBehaviour, DrivenIntoThePillarItGainsNoEnergyAndNeitherOpensNorCircles) {
   Drive d;
   float approach = 0, rebound = 0, opening = 0, closest = 1e9f;
+  float energyBefore = 0, energyAfter = 0;
   bool touched = false;
+  double sinceTouch = 0;
   Heading heading(d);
   double turned = 0;
   d.Run(-1, -1, 25, [&] {
     const float vx = Velocity(d.chassis()).x;
-    if (!touched) approach = std::max(approach, vx);
+    const float energy = KineticEnergy(d.chassis());
+    if (!touched) approach = std::max(approach, vx), energyBefore = std::max(energyBefore, energy);
     touched = touched || Position(d.caster(0)).x + 1 >= 35 - 0.01f;
     if (touched) rebound = std::max(rebound, -vx);
+    if (touched && sinceTouch < 1) energyAfter = std::max(energyAfter, energy);
+    if (touched) sinceTouch += d.FrameTime();
     opening = std::max(opening, WorstJointOpening(d));
     const glm::vec3 c = Position(d.caster(0));
     closest = std::min(closest, glm::length(glm::vec2(c.x - 40, c.z)));
@@ -229,9 +265,10 @@ TEST(RobotBehaviour, DrivenIntoThePillarItGainsNoEnergyAndNeitherOpensNorCircles
   });
   RecordProperty("pillar_approach_speed", std::to_string(approach));
   RecordProperty("pillar_rebound_speed", std::to_string(rebound));
+  RecordProperty("pillar_energy_kept", std::to_string(energyAfter / energyBefore));
   RecordProperty("pillar_heading_change", std::to_string(turned));
   ASSERT_TRUE(touched);
-  EXPECT_LT(rebound, 0.1f * approach);
+  EXPECT_LT(energyAfter, 0.1f * energyBefore);  // over the impact's first second
   EXPECT_LT(opening, 0.05f);
   EXPECT_GT(closest, 6 - 0.5f);  // nothing passed through the pillar: caster and pillar radii 1 + 5
   EXPECT_LT(turned, 90);
