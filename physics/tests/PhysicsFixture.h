@@ -41,6 +41,15 @@ inline Matrix Rotation(int axis, float angle, float x = 0, float y = 0, float z 
   return m;
 }
 
+// a then b, in the row-vector convention of the engine's matrices (row 3 the position).
+inline Matrix Multiply(const Matrix& a, const Matrix& b) {
+  Matrix m{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      for (int k = 0; k < 4; ++k) m[i * 4 + j] += a[i * 4 + k] * b[k * 4 + j];
+  return m;
+}
+
 inline Matrix BodyMatrix(const NewtonBody* body) {
   Matrix m;
   NewtonBodyGetMatrix(body, m.data());
@@ -100,7 +109,8 @@ inline void Simulate(NewtonWorld* world, float seconds, float step = 0.01f) {
 namespace vxtest {
 
 // A small two-wheeled cart on the ground: a chassis box under weight, two chamfer-cylinder wheels
-// on hinges along Z, and a light caster ball under the tail.
+// on hinges along Z, and a light caster ball under the tail; turned by yaw (radians) about the
+// world's Y axis through the origin, so that it rolls along (cos yaw, 0, -sin yaw).
 struct Cart {
   NewtonBody* chassis;
   NewtonBody* wheels[2];
@@ -109,28 +119,34 @@ struct Cart {
   NewtonJoint* ball;
 };
 
-inline Cart MakeCart(NewtonWorld* world) {
+inline Cart MakeCart(NewtonWorld* world, float yaw = 0) {
+  const Matrix turn = Rotation(1, yaw);
+  auto place = [&](const Matrix& pose) { return Multiply(pose, turn); };
+  auto point = [&](float x, float y, float z) {
+    const Matrix m = place(Translation(x, y, z));
+    return Vec3{m[12], m[13], m[14]};
+  };
   Cart cart{};
-  cart.chassis = MakeBody(world, NewtonCreateBox(world, 20, 4, 16, nullptr), Translation(-3, 6, 0), 15,
+  cart.chassis = MakeBody(world, NewtonCreateBox(world, 20, 4, 16, nullptr), place(Translation(-3, 6, 0)), 15,
                           {15 * (16 + 256) / 12.0f, 15 * (400 + 256) / 12.0f, 15 * (400 + 16) / 12.0f});
   const Matrix wheelOffset = Rotation(2, float(M_PI / 2));
   NewtonCollision* wheel = NewtonCreateChamferCylinder(world, 5, 2, wheelOffset.data());
-  const float pin[3] = {0, 0, 1};
+  const Vec3 pin{turn[8], turn[9], turn[10]};  // the cart's Z axis
   for (int i = 0; i < 2; ++i) {
     const float z = i == 0 ? -9.5f : 9.5f;
     NewtonBody* body = NewtonCreateBody(world, wheel);
     NewtonBodySetMassMatrix(body, 0.2f, 2.5f, 79 / 60.0f, 79 / 60.0f);
-    NewtonBodySetMatrix(body, Rotation(0, float(M_PI / 2), 3, 5, z).data());
+    NewtonBodySetMatrix(body, place(Rotation(0, float(M_PI / 2), 3, 5, z)).data());
     NewtonBodySetAutoFreeze(body, 0);
-    const float pivot[3] = {3, 5, z};
+    const Vec3 pivot = point(3, 5, z);
     cart.wheels[i] = body;
-    cart.hinges[i] = NewtonConstraintCreateHinge(world, pivot, pin, body, cart.chassis);
+    cart.hinges[i] = NewtonConstraintCreateHinge(world, pivot.data(), pin.data(), body, cart.chassis);
   }
   NewtonReleaseCollision(world, wheel);
-  cart.caster = MakeBody(world, NewtonCreateSphere(world, 1, 1, 1, nullptr), Translation(-10, 1, 0));
+  cart.caster = MakeBody(world, NewtonCreateSphere(world, 1, 1, 1, nullptr), place(Translation(-10, 1, 0)));
   NewtonBodySetMassMatrix(cart.caster, 0.01f, 0.01f, 0.01f, 0.01f);
-  const float pivot[3] = {-10, 1, 0};
-  cart.ball = NewtonConstraintCreateBall(world, pivot, cart.caster, cart.chassis);
+  const Vec3 pivot = point(-10, 1, 0);
+  cart.ball = NewtonConstraintCreateBall(world, pivot.data(), cart.caster, cart.chassis);
   return cart;
 }
 
