@@ -3,8 +3,6 @@
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
 
-#include <vector>
-
 namespace vxphys {
 namespace {
 
@@ -22,18 +20,18 @@ btVector3 HingeAxle(const btCollisionObject* object) {
 
 void HingeAlignedFrictionSolver::convertContacts(btPersistentManifold** manifolds, int count,
                                                  const btContactSolverInfo& info) {
-  std::vector<btPersistentManifold*> others;
-  std::vector<std::pair<btPersistentManifold*, btVector3>> hinged;
+  FOthers.clear();
+  FHinged.clear();
   for (int i = 0; i < count; ++i) {
     btVector3 axle = HingeAxle(manifolds[i]->getBody0());
     if (axle.isZero()) axle = HingeAxle(manifolds[i]->getBody1());
     if (axle.isZero())
-      others.push_back(manifolds[i]);
+      FOthers.push_back(manifolds[i]);
     else
-      hinged.emplace_back(manifolds[i], axle);
+      FHinged.emplace_back(manifolds[i], axle);
   }
-  btMultiBodyConstraintSolver::convertContacts(others.data(), int(others.size()), info);
-  for (auto& [manifold, axle] : hinged) ConvertHingedLinkContact(manifold, axle, info);
+  btMultiBodyConstraintSolver::convertContacts(FOthers.data(), int(FOthers.size()), info);
+  for (auto& [manifold, axle] : FHinged) ConvertHingedLinkContact(manifold, axle, info);
 }
 
 // As the base solver converts an articulation's contact, with the friction rows along the contact

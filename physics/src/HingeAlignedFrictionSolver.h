@@ -11,6 +11,9 @@
 // effective masses, so the circle clamp keeps the force against the slide.
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
 
+#include <utility>
+#include <vector>
+
 namespace vxphys {
 
 class HingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
@@ -19,6 +22,10 @@ class HingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
 
  private:
   void ConvertHingedLinkContact(btPersistentManifold* manifold, const btVector3& axle, const btContactSolverInfo& info);
+
+  // The step's manifolds, split: kept between steps so that the step allocates nothing.
+  std::vector<btPersistentManifold*> FOthers;
+  std::vector<std::pair<btPersistentManifold*, btVector3>> FHinged;
 };
 
 }  // namespace vxphys
