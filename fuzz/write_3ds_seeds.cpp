@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "Fixtures3DS.h"
+#include "testing/Fixtures3DS.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Bodies in motion: material pairs, angular velocity, placement, sleeping.
-#include "PhysicsFixture.h"
+#include "testing/PhysicsFixture.h"
 
 using namespace vxtest;
 

@@ -1,5 +1,5 @@
 // Ball and hinge joints: pivots hold, joined bodies ignore each other, the brake and free turning.
-#include "PhysicsFixture.h"
+#include "testing/PhysicsFixture.h"
 
 using namespace vxtest;
 

@@ -1,7 +1,7 @@
 // Ownership of bodies, shapes and joints, and the destructor callbacks.
 #include <vector>
 
-#include "PhysicsFixture.h"
+#include "testing/PhysicsFixture.h"
 
 using namespace vxtest;
 

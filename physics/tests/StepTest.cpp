@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "PhysicsFixture.h"
+#include "testing/PhysicsFixture.h"
 
 using namespace vxtest;
 

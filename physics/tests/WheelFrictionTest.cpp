@@ -1,7 +1,7 @@
 // Tyre friction of wheels on hinges: against the slide, whichever way the wheel points.
 #include <cmath>
 
-#include "PhysicsFixture.h"
+#include "testing/PhysicsFixture.h"
 
 using namespace vxtest;
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "KeepGLDriverLoaded.h"
+#include "testing/KeepGLDriverLoaded.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

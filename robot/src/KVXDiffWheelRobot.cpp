@@ -1,6 +1,6 @@
 #include "robot/KVXDiffWheelRobot.h"
 
-#include "physics/BodyCallbacks.h"
+#include "robot/BodyCallbacks.h"
 #include "physics/Newton.h"
 #include "scene/GLObjects.h"
 #include "scene/GLScene.h"

@@ -1,5 +1,5 @@
 // The robot's three ball casters: one on the centre line, two beside the wheels.
-#include "physics/BodyCallbacks.h"
+#include "robot/BodyCallbacks.h"
 #include "physics/Newton.h"
 #include "robot/KVXDiffWheelRobot.h"
 #include "scene/GLObjects.h"

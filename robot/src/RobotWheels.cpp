@@ -3,7 +3,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "physics/BodyCallbacks.h"
+#include "robot/BodyCallbacks.h"
 #include "physics/Newton.h"
 #include "robot/KVXDiffWheelRobot.h"
 #include "scene/GLGeomObjects.h"

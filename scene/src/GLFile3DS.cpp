@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "FileBytes.h"
-#include "MessageFormat.h"
+#include "base/FileBytes.h"
+#include "base/MessageFormat.h"
 #include "SmoothingNormals.h"
 #include "base/Errors.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "FileBytes.h"
+#include "base/FileBytes.h"
 #include "base/Errors.h"
 #include "scene/GLFile3DS.h"
 

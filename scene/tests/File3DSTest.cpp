@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
-#include "Fixtures3DS.h"
-#include "TempDir.h"
+#include "testing/Fixtures3DS.h"
+#include "testing/TempDir.h"
 #include "base/Errors.h"
 #include "scene/GLFile3DS.h"
 

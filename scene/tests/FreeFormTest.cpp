@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Fixtures3DS.h"
-#include "TempDir.h"
+#include "testing/Fixtures3DS.h"
+#include "testing/TempDir.h"
 #include "base/Errors.h"
 #include "scene/GLFile3DS.h"
 #include "scene/GLFreeForm.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
-#include "ModalBoxCloser.h"
+#include "testing/MessageBoxCloser.h"
 #include "ViewerScene.h"
 #include "ui_ConflictingViewer.h"
 #include "ui_StoredViewer.h"
@@ -132,7 +132,7 @@ TEST(StoredViewer, LayoutSetsThePictureAndCameraControlSettings) {
 
 TEST(StoredViewer, SettingsByNameGoThroughTheCheckingSetters) {
   TGLSceneViewerEx viewer;
-  TModalBoxCloser closer;
+  TMessageBoxCloser closer;
   EXPECT_TRUE(viewer.setProperty("distanceToTargetControlMethod", "cdcmAltMouseBtnRight"));
   EXPECT_TRUE(viewer.setProperty("orbitControlMethod", "cocmAltMouseBtnRight"));
   EXPECT_EQ(viewer.CameraControl().DistanceToTargetControlMethod(), cdcmAltMouseBtnRight);
@@ -142,7 +142,7 @@ TEST(StoredViewer, SettingsByNameGoThroughTheCheckingSetters) {
 
 // A stored conflict shows the real error box while the layout loads; the loading goes on.
 TEST(StoredViewer, ConflictInTheLayoutShowsTheErrorBoxAndKeepsTheOldValue) {
-  TModalBoxCloser closer;
+  TMessageBoxCloser closer;
   QWidget form;
   Ui::ConflictingViewer ui;
   ui.setupUi(&form);

@@ -1,0 +1,348 @@
+// The headless tool: drive scripts, hull reports, scripted runs and the command line.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "HeadlessRun.h"
+#include "MeshReport.h"
+#include "tools/File3DSWriter.h"
+#include "world/DriveScript.h"
+#include "base/Seconds.h"
+
+namespace {
+
+std::string ErrorOf(std::istream& in, const TDriveScriptLimits& limits = {}) {
+  try {
+    ParseDriveScript(in, limits);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::string ErrorOf(const std::string& script) {
+  std::istringstream in(script);
+  return ErrorOf(in);
+}
+
+TEST(DriveScript, ReadsKeysResetsAndComments) {
+  std::istringstream in("# a drive\n0 S\n\n1.5 QD\n2 reset\n2 -\n");
+  const auto events = ParseDriveScript(in);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].keys, "S");
+  EXPECT_EQ(events[1].time, 1.5);
+  EXPECT_EQ(events[1].keys, "QD");
+  EXPECT_TRUE(events[2].reset);
+  EXPECT_EQ(events[3].keys, "");
+  EXPECT_FALSE(events[3].reset);
+}
+
+TEST(DriveScript, BadLinesAreErrorsWithTheirLineNumber) {
+  const struct {
+    std::string script;
+    std::string error;
+  } cases[] = {
+      {"0 S\nsoon S\n", "line 2: \"soon\" is not a time in seconds"},
+      {"-1 S\n", "line 1: \"-1\" is not a time in seconds"},
+      {"1 S\n0.5 Q\n", "line 2: times must not go back"},
+      {"1\n", "line 1: expected keys (letters of AQEDZS, or -) or \"reset\" after the time"},
+      {"1 SX\n", "line 1: \"X\" is not a driving key (A, Q, E, D, Z, S)"},
+      {"1 s\n", "line 1: \"s\" is not a driving key (A, Q, E, D, Z, S)"},
+      {"1 S now\n", "line 1: unexpected \"now\""},
+      // Times are decimal numbers of seconds, nothing else.
+      {"0x10 S\n", "line 1: \"0x10\" is not a time in seconds"},
+      {"inf S\n", "line 1: \"inf\" is not a time in seconds"},
+      {"nan S\n", "line 1: \"nan\" is not a time in seconds"},
+      {"+1 S\n", "line 1: \"+1\" is not a time in seconds"},
+      {"1e S\n", "line 1: \"1e\" is not a time in seconds"},
+      {"1e309 S\n", "line 1: \"1e309\" is not a time in seconds"},
+      // Text only, one line at a time.
+      {std::string("0 S\n1 Q\0\n", 10), "line 2: not text (byte 0x00 at column 4)"},
+      {"0 S\x7f\n", "line 1: not text (byte 0x7F at column 4)"},
+      {"# " + std::string(4095, '#') + "\n", "line 1: longer than 4096 bytes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.script), c.error) << c.script.substr(0, 40);
+}
+
+TEST(DriveScript, TinyTimesLineEndsAndTheLongestLineAreAccepted) {
+  std::istringstream in("1e-400 reset\n1e-320 S\r\n.5 Q\n2. D\n1e+1 -\n# " + std::string(4094, '#') + "\n3e1 S");
+  const auto events = ParseDriveScript(in);
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_EQ(events[0].time, 0.0);  // below the smallest double: no time at all
+  EXPECT_TRUE(events[0].reset);
+  EXPECT_EQ(events[1].time, 1e-320);  // a subnormal double
+  EXPECT_EQ(events[1].keys, "S");
+  EXPECT_EQ(events[2].time, 0.5);
+  EXPECT_EQ(events[3].time, 2.0);
+  EXPECT_EQ(events[4].time, 10.0);
+  EXPECT_EQ(events[5].time, 30.0);
+}
+
+// A script without end, of lines that are each fine, stops at the limits.
+TEST(DriveScript, AScriptBeyondItsLimitsIsRefused) {
+  TDriveScriptLimits limits;
+  limits.mostLines = 100;
+  limits.mostBytes = 1000;
+  std::string lines;
+  for (int i = 0; i < 101; ++i) lines += "1 S\n";
+  std::istringstream many(lines);
+  EXPECT_EQ(ErrorOf(many, limits), "line 101: the script has more than 100 lines");
+  std::istringstream large(std::string(1001, '#'));
+  limits.longestLine = 2000;
+  EXPECT_EQ(ErrorOf(large, limits), "line 1: the script is longer than 1000 bytes");
+}
+
+// A stream whose reading fails after its first line, as a disk or a network file system can.
+class TFailingBuffer : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    if (FGiven) throw std::ios_base::failure("device error");
+    FGiven = true;
+    setg(FLine, FLine, FLine + 4);
+    return traits_type::to_int_type(FLine[0]);
+  }
+
+ private:
+  char FLine[5] = "0 S\n";
+  bool FGiven = false;
+};
+
+TEST(DriveScript, AReadErrorIsNotTheEndOfTheScript) {
+  TFailingBuffer buffer;
+  std::istream in(&buffer);
+  EXPECT_EQ(ErrorOf(in), "line 2: read error");
+}
+
+TEST(DriveScript, AScriptFileIsNamedInItsErrors) {
+  const std::string dir = ::testing::TempDir() + "vorlix-script-dir";
+  std::filesystem::create_directories(dir);
+  const std::string bad = ::testing::TempDir() + "vorlix-bad-script.txt";
+  std::ofstream(bad) << "0 S\nlater Q\n";
+  for (const auto& [path, error] : std::vector<std::pair<std::string, std::string>>{
+           {dir, dir + ": is a directory"},
+           {dir + "/none.txt", dir + "/none.txt: cannot open (No such file or directory)"},
+           {bad, bad + ": line 2: \"later\" is not a time in seconds"},
+           {"/dev/zero", "/dev/zero: line 1: not text (byte 0x00 at column 1)"}}) {
+    try {
+      ReadDriveScript(path);
+      ADD_FAILURE() << path << " was read";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), error);
+    }
+  }
+  std::filesystem::remove(bad);
+  std::filesystem::remove(dir);
+}
+
+// Every time on the command line and in scripts is read by ParseSeconds.
+TEST(Seconds, DecimalNumbersOfZeroOrMoreOnly) {
+  const struct {
+    const char* text;
+    std::optional<double> seconds;
+  } cases[] = {
+      {"2", 2.0},    {"0.25", 0.25},     {".5", 0.5},     {"1.", 1.0},         {"1e-3", 1e-3}, {"1E+2", 100.0},
+      {"0", 0.0},    {"1e-320", 1e-320}, {"1e-400", 0.0}, {"0.001e-400", 0.0}, {"0e999", 0.0}, {"1e308", 1e308},
+      {"1e309", {}}, {"1000e306", {}},   {"-1", {}},      {"-0", {}},          {"+1", {}},     {"0x10", {}},
+      {"inf", {}},   {"nan", {}},        {"", {}},        {"1e", {}},          {"e5", {}},     {".", {}},
+      {" 1", {}},    {"1 ", {}},         {"1,5", {}},     {"1e+", {}},         {"1-", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseSeconds(c.text), c.seconds) << '"' << c.text << '"';
+}
+
+// The tests run where the build puts robot3.3ds, beside the executables.
+TEST(MeshReport, DescribesTheMeshesAndTheRobotsHull) {
+  bool ok = false;
+  const std::string report = MeshReport("robot3.3ds", ok);
+  EXPECT_TRUE(ok) << report;
+  EXPECT_EQ(report.find('\n'), std::string::npos);
+  EXPECT_NE(report.find("\"mesh_objects\": [{\"name\": \"Chassis\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"hull\": {\"points\": "), std::string::npos) << report;
+  // The hull lies where the robot puts it: 3 units up and 2 back from the file's coordinates.
+  EXPECT_NE(report.find("\"bbox_min\": [-16, 3, -10]"), std::string::npos) << report;
+}
+
+TEST(MeshReport, NamesTheFileAndTheProblem) {
+  bool ok = true;
+  const std::string report = MeshReport("no-such-hull.3ds", ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(report.rfind("{\"file\": \"no-such-hull.3ds\", \"error\": \"", 0), 0u) << report;
+  EXPECT_NE(report.find("no-such-hull.3ds", 30), std::string::npos) << report;
+}
+
+std::string Drive(const std::string& script, double duration) {
+  std::istringstream in(script);
+  THeadlessRun run;
+  run.duration = duration;
+  std::ostringstream csv;
+  RunHeadless(run, ParseDriveScript(in), csv);
+  return csv.str();
+}
+
+std::vector<double> LastRow(const std::string& csv) {
+  std::istringstream rows(csv.substr(csv.rfind('\n', csv.size() - 2) + 1));
+  std::vector<double> values;
+  std::string cell;
+  while (std::getline(rows, cell, ',')) values.push_back(std::stod(cell));
+  return values;
+}
+
+TEST(HeadlessRun, TheSameScriptGivesTheSameOutputByteForByte) {
+  const std::string script = "0 S\n1 Q\n1.5 reset\n2 -\n";
+  const std::string first = Drive(script, 3);
+  EXPECT_EQ(first, Drive(script, 3));
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1 + 180);  // header and 3 s of frames
+  EXPECT_EQ(first.substr(0, first.find('\n')),
+            "time,chassis_x,chassis_y,chassis_z,chassis_yaw,chassis_tilt,wheel0_x,wheel0_y,wheel0_z,"
+            "wheel1_x,wheel1_y,wheel1_z,ball_x,ball_y,ball_z");
+}
+
+TEST(HeadlessRun, HoldingSDrivesTowardMinusX) {
+  const auto row = LastRow(Drive("0 S\n", 2));
+  EXPECT_NEAR(row[0], 2.0, 1e-9);
+  EXPECT_LT(row[1], -5);          // chassis_x
+  EXPECT_NEAR(row[4], 0, 1);      // yaw: the start, both tyres slipping, turns it by about 0.5
+  EXPECT_NEAR(row[13], 10, 0.1);  // the ball still on its pillar
+}
+
+// A stream whose writes all fail, as on a full disk.
+class TFullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(HeadlessRun, OutputThatCannotBeWrittenFailsTheRun) {
+  TFullBuffer full;
+  std::ostream csv(&full);
+  THeadlessRun run;
+  run.duration = 0.1;
+  try {
+    RunHeadless(run, {}, csv);
+    ADD_FAILURE() << "the run succeeded";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("cannot write the output", 0), 0u) << e.what();
+  }
+}
+
+TEST(HeadlessRun, ALongRunTellsHowFarItIs) {
+  std::ostringstream progress, csv;
+  THeadlessRun run;
+  run.duration = 0.1;
+  run.progress = &progress;
+  run.progressEvery = 0;  // every frame
+  RunHeadless(run, {}, csv);
+  EXPECT_NE(progress.str().find("\rvorlix-sim: frame 1 of 6 (16%)"), std::string::npos) << progress.str();
+  EXPECT_NE(progress.str().find("\rvorlix-sim: frame 6 of 6 (100%)\n"), std::string::npos) << progress.str();
+  EXPECT_EQ(csv.str().find("vorlix-sim"), std::string::npos);
+
+  std::ostringstream quiet;
+  run.progressEvery = 60;  // a run shorter than the period says nothing
+  run.progress = &quiet;
+  RunHeadless(run, {}, csv);
+  EXPECT_EQ(quiet.str(), "");
+}
+
+int ExitStatus(const std::string& arguments) {
+  const int status = std::system((std::string(VORLIX_SIM) + " " + arguments + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CommandLine, ExitStatusTellsSuccessFailureAndMisuse) {
+  EXPECT_EQ(ExitStatus("mesh robot3.3ds"), 0);
+  EXPECT_EQ(ExitStatus("mesh robot3.3ds no-such-hull.3ds"), 1);
+  EXPECT_EQ(ExitStatus("mesh"), 2);
+  EXPECT_EQ(ExitStatus("fly"), 2);
+  EXPECT_EQ(ExitStatus("run --frame zero"), 2);
+  EXPECT_EQ(ExitStatus("run --duration 1 no-such-script"), 1);
+  EXPECT_EQ(ExitStatus("run --duration 0.5 </dev/null"), 0);
+}
+
+// Bad input to vorlix-sim as a user gives it: each ends at once, with a status that is not 0 and a
+// message that names what failed.
+class BadInput : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::filesystem::create_directories(Dir() + "/robot3.3ds");
+    std::ofstream(Dir() + "/drive.txt") << "0 S\n0.05 Q\n";
+    // A hull whose corners lie at +-1e19: the engine's numbers overflow in its first step.
+    T3DSMesh far;
+    far.name = "Chassis";
+    for (int i = 0; i < 8; ++i)
+      far.vertices.push_back(glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1) * 1e19f);
+    far.faces = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                 {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    const std::vector<std::uint8_t> bytes = Write3DS({far});
+    std::ofstream(Dir() + "/far.3ds", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(Dir()); }
+  static std::string Dir() { return ::testing::TempDir() + "vorlix-bad-input"; }
+
+  // Runs "vorlix-sim COMMAND" through the shell, {dir} standing for the directory of the files
+  // above; returns the exit status, and what it wrote on both streams in output.
+  static int Sim(std::string command, std::string& output) {
+    for (size_t at; (at = command.find("{dir}")) != std::string::npos;) command.replace(at, 5, Dir());
+    const std::string out = Dir() + "/output.txt";
+    const std::string line = "{ " + command + "; } >" + out + " 2>&1";
+    const std::string sim = std::string(VORLIX_SIM);
+    std::string shell;
+    for (size_t at = 0, next; at <= line.size(); at = next + 1) {
+      next = std::min(line.find("vorlix-sim", at), line.size());
+      shell += line.substr(at, next - at);
+      if (next < line.size()) shell += sim, next += std::string("vorlix-sim").size() - 1;
+    }
+    const int status = std::system(shell.c_str());
+    std::ifstream in(out);
+    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(BadInput, EndsWithAStatusAndAMessageNamingWhatFailed) {
+  const struct {
+    const char* command;
+    int status;
+    const char* message;
+  } cases[] = {
+      // Scripts that are not scripts.
+      {"vorlix-sim run {dir}", 1, "vorlix-sim: {dir}: is a directory"},
+      {"vorlix-sim run {dir}/none.txt", 1, "vorlix-sim: {dir}/none.txt: cannot open (No such file or directory)"},
+      {"vorlix-sim run /dev/zero", 1, "vorlix-sim: /dev/zero: line 1: not text (byte 0x00 at column 1)"},
+      {"vorlix-sim run <{dir}", 1, "vorlix-sim: standard input: read error (Is a directory)"},
+      {"printf '0x10 S\\n' | vorlix-sim run", 1, "line 1: \"0x10\" is not a time in seconds"},
+      // Frames and durations beyond what the clock runs or the run can count.
+      {"vorlix-sim run --frame 60000 --duration 60000 {dir}/drive.txt", 1, "a frame of 60000 s is not one"},
+      {"printf '1e308 S\\n' | vorlix-sim run", 1, "a run of 1e+308 s in frames of 0.0166667 s takes inf frames"},
+      {"vorlix-sim run --duration 2e17 {dir}/drive.txt", 1, "takes 1.2e+19 frames, more than can be counted"},
+      {"vorlix-sim run --duration 1e300 {dir}/drive.txt", 1, "takes 6e+301 frames, more than can be counted"},
+      {"vorlix-sim run --frame 1e-300 --duration 1 {dir}/drive.txt", 1, "takes 1e+300 frames, more than can be"},
+      {"vorlix-sim run --duration 1e12 {dir}/drive.txt", 1, "6e+13 frames, more than 1000000 (--long-run allows"},
+      {"vorlix-sim run --frame 1e-9 {dir}/drive.txt", 1, "takes 1.05e+09 frames, more than 1000000"},
+      {"vorlix-sim run --frame 0x10 {dir}/drive.txt", 2, "--frame: needs a number of seconds above 0, not \"0x10\""},
+      // Output that is lost.
+      {"vorlix-sim run {dir}/drive.txt >/dev/full", 1, "vorlix-sim: cannot write the output (No space left on device)"},
+      {"vorlix-sim mesh robot3.3ds >/dev/full", 1, "vorlix-sim: cannot write the output (No space left on device)"},
+      // Mesh errors name the mesh, not the script.
+      {"vorlix-sim run --mesh {dir}/none.3ds {dir}/drive.txt", 1, "vorlix-sim: File not found({dir}/none.3ds)\n"},
+      {"vorlix-sim run --mesh {dir}/robot3.3ds {dir}/drive.txt", 1, "vorlix-sim: {dir}/robot3.3ds: is a directory\n"},
+      {"cd {dir} && vorlix-sim run drive.txt", 1, "vorlix-sim: robot3.3ds: is a directory\n"},
+      {"vorlix-sim mesh {dir}", 1, "\"error\": \"{dir}: is a directory\""},
+      // A world that turns non-finite stops the run.
+      {"vorlix-sim run --mesh {dir}/far.3ds {dir}/drive.txt", 1, "state is not finite at"},
+      // Tiny but valid times, and a long run asked for, are accepted.
+      {"printf '1e-320 S\\n' | vorlix-sim run --duration 0.05", 0, "time,"},
+      {"vorlix-sim run --frame 1e-320 --duration 1e-320 {dir}/drive.txt", 0, "\n0.00000,"},
+      {"vorlix-sim run --long-run --duration 0.05 {dir}/drive.txt", 0, "time,"},
+  };
+  for (const auto& c : cases) {
+    std::string output, message = c.message;
+    for (size_t at; (at = message.find("{dir}")) != std::string::npos;) message.replace(at, 5, Dir());
+    EXPECT_EQ(Sim(c.command, output), c.status) << c.command << "\n" << output.substr(0, 500);
+    EXPECT_NE(output.find(message), std::string::npos) << c.command << "\n" << output.substr(0, 500);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The vorlix program's command line: --help and --version without a display, Qt's own options
+// taken, anything else refused before the window opens.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "testing/ProgramOutput.h"
+#include "cli/Version.h"
+
+namespace {
+
+// Runs the program with arguments (shell words). What it is asked here ends before any window, so
+// the leak check stays off: Qt's platform plugins keep allocations to the end of the process that
+// are no fault of the option handling (the window's own tests run with the leak check).
+TProgramOutput Vorlix(const std::string& arguments) {
+  return RunProgram("ASAN_OPTIONS=detect_leaks=0 " + std::string(VORLIX_PROGRAM) + " " + arguments);
+}
+
+TEST(ProgramOptions, HelpAndVersionNeedNoDisplay) {
+  const TProgramOutput version = Vorlix("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.text, std::string("vorlix ") + kVorlixVersion + "\n");
+  const TProgramOutput help = Vorlix("-platform offscreen --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.text.find("Usage: vorlix"), std::string::npos) << help.text;
+}
+
+// Qt's offscreen platform takes -platform and lets the program get as far as its own options.
+TEST(ProgramOptions, WhatNeitherQtNorTheProgramKnowsIsRefused) {
+  for (const char* unknown : {"--bogus", "stray"}) {
+    const TProgramOutput output = Vorlix(std::string("-platform offscreen ") + unknown);
+    EXPECT_EQ(output.status, 2) << unknown << ": " << output.text;
+    EXPECT_NE(output.text.find(std::string("vorlix: The following argument was not expected: ") + unknown),
+              std::string::npos)
+        << output.text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "world/TestWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/Errors.h"
+
+#include "robot/BodyCallbacks.h"
+#include "physics/Newton.h"
+#include "robot/KVXFreeFormRobot.h"
+#include "scene/GLGeomObjects.h"
+#include "scene/GLObjects.h"
+#include "world/PhysicsClock.h"
+
+namespace {
+
+constexpr float kBallMass = 0.2f;
+// Rotation of 90 degrees about Z: the engine's cylinder axis (local X) stands up along Y.
+constexpr float kUpright[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+NewtonBody* MakeStaticBody(NewtonWorld* world, NewtonCollision* shape, TGLBaseSceneObject& visual) {
+  NewtonBody* body = NewtonCreateBody(world, shape);
+  NewtonBodySetUserData(body, &visual);
+  NewtonBodySetMatrix(body, glm::value_ptr(visual.AbsoluteMatrix()));
+  NewtonReleaseCollision(world, shape);
+  return body;
+}
+
+// Pose, velocity and angular velocity are all finite numbers.
+bool StateIsFinite(const NewtonBody* body) {
+  float state[22];
+  NewtonBodyGetMatrix(body, state);
+  NewtonBodyGetVelocity(body, state + 16);
+  NewtonBodyGetOmega(body, state + 19);
+  return std::all_of(std::begin(state), std::end(state), [](float v) { return std::isfinite(v); });
+}
+
+}  // namespace
+
+TTestWorld::TTestWorld() : FWorld(NewtonCreate(nullptr, nullptr)) {}
+
+TTestWorld::~TTestWorld() {
+  FRobot.reset();
+  NewtonDestroy(FWorld);
+}
+
+void TTestWorld::CreateWorldBodies(TGLCube& ground, TGLCylinder& pillar, TGLSphere& ball) {
+  MakeStaticBody(FWorld, NewtonCreateBox(FWorld, ground.CubeWidth(), ground.CubeHeight(), ground.CubeDepth(), nullptr),
+                 ground);
+  MakeStaticBody(FWorld, NewtonCreateCylinder(FWorld, pillar.TopRadius(), pillar.Height(), kUpright), pillar);
+
+  const float R = ball.Radius();
+  NewtonCollision* shape = NewtonCreateSphere(FWorld, R, R, R, nullptr);
+  FBallInitialMatrix = ball.AbsoluteMatrix();
+  FBallBody = NewtonCreateBody(FWorld, shape);
+  NewtonBodySetUserData(FBallBody, static_cast<TGLBaseSceneObject*>(&ball));
+  NewtonBodySetMatrix(FBallBody, glm::value_ptr(ball.AbsoluteMatrix()));
+  const float I = float(0.4 * double(R) * double(R) / 5);
+  NewtonBodySetMassMatrix(FBallBody, kBallMass, I, I, I);
+  NewtonReleaseCollision(FWorld, shape);
+  NewtonBodySetTransformCallback(FBallBody, SetBodyTransform);
+  NewtonBodySetForceAndTorqueCallback(FBallBody, ApplyGravity);
+}
+
+void TTestWorld::CreateRobot(TGLScene& scene, const std::string& meshPath) {
+  FRobot = TKVXFreeFormRobot::Create(FWorld, &scene);
+  FRobot->SetMass(15);
+  FRobot->SetWheelsRadius(5);
+  FRobot->SetWheelsWidth(2);
+  FRobot->SetWheelsMass(0.2f);
+  FRobot->SetWheelsPosition(3);
+  FRobot->SetWheelsDistance(25);
+  FRobot->SetCasterPosition(-10);
+  FRobot->SetMeshFilePath(meshPath);
+  FRobot->Initialize();
+}
+
+bool TTestWorld::RobotReady() const { return FRobot && FRobot->Initialized(); }
+
+void TTestWorld::Progress(double deltaTime, const TKeyDownTable& keys) {
+  const TMotorSpeeds commands = DriveCommands(keys, deltaTime);
+  FLeftSpeed = commands[0];
+  FRightSpeed = commands[1];
+  if (RobotReady()) FRobot->SetMotorSpeeds(MakeMotorSpeeds(FLeftSpeed, FRightSpeed));
+  for (float step : PhysicsSteps(deltaTime)) {
+    NewtonUpdate(FWorld, step);
+    if (step > 0) FSimulatedTime += step;
+  }
+  CheckStatesFinite();
+}
+
+// A body whose state has turned into infinities or NaN would spread them to every body it touches:
+// the frame stops there and says which body went and when.
+void TTestWorld::CheckStatesFinite() const {
+  std::vector<std::pair<const NewtonBody*, std::string>> bodies;
+  if (RobotReady()) {
+    bodies.emplace_back(FRobot->ChassisBody(), "chassis");
+    bodies.emplace_back(FRobot->Wheels()[0].Body, "left wheel");
+    bodies.emplace_back(FRobot->Wheels()[1].Body, "right wheel");
+    for (size_t i = 0; i < FRobot->Casters().size(); ++i)
+      bodies.emplace_back(FRobot->Casters()[i]->Body(), "caster " + std::to_string(i + 1));
+  }
+  if (FBallBody) bodies.emplace_back(FBallBody, "ball");
+  for (const auto& [body, kind] : bodies) {
+    if (StateIsFinite(body)) continue;
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f", FSimulatedTime);
+    throw vorlix::Exception("The " + kind + "'s state is not finite at " + time + " s of simulated time");
+  }
+}
+
+void TTestWorld::ResetWorld() {
+  if (RobotReady()) {
+    const glm::mat4 identity(1.0f);
+    FRobot->SetMatrix(glm::value_ptr(identity));
+  }
+  if (FBallBody) NewtonBodySetMatrix(FBallBody, glm::value_ptr(FBallInitialMatrix));
+}
