@@ -14,13 +14,16 @@ QString FreePictureName(const QDir& folder, const QDateTime& when) {
 
 TPictureResult SaveViewPicture(const QImage& picture, const QDir& folder, const QDateTime& when) {
   TPictureResult result;
-  result.path = folder.absoluteFilePath(FreePictureName(folder, when));
+  // Opened by its path relative to the folder as given: a current folder that has been removed
+  // then fails to open, where its absolute path would have been taken as "/".
+  const QString path = folder.filePath(FreePictureName(folder, when));
+  result.path = QFileInfo(path).absoluteFilePath();
   if (picture.isNull()) {
     result.message = QStringLiteral("No picture of the view to write: it has not been drawn yet");
     return result;
   }
   // Written beside its name and renamed when complete, so a full disk leaves no half picture.
-  QSaveFile file(result.path);
+  QSaveFile file(path);
   QImageWriter writer(&file, "png");
   if (!file.open(QIODevice::WriteOnly)) {
     result.message = QStringLiteral("Cannot write the picture %1: %2").arg(result.path, file.errorString());

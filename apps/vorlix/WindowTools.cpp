@@ -64,7 +64,7 @@ TWindowTools::TWindowTools(TVorlixMainfForm& form) : QObject(&form), FForm(form)
   // Closing the panel by its own button clears the box. Only a visible window's panel reports:
   // a panel is also hidden when the window is minimised.
   connect(dockLiveCharts, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-    if (FForm.isVisible() && !FForm.isMinimized() && !dockLiveCharts->isFloating()) chkLiveCharts->setChecked(visible);
+    if (FForm.isVisible() && !FForm.isMinimized()) chkLiveCharts->setChecked(visible);
   });
 
   actPause = AddKeyAction(form, QStringLiteral("Pause"), QKeySequence(Qt::Key_Space));
@@ -105,8 +105,8 @@ void TWindowTools::DrawGroundGrid() {
 }
 
 TPictureResult TWindowTools::SavePicture() {
-  TPictureResult result =
-      SaveViewPicture(FForm.GLSceneViewerEx1->grabFramebuffer(), QDir::current(), QDateTime::currentDateTime());
+  TPictureResult result = SaveViewPicture(FForm.GLSceneViewerEx1->grabFramebuffer(), QDir(QStringLiteral(".")),
+                                          QDateTime::currentDateTime());
   FNote = result.message;
   FNoteAge.start();
   // At once, also while no frame comes (a stopped clock).

@@ -26,9 +26,11 @@ void DrawGroundGrid(const glm::vec3& eye, const TGroundGridStyle& style) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   // The lines are see-through; they must not hide what is drawn after them (the collider overlay).
   glDepthMask(GL_FALSE);
+  // Measured on Mesa's software rasteriser with four samples: lines one or two pixels wide showed
+  // about a tenth of their colour; three pixels show in full.
   for (const bool major : {false, true}) {
-    const float strength = major ? 0.75f : 0.35f;
-    glLineWidth(major ? 2.0f : 1.0f);
+    const float strength = major ? 0.8f : 0.4f;
+    glLineWidth(major ? 4.0f : 3.0f);
     for (int i = -half; i <= half; ++i) {
       if ((i % style.majorEvery == 0) != major) continue;
       const float across = static_cast<float>(i) * style.spacing;

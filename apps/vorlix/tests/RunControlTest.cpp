@@ -73,9 +73,9 @@ TEST(RunControl, MeasuredSpeedFollowsTheLastSecondOnly) {
   run.Measure(2.0, 5.0);
   EXPECT_NEAR(run.MeasuredSpeed(), 2.5, 1e-9);
   // A second of paused ticks later the reading is 0, and a second of fast ones brings it back.
-  for (int i = 0; i < 60; ++i) run.Measure(1.0 / 60, 0);
+  for (int i = 0; i < 61; ++i) run.Measure(1.0 / 60, 0);
   EXPECT_NEAR(run.MeasuredSpeed(), 0.0, 1e-9);
-  for (int i = 0; i < 60; ++i) run.Measure(1.0 / 60, 10.0 / 60);
+  for (int i = 0; i < 61; ++i) run.Measure(1.0 / 60, 10.0 / 60);
   EXPECT_NEAR(run.MeasuredSpeed(), 10.0, 1e-9);
 }
 

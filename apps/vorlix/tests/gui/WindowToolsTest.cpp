@@ -50,7 +50,7 @@ class WindowTools : public MainWindowFixture {
 
 TEST_F(WindowTools, SpaceStopsTheWorldWithADrivingKeyHeldAndStartsItAgain) {
   Open();
-  EXPECT_TRUE(Status().contains(" of x5")) << Status();
+  EXPECT_TRUE(Status().contains(" of x5")) << Status().toStdString();
   QTest::keyPress(form.get(), Qt::Key_S);
   const glm::vec3 start = ChassisPosition();
   ASSERT_TRUE(WaitUntil([&] { return glm::distance(ChassisPosition(), start) > 1.0f; }));
@@ -62,12 +62,12 @@ TEST_F(WindowTools, SpaceStopsTheWorldWithADrivingKeyHeldAndStartsItAgain) {
   WaitFrames(15);
   EXPECT_EQ(BodyMatrix(Chassis()), paused) << "S is still held";
   EXPECT_EQ(form->World().SimulatedTime(), time);
-  EXPECT_TRUE(Status().contains("Paused")) << Status();
+  EXPECT_TRUE(Status().contains("Paused")) << Status().toStdString();
 
   Press(Qt::Key_Space);
   EXPECT_TRUE(WaitUntil([&] { return glm::distance(ChassisPosition(), glm::vec3(paused[3])) > 1.0f; }));
   QTest::keyRelease(form.get(), Qt::Key_S);
-  EXPECT_FALSE(Status().contains("Paused")) << Status();
+  EXPECT_FALSE(Status().contains("Paused")) << Status().toStdString();
 }
 
 // Recorded at x10 with a pause and single steps in it, the drive replays without a window to the
@@ -116,11 +116,12 @@ TEST_F(WindowTools, F12WritesAPictureOfTheViewsSizeOrSaysWhyNot) {
   Press(Qt::Key_F12);
   const QStringList written = QDir().entryList({"vorlix-*.png"}, QDir::Files);
   ASSERT_EQ(written.size(), 1);
-  EXPECT_TRUE(QRegularExpression("^vorlix-\\d{8}-\\d{6}\\.png$").match(written[0]).hasMatch()) << written[0];
+  EXPECT_TRUE(QRegularExpression("^vorlix-\\d{8}-\\d{6}\\.png$").match(written[0]).hasMatch())
+      << written[0].toStdString();
   QImageReader reader(written[0]);
   EXPECT_EQ(reader.format(), "png");
   EXPECT_EQ(reader.size(), form->GLSceneViewerEx1->size() * form->GLSceneViewerEx1->devicePixelRatio());
-  EXPECT_TRUE(Status().contains("Picture written to " + QDir().absoluteFilePath(written[0]))) << Status();
+  EXPECT_TRUE(Status().contains("Picture written to " + QDir().absoluteFilePath(written[0]))) << Status().toStdString();
 
   // A current folder that has gone: even root cannot write there.
   std::filesystem::create_directory(dir.PathOf("gone"));
@@ -128,9 +129,10 @@ TEST_F(WindowTools, F12WritesAPictureOfTheViewsSizeOrSaysWhyNot) {
   std::filesystem::remove(dir.PathOf("gone"));
   Press(Qt::Key_F12);
   QDir::setCurrent(before);
-  EXPECT_TRUE(Status().contains("Cannot write the picture")) << Status();
+  EXPECT_TRUE(Status().contains("Cannot write the picture")) << Status().toStdString();
   WaitFrames(3);
-  EXPECT_TRUE(Status().contains("Cannot write the picture")) << "the message outlives a frame: " << Status();
+  EXPECT_TRUE(Status().contains("Cannot write the picture"))
+      << "the message outlives a frame: " << Status().toStdString();
 }
 
 // Real time is the clock's time source here, driven by hand: each tick is 1/60 s exactly.
@@ -156,7 +158,7 @@ TEST_F(WindowTools, TheSpeedControlSetsHowFarADriveGoesInASecondOfRealTime) {
     }
     QTest::keyRelease(form.get(), Qt::Key_S);
     EXPECT_NEAR(form->World().SimulatedTime() - time, i ? 2.0 : 0.5, 1e-4) << speeds[i];
-    EXPECT_TRUE(Status().contains(QString(i ? "x2.0 of x2" : "x0.5 of x0.5"))) << Status();
+    EXPECT_TRUE(Status().contains(QString(i ? "x2.0 of x2" : "x0.5 of x0.5"))) << Status().toStdString();
     distance[i] = start.x - ChassisPosition().x;
   }
   EXPECT_GT(distance[0], 0.2f);
