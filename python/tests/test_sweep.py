@@ -29,10 +29,10 @@ class Error(RuntimeError):
     pass
 
 
-def run(script=None, frame=None, duration=None, robot=None, scene=None, controller=None):
+def run(script=None, frame=None, duration=None, robot=None, scene=None, mesh=None, controller=None):
     command = [os.environ["VORLIX_SIM"], "run"]
     for option, value in (("--frame", frame), ("--duration", duration), ("--robot", robot),
-                          ("--scene", scene), ("--controller", controller)):
+                          ("--scene", scene), ("--mesh", mesh), ("--controller", controller)):
         if value is not None:
             command += [option, str(value)]
     if script is not None:
@@ -194,7 +194,7 @@ def test_local_sweep_keeps_finished_cases_and_reruns_the_rest(table, tmp_path, e
 ])
 def test_refused_commands(tmp_path, env, arguments, status, message):
     (tmp_path / "bad.json").write_text('{"cases": [{"name": "../up"}]}')
-    (tmp_path / "table.json").write_text('{"cases": [{"name": "a"}]}')
+    (tmp_path / "table.json").write_text('{"cases": [{"name": "a", "script": "a.txt"}]}')
     values = {"table": tmp_path / "table.json", "bad": tmp_path / "bad.json", "out": tmp_path / "out"}
     done = sweep_command(env, *(a.format(**values) for a in arguments))
     assert (done.returncode, done.stdout) == (status, "")
@@ -221,7 +221,7 @@ class Terminal(io.StringIO):
 
 def test_a_case_that_kills_its_workers_fails_alone(tmp_path):
     (tmp_path / "cases.json").write_text(json.dumps({"cases": [
-        {"name": "first"}, {"name": "dies"}, {"name": "raises"}, {"name": "last"}]}))
+        {"name": name, "script": "unread.txt"} for name in ("first", "dies", "raises", "last")]}))
     terminal = Terminal()
     rows = sweep.run_sweep(str(tmp_path / "cases.json"), str(tmp_path / "out"), workers=2, progress=terminal,
                            runner=dying_runner)

@@ -18,7 +18,7 @@ def write_table(folder, cases):
 
 def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
     path = write_table(tmp_path, [
-        {"name": "plain", "script": "drives/go.txt", "frame": 0.05},
+        {"name": "plain", "script": "drives/go.txt", "frame": 0.05, "mesh": "/hulls/wide.stl"},
         {"name": "turn", "controller": "ctl.py", "grid": {"duration": [5, 0.5], "robot": ["r/a.json", "b v2.json"]}},
     ])
     cases = load_cases(path)
@@ -29,7 +29,8 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
         "turn-duration=0.5-robot=a",
         "turn-duration=0.5-robot=b_v2",
     ]
-    assert cases[0] == Case(name="plain", script=os.path.join(tmp_path, "drives", "go.txt"), frame=0.05)
+    assert cases[0] == Case(name="plain", script=os.path.join(tmp_path, "drives", "go.txt"), frame=0.05,
+                            mesh="/hulls/wide.stl")
     assert cases[2].run_arguments() == {
         "controller": os.path.join(tmp_path, "ctl.py"),
         "robot": os.path.join(tmp_path, "b v2.json"),
@@ -44,11 +45,12 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
     ([{"name": ""}], "not a safe file name"),
     ([{"script": "go.txt"}], "not a safe file name"),
     ([{"name": "Summary"}], "taken by the summary"),
-    ([{"name": "a"}, {"name": "a"}], "a second case named a"),
-    ([{"name": "a-duration=5"}, {"name": "a", "grid": {"duration": [5]}}], "a second case named a-duration=5"),
-    ([{"name": "a", "grid": {"robot": ["x/r.json", "y/r.json"]}}], "a second case named a-robot=r"),
+    ([{"name": "a", "script": "s"}, {"name": "a", "script": "s"}], "a second case named a"),
+    ([{"name": "a-duration=5", "script": "s"}, {"name": "a", "script": "s", "grid": {"duration": [5]}}],
+     "a second case named a-duration=5"),
+    ([{"name": "a", "script": "s", "grid": {"robot": ["x/r.json", "y/r.json"]}}], "a second case named a-robot=r"),
     ([{"name": "a", "durration": 5}], "unknown field durration"),
-    ([{"name": "a", "script": "s.txt", "controller": "c.py"}], "not both"),
+    ([{"name": "a", "robot": "r.json"}], "a script or a controller must drive"),
     ([{"name": "a", "duration": -1}], "duration must be a number of seconds above 0"),
     ([{"name": "a", "frame": "1/60"}], "frame must be a number of seconds above 0"),
     ([{"name": "a", "duration": True}], "duration must be a number"),

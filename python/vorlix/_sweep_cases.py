@@ -8,7 +8,7 @@ import os
 import re
 
 # Fields that name a file, read relative to the folder of CASES.json.
-PATH_FIELDS = ("script", "controller", "robot", "scene")
+PATH_FIELDS = ("script", "controller", "robot", "scene", "mesh")
 # Fields in seconds of real time, as `vorlix-sim run` takes them.
 SECONDS_FIELDS = ("duration", "frame")
 CASE_FIELDS = PATH_FIELDS + SECONDS_FIELDS
@@ -34,6 +34,7 @@ class Case:
     controller: str = None
     robot: str = None
     scene: str = None
+    mesh: str = None
     duration: float = None
     frame: float = None
 
@@ -128,8 +129,8 @@ def load_cases(path):
             for field in CASE_FIELDS:
                 if field in fields:
                     _check_value(field, fields[field], f"{path}: case {name}")
-            if "script" in fields and "controller" in fields:
-                raise CasesError(f"{path}: case {name}: a script or a controller drives the robot, not both")
+            if "script" not in fields and "controller" not in fields:
+                raise CasesError(f"{path}: case {name}: a script or a controller must drive the robot")
             for field in PATH_FIELDS:
                 if field in fields:
                     fields[field] = os.path.normpath(os.path.join(folder, fields[field]))
