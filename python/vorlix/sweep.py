@@ -72,11 +72,12 @@ def run_case(case, runner=None):
 class _Progress:
     """One line on a terminal: cases done of all, failed so far, an estimate of the time left."""
 
-    def __init__(self, total, stream):
+    def __init__(self, total, kept, stream):
         self._total = total
         self._stream = stream if stream is not None and stream.isatty() else None
         self._start = time.monotonic()
-        self._done = 0
+        self._kept = kept
+        self._done = kept
         self._failed = 0
         self._shown = 0.0
 
@@ -86,13 +87,13 @@ class _Progress:
         now = time.monotonic()
         if self._stream and (now - self._shown >= 0.2 or self._done == self._total):
             self._shown = now
-            left = (now - self._start) / self._done * (self._total - self._done)
+            left = (now - self._start) / (self._done - self._kept) * (self._total - self._done)
             self._stream.write(f"\rvorlix.sweep: {self._done} of {self._total} done, {self._failed} failed, "
                                f"{_duration_text(left)} left   ")
             self._stream.flush()
 
     def close(self):
-        if self._stream and self._done:
+        if self._stream and self._done > self._kept:
             self._stream.write("\n")
             self._stream.flush()
 
@@ -179,7 +180,7 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=sy
         return [rows[c.name] for c in table]
 
     client, cluster = _client(scheduler, workers, len(todo))
-    shown = _Progress(len(todo), progress)
+    shown = _Progress(len(table), len(table) - len(todo), progress)
     try:
         from distributed import as_completed
 
