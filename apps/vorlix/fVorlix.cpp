@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "ColliderOverlay.h"
+#include "ControllerStatus.h"
 #include "DeltaTimeText.h"
 #include "DesktopPlacement.h"
 #include "IndicatorTrackBar.h"
@@ -103,8 +104,13 @@ void TVorlixMainfForm::CreateRobot() { FWorld->CreateRobot(*GLScene); }
 void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
   // While a replay plays, its frames drive instead of the clock and the keyboard.
   const bool replaying = FDriveSession->Replaying();
-  StatusBar1->showMessage(DeltaTimeText(deltaTime) + (replaying ? ReplayText(*FDriveSession) : QString()));
-  FDriveSession->Frame(deltaTime, FKeyDownFilter->Keys());
+  StatusBar1->showMessage(DeltaTimeText(deltaTime) + (replaying ? ReplayText(*FDriveSession) : QString()) +
+                          ControllerText(*FDriveSession, replaying));
+  try {
+    FDriveSession->Frame(deltaTime, FKeyDownFilter->Keys());
+  } catch (const EControllerFailed& e) {
+    ShowControllerFailure(this, e);
+  }
   if (replaying && !FDriveSession->Replaying())
     std::cerr << "vorlix: the replay of " << FDriveSession->ReplayName()
               << " has ended; its last row: " << FDriveSession->ReplayLastRow() << '\n';

@@ -7,17 +7,22 @@
 #include <QMessageBox>
 
 #include "VorlixApplication.h"
+#include "base/Errors.h"
 #include "cli/CommandLine.h"
 #include "fVorlix.h"
 #include "viewer/GLSceneBuffer.h"
 #include "world/DriveScript.h"
+#ifdef VORLIX_PYTHON_CONTROLLERS
+#include "EmbeddedPython.h"
+#endif
 
 namespace {
 
 // What the command line asks of the window, beyond Qt's own options (-platform, -style, ...).
 struct TVorlixOptions {
-  std::string record;  // the file to record the drive into, or empty
-  std::string replay;  // the drive script to play, or empty
+  std::string record;      // the file to record the drive into, or empty
+  std::string replay;      // the drive script to play, or empty
+  std::string controller;  // the Python controller to drive with, or empty
 };
 
 // Whether Qt's own options may still be in argv: the application takes them out when it is made.
@@ -38,6 +43,10 @@ int ParseOptions(int argc, char** argv, TVorlixOptions& options, TQtOptions qt) 
                  "Play the drive script or recording FILE with its own frame times; the keyboard drives again at "
                  "its end")
       ->type_name("FILE");
+  app.add_option("--controller", options.controller,
+                 "Drive with the Python file FILE.py's control(state) -> (left, right), called every frame; a "
+                 "held driving key overrides it")
+      ->type_name("FILE.py");
   app.footer("Qt's own options (-platform NAME, -style NAME, ...) are taken as well.");
   app.allow_extras(qt == TQtOptions::kMayBeLeft);
   return vorlix::cli::Parse(app, argc, argv);
@@ -52,6 +61,10 @@ int main(int argc, char** argv) {
   TGLSceneBuffer::SetDefaultSurfaceFormat(aa4x);
   TVorlixApplication application(argc, argv);
   if (const int status = ParseOptions(argc, argv, options, TQtOptions::kTakenOut); status >= 0) return status;
+#ifdef VORLIX_PYTHON_CONTROLLERS
+  // Outlives the window, which holds the controller.
+  TEmbeddedPython python;
+#endif
   try {
     TVorlixMainfForm form;
     // A file that cannot be read or written is said before the window opens.
@@ -59,6 +72,13 @@ int main(int argc, char** argv) {
       if (!options.replay.empty())
         form.DriveSession().StartReplay(ReadDrive(options.replay).events,
                                         QFileInfo(QString::fromStdString(options.replay)).fileName().toStdString());
+      if (!options.controller.empty()) {
+#ifdef VORLIX_PYTHON_CONTROLLERS
+        form.DriveSession().SetController(python.LoadController(options.controller));
+#else
+        throw vorlix::Exception("this build has no Python controllers (it was built without Python)");
+#endif
+      }
       if (!options.record.empty()) form.DriveSession().StartRecording(options.record);
     } catch (const std::exception& e) {
       std::cerr << "vorlix: " << e.what() << '\n';
