@@ -3,7 +3,6 @@
 import csv
 import io
 import math
-import os
 
 from . import _sweep_files
 

@@ -40,10 +40,12 @@ def _vorlix_run(case):
 
 
 def _error_text(error):
-    import vorlix
-
+    try:
+        from vorlix import Error
+    except ImportError:  # a runner of its own, on a worker without the bindings
+        Error = ()
     # Our own errors carry our message; anything else (a controller's exception) also its type.
-    if isinstance(error, getattr(vorlix, "Error", ())):
+    if isinstance(error, Error):
         return str(error)
     return f"{type(error).__name__}: {error}"
 
@@ -116,6 +118,14 @@ def _kept_row(case, out, earlier):
         return ok_row(case.name, f.read(), None, "")
 
 
+def _cores():
+    """The cores this process may run on (a container or taskset may allow fewer than the machine's)."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
 def _client(scheduler, workers, count):
     import dask
     from distributed import Client, LocalCluster
@@ -128,7 +138,7 @@ def _client(scheduler, workers, count):
     # One single-threaded process per core: a run holds its core for its whole length, and separate
     # processes keep one case's crash from taking the others with it.
     with dask.config.set({"distributed.scheduler.allowed-failures": _ALLOWED_WORKER_DEATHS}):
-        cluster = LocalCluster(n_workers=min(workers or os.cpu_count() or 1, count), threads_per_worker=1,
+        cluster = LocalCluster(n_workers=min(workers or _cores(), count), threads_per_worker=1,
                                processes=True, dashboard_address=None, silence_logs=logging.CRITICAL)
     return Client(cluster), cluster
 
@@ -138,17 +148,20 @@ def _died_text(error):
 
     if isinstance(error, KilledWorker):
         worker = getattr(error.last_worker, "address", error.last_worker)
-        return f"the worker running this case died, and again on the retry (last {worker})"
+        deaths = error.allowed_failures + 1
+        if deaths == 2:
+            return f"the worker running this case died, and again on the retry (last {worker})"
+        return f"the workers running this case died {deaths} times (last {worker})"
     return f"{type(error).__name__}: {error}"
 
 
-def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=sys.stderr, runner=None):
+def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=True, runner=None):
     """Runs the cases of the table at `cases` (a CASES.json path) and writes OUT.
 
     scheduler: the address of a Dask scheduler whose workers run the cases; None starts a local
     cluster of `workers` single-threaded processes (one per core when None). Cases whose CSV an
-    earlier sweep completed are kept unless `again`. progress: where a terminal shows the progress
-    line. runner: what runs a case on the worker (default `vorlix.run`), a function of a `Case`
+    earlier sweep completed are kept unless `again`. progress: the stream that shows the progress
+    line and notices when it is a terminal (True: standard error; None: nowhere). runner: what runs a case on the worker (default `vorlix.run`), a function of a `Case`
     returning the CSV text; it must be importable on the workers.
 
     Returns the summary rows (dicts of the summary's columns) in the table's order. Raises
@@ -163,6 +176,10 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=sy
     except OSError as e:
         raise SweepError(f"cannot make the output folder {out}: {e.strerror}") from None
     summary_path = os.path.join(out, SUMMARY)
+    if progress is True:
+        progress = sys.stderr
+    elif progress is False:
+        progress = None
     earlier = {} if again else read_summary(summary_path)
     rows = {}
     todo = []
