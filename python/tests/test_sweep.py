@@ -5,7 +5,6 @@ import io
 import json
 import os
 import pathlib
-import shutil
 import subprocess
 import time
 
@@ -17,33 +16,6 @@ HERE = pathlib.Path(__file__).resolve().parent
 VORLIX_SIM = os.environ.get("VORLIX_SIM", str(HERE.parents[1] / "build" / "bin" / "vorlix-sim"))
 PYTHON = "/usr/bin/python3"
 
-# Until the bindings are built, the package the workers import is this stand-in beside the sweep's
-# own modules: `run` shells out to vorlix-sim, which is what the bindings must match byte for byte,
-# from its own folder, where the robot's hull mesh is.
-STAND_IN = '''
-import os
-import subprocess
-
-
-class Error(RuntimeError):
-    pass
-
-
-def run(script=None, frame=None, duration=None, robot=None, scene=None, mesh=None, controller=None):
-    command = [os.environ["VORLIX_SIM"], "run"]
-    for option, value in (("--frame", frame), ("--duration", duration), ("--robot", robot),
-                          ("--scene", scene), ("--mesh", mesh), ("--controller", controller)):
-        if value is not None:
-            command += [option, str(value)]
-    if script is not None:
-        command.append(script)
-    done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                          cwd=os.path.dirname(command[0]))
-    if done.returncode:
-        raise Error(done.stderr.strip())
-    return done.stdout
-'''
-
 
 def wait_until(condition, what, seconds=60):
     deadline = time.monotonic() + seconds
@@ -53,24 +25,10 @@ def wait_until(condition, what, seconds=60):
         time.sleep(0.05)
 
 
-@pytest.fixture(scope="session")
-def package_path(tmp_path_factory):
-    """A PYTHONPATH entry whose `vorlix` has `run`: the built package, else the stand-in."""
-    for entry in filter(None, os.environ.get("PYTHONPATH", "").split(os.pathsep)):
-        probe = subprocess.run([PYTHON, "-c", "import vorlix, vorlix.sweep; vorlix.run"],
-                               env=dict(os.environ, PYTHONPATH=entry), capture_output=True)
-        if probe.returncode == 0:
-            return entry
-    folder = tmp_path_factory.mktemp("package")
-    shutil.copytree(HERE.parent / "vorlix", folder / "vorlix", ignore=lambda d, names: [
-        n for n in names if not (n == "sweep.py" or n.startswith("_sweep"))])
-    (folder / "vorlix" / "__init__.py").write_text(STAND_IN)
-    return str(folder)
-
-
 @pytest.fixture
-def env(package_path):
-    return dict(os.environ, PYTHONPATH=package_path, VORLIX_SIM=VORLIX_SIM)
+def env():
+    """The sweep's and the workers' environment: the package on PYTHONPATH, as CTest sets it."""
+    return dict(os.environ, PYTHONDONTWRITEBYTECODE="1")
 
 
 def sim_run(*arguments):
@@ -91,21 +49,27 @@ def read_summary(out):
 
 @pytest.fixture
 def table(tmp_path):
-    """Three runs, two of them from one grid, and one whose scene cannot be read."""
+    """Four runs, two of them from one grid and one by a controller; a scene that cannot be read and a
+    controller that raises."""
     (tmp_path / "drives").mkdir()
     (tmp_path / "drives" / "turn.txt").write_text("0 S\n0.5 Q\n1 -\n")
     (tmp_path / "straight.txt").write_text("0 S\n0.8 -\n")
     (tmp_path / "bad-scene.json").write_text("{")
+    (tmp_path / "steer.py").write_text("def control(state):\n    return 0.5, 1.0\n")
+    (tmp_path / "raises.py").write_text("def control(state):\n    raise ValueError('lost the goal')\n")
     path = tmp_path / "cases.json"
     path.write_text(json.dumps({"cases": [
         {"name": "straight", "script": "straight.txt", "frame": 0.05},
         {"name": "turn", "script": "drives/turn.txt", "grid": {"duration": [1, 1.5]}},
         {"name": "broken", "script": "straight.txt", "scene": "bad-scene.json"},
+        {"name": "steer", "controller": "steer.py", "duration": 1},
+        {"name": "raises", "controller": "raises.py", "duration": 1},
     ]}))
     expected = {
         "straight": sim_run("--frame", "0.05", str(tmp_path / "straight.txt")),
         "turn-duration=1": sim_run("--duration", "1", str(tmp_path / "drives" / "turn.txt")),
         "turn-duration=1.5": sim_run("--duration", "1.5", str(tmp_path / "drives" / "turn.txt")),
+        "steer": sim_run("--controller", str(tmp_path / "steer.py"), "--duration", "1"),
     }
     return path, expected
 
@@ -113,14 +77,15 @@ def table(tmp_path):
 def check_outcome(done, out, expected):
     assert done.returncode == 1, done.stderr
     assert done.stdout == ""
-    assert "1 of 4 cases failed" in done.stderr
+    assert "2 of 6 cases failed" in done.stderr
     for name, text in expected.items():
         assert (out / f"{name}.csv").read_text() == text, name
-    assert not (out / "broken.csv").exists()
+    assert not (out / "broken.csv").exists() and not (out / "raises.csv").exists()
     rows = read_summary(out)
-    assert list(rows) == ["straight", "turn-duration=1", "turn-duration=1.5", "broken"]
-    assert rows["broken"]["status"] == "failed"
+    assert list(rows) == ["straight", "turn-duration=1", "turn-duration=1.5", "broken", "steer", "raises"]
+    assert rows["broken"]["status"] == rows["raises"]["status"] == "failed"
     assert "bad-scene.json" in rows["broken"]["error"]
+    assert "lost the goal" in rows["raises"]["error"]
     for name in expected:
         row = rows[name]
         last = expected[name].splitlines()[-1].split(",")
