@@ -11,17 +11,19 @@ RECORDING = (f"# recorded\nframe 0.016 S\nframe 0.017000000000000001 S\n{0.016 +
              "wheels 0.02 0.300000012 -0.800000012\nwheels 0.015 1 0\nframe 0.4 -\n")
 
 
-@pytest.mark.parametrize("options, kwargs", [
-    ([], {}),
-    (["--frame", "0.01"], {"frame": 0.01}),
-    (["--frame", "0.05", "--duration", "4"], {"frame": 0.05, "duration": 4}),
+@pytest.mark.parametrize("script, options, kwargs", [
+    (SCRIPT, [], {}),
+    (SCRIPT, ["--frame", "0.01"], {"frame": 0.01}),
+    (SCRIPT, ["--frame", "0.05", "--duration", "4"], {"frame": 0.05, "duration": 4}),
+    ("0 S\n2 Q\n3 -\n", ["--frame", "1"], {"frame": 1}),
+    ("# nothing held\n", ["--duration", "0.5"], {"duration": 0.5}),
 ])
-def test_run_prints_what_vorlix_sim_prints(write, options, kwargs):
-    path = write("drive.txt", SCRIPT)
+def test_run_prints_what_vorlix_sim_prints(write, script, options, kwargs):
+    path = write("drive.txt", script)
     sim = sim_run(*options, path)
     assert sim.returncode == 0, sim.stderr
     assert vorlix.run(path, **kwargs).encode() == sim.stdout
-    assert vorlix.run(SCRIPT, **kwargs).encode() == sim.stdout
+    assert vorlix.run(script, **kwargs).encode() == sim.stdout
 
 
 def test_a_recording_with_controlled_frames_replays_as_vorlix_sim_does(write):

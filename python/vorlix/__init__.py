@@ -51,16 +51,18 @@ class World(_vorlix.World):
     ``command(left, right)`` sets the wheel commands, each a fraction of the maximum wheel speed
     from -1 to 1, held until changed (0 brakes the wheel, as a key not held does).
     ``keys("QE")`` sets them as the window's driving keys would ("" or "-": none held).
-    ``advance(seconds)`` advances the world by that much simulated time, in steps of 0.01 s.
-    ``frame(real_seconds)`` is one frame of the window's clock: five times that in simulated time.
-    ``state()`` reads the robot (see :func:`State fields <vorlix.World.state>`); ``reset()`` is
-    "Reset world". The robot and the ball start where the window starts them.
+    ``advance(seconds)`` advances the world by that much simulated time in steps of 0.01 s, with
+    the commands applied once at its start as a frame applies them; ``advance(0.01)`` is one step,
+    what a frame of 0.002 s does. ``frame(real_seconds)`` is one frame of the window's clock: five
+    times that in simulated time (at most 1 s). ``reset()`` is "Reset world". ``mesh`` is the
+    stock robot's hull mesh (default: the one beside the package).
 
-    The state has the CSV row's fields under the header's names (``time``, ``chassis_x`` ...
-    ``ball_z``; ``time`` in seconds of real time as the CSV has it), ``sim_time`` (simulated
-    seconds), ``chassis_velocity`` and ``chassis_omega`` (3-tuples, world axes, per simulated
-    second), ``wheel0_angle``/``wheel1_angle`` (hinge angles in radians since the robot was built,
-    not wrapped), ``wheel0_speed``/``wheel1_speed`` (rad/s) and ``commands`` (left, right).
+    ``state()`` is an object with the CSV row's fields under the header's names (``time``,
+    ``chassis_x`` ... ``ball_z``; ``time`` in seconds of real time as the CSV has it),
+    ``sim_time`` (simulated seconds), ``chassis_velocity`` and ``chassis_omega`` (3-tuples, world
+    axes, per simulated second), ``wheel0_angle``/``wheel1_angle`` (hinge angles in radians since
+    the robot was built, not wrapped; forward turns them toward positive angles),
+    ``wheel0_speed``/``wheel1_speed`` (rad/s) and ``commands`` (left, right) of the last step.
     """
 
     def __init__(self, robot=None, scene=None, mesh=None):
