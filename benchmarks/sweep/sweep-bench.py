@@ -1,6 +1,7 @@
-"""Benchmark of sweeps on a local cluster: cases per second for each worker count, and the speed-up.
-
-    PYTHONPATH=build/python python3 -m vorlix._sweep_bench [--cases 200] [--seconds 10] [--workers 1 2]
+#!/usr/bin/python3
+"""Sweeps on a local cluster: cases per second for each number of workers, and the speed-up.
+Run from build/bin with the package on the path:
+PYTHONPATH=../python /usr/bin/python3 sweep-bench.py [--cases 200] [--seconds 10] [--workers 1 2]
 
 Every case drives the same kind of figure (forward, a turn, forward) from a start time of its own,
 for --seconds of simulated time in frames of 1/60 s. The time of a sweep includes starting and
@@ -14,7 +15,7 @@ import sys
 import tempfile
 import time
 
-from . import sweep
+from vorlix import sweep
 
 # A frame of real time advances the world by five times that (the physics clock's time scale).
 _TIME_SCALE = 5.0
@@ -35,7 +36,7 @@ def _table(folder, cases, seconds):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m vorlix._sweep_bench", description=__doc__.split("\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cases", type=int, default=200)
     parser.add_argument("--seconds", type=float, default=10, help="simulated seconds per case")
     parser.add_argument("--workers", type=int, nargs="+", default=[1, 2])
@@ -62,7 +63,6 @@ def main(argv=None):
     return 0
 
 
+# The local cluster's worker processes import this script again: only the first process runs it.
 if __name__ == "__main__":
-    from vorlix._sweep_bench import main as _main
-
-    sys.exit(_main())
+    sys.exit(main())
