@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ColliderOverlay.h"
+#include "ControllerStatus.h"
 #include "DeltaTimeText.h"
 #include "DesktopPlacement.h"
 #include "IndicatorTrackBar.h"
@@ -108,11 +109,17 @@ void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
   // gets no frame at all, so that a recording holds none of the pause.
   const bool replaying = FDriveSession->Replaying();
   const double before = FWorld->SimulatedTime();
-  if (const std::optional<double> frame = FTools->Run().FrameTime(deltaTime))
-    FDriveSession->Frame(*frame, FKeyDownFilter->Keys());
+  if (const std::optional<double> frame = FTools->Run().FrameTime(deltaTime)) {
+    try {
+      FDriveSession->Frame(*frame, FKeyDownFilter->Keys());
+    } catch (const EControllerFailed& e) {
+      ShowControllerFailure(this, e);
+    }
+  }
   FTools->FrameDone(deltaTime, FWorld->SimulatedTime() - before);
   StatusBar1->showMessage(DeltaTimeText(deltaTime) + FTools->StatusText() +
-                          (replaying ? ReplayText(*FDriveSession) : QString()));
+                          (replaying ? ReplayText(*FDriveSession) : QString()) +
+                          ControllerText(*FDriveSession, replaying));
   if (replaying && !FDriveSession->Replaying())
     std::cerr << "vorlix: the replay of " << FDriveSession->ReplayName()
               << " has ended; its last row: " << FDriveSession->ReplayLastRow() << '\n';

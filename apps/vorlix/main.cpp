@@ -9,18 +9,23 @@
 #include "RunControl.h"
 #include "VorlixApplication.h"
 #include "WindowTools.h"
+#include "base/Errors.h"
 #include "cli/CommandLine.h"
 #include "fVorlix.h"
 #include "viewer/GLSceneBuffer.h"
 #include "world/DriveScript.h"
+#ifdef VORLIX_PYTHON_CONTROLLERS
+#include "EmbeddedPython.h"
+#endif
 
 namespace {
 
 // What the command line asks of the window, beyond Qt's own options (-platform, -style, ...).
 struct TVorlixOptions {
-  std::string record;  // the file to record the drive into, or empty
-  std::string replay;  // the drive script to play, or empty
-  double speed = 5;    // simulated seconds per real second, one of TRunControl::kSpeeds
+  std::string record;      // the file to record the drive into, or empty
+  std::string replay;      // the drive script to play, or empty
+  std::string controller;  // the Python controller to drive with, or empty
+  double speed = 5;        // simulated seconds per real second, one of TRunControl::kSpeeds
 };
 
 // Whether Qt's own options may still be in argv: the application takes them out when it is made.
@@ -41,15 +46,10 @@ int ParseOptions(int argc, char** argv, TVorlixOptions& options, TQtOptions qt) 
                  "Play the drive script or recording FILE with its own frame times; the keyboard drives again at "
                  "its end")
       ->type_name("FILE");
-  app.add_option("--speed", options.speed,
-                 "Run the world at FACTOR simulated seconds per real second: 0.25, 0.5, 1, 2, 5 (default) or 10")
-      ->type_name("FACTOR")
-      ->check([](const std::string& text) {
-        double speed = 0;
-        return CLI::detail::lexical_cast(text, speed) && TRunControl::IsOffered(speed)
-                   ? std::string()
-                   : "FACTOR is one of 0.25, 0.5, 1, 2, 5, 10";
-      });
+  std::string record;      // the file to record the drive into, or empty
+  std::string replay;      // the drive script to play, or empty
+  std::string controller;  // the Python controller to drive with, or empty
+  double speed = 5;        // simulated seconds per real second, one of TRunControl::kSpeeds
   app.footer("Qt's own options (-platform NAME, -style NAME, ...) are taken as well.");
   app.allow_extras(qt == TQtOptions::kMayBeLeft);
   return vorlix::cli::Parse(app, argc, argv);
@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
   TGLSceneBuffer::SetDefaultSurfaceFormat(aa4x);
   TVorlixApplication application(argc, argv);
   if (const int status = ParseOptions(argc, argv, options, TQtOptions::kTakenOut); status >= 0) return status;
+#ifdef VORLIX_PYTHON_CONTROLLERS
+  // Outlives the window, which holds the controller.
+  TEmbeddedPython python;
+#endif
   try {
     TVorlixMainfForm form;
     form.Tools().SetSpeed(options.speed);
@@ -72,6 +76,13 @@ int main(int argc, char** argv) {
       if (!options.replay.empty())
         form.DriveSession().StartReplay(ReadDrive(options.replay).events,
                                         QFileInfo(QString::fromStdString(options.replay)).fileName().toStdString());
+      if (!options.controller.empty()) {
+#ifdef VORLIX_PYTHON_CONTROLLERS
+        form.DriveSession().SetController(python.LoadController(options.controller));
+#else
+        throw vorlix::Exception("this build has no Python controllers (it was built without Python)");
+#endif
+      }
       if (!options.record.empty()) form.DriveSession().StartRecording(options.record);
     } catch (const std::exception& e) {
       std::cerr << "vorlix: " << e.what() << '\n';

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -40,6 +41,7 @@ TDriveRecorder::TDriveRecorder(std::string path) : FPath(std::move(path)) {
   Write(
       "# A drive recorded in the window; replay it with: vorlix-sim run FILE, or vorlix --replay FILE\n"
       "# frame SECONDS KEYS: one frame of SECONDS real time with exactly KEYS held (- for none)\n"
+      "# wheels SECONDS LEFT RIGHT: one frame that a controller drove with these wheel commands\n"
       "# SECONDS reset: \"Reset world\" after SECONDS of recorded time\n");
 }
 
@@ -58,6 +60,15 @@ void TDriveRecorder::Frame(double deltaTime, const TKeyDownTable& keys) {
   for (const char* c = kDriveKeys; *c; ++c)
     if (keys[size_t(*c)]) held += *c;
   Write("frame " + Seconds(deltaTime) + " " + (held.empty() ? "-" : held) + "\n");
+  ++FFrames;
+  FTime += deltaTime;
+}
+
+void TDriveRecorder::Frame(double deltaTime, const TMotorSpeeds& commands) {
+  char text[40];
+  // 9 significant digits read back to the same float.
+  std::snprintf(text, sizeof text, " %.9g %.9g\n", double(commands[0]), double(commands[1]));
+  Write("wheels " + Seconds(deltaTime) + text);
   ++FFrames;
   FTime += deltaTime;
 }

@@ -49,6 +49,7 @@ TReplayFrame TDriveReplay::Next() {
     for (; !FEvents[FNext].frame; ++FNext) ++out.resets;
     const TDriveEvent& frame = FEvents[FNext++];
     HoldKeys(FKeys, frame.keys);
+    if (frame.commanded) out.commands = MakeMotorSpeeds(frame.left, frame.right);
     out.deltaTime = frame.deltaTime;
     FTime += frame.deltaTime;
   } else {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,25 @@ TDriveEvent ParseFrame(std::size_t number, const std::vector<std::string_view>& 
   return event;
 }
 
+// "wheels SECONDS LEFT RIGHT"; the caller gives the event its time.
+TDriveEvent ParseCommandedFrame(std::size_t number, const std::vector<std::string_view>& words) {
+  if (words.size() != 4) Fail(number, "expected \"wheels SECONDS LEFT RIGHT\"");
+  TDriveEvent event = ParseFrame(number, {words[0], words[1], "-"});
+  event.commanded = true;
+  float* commands[] = {&event.left, &event.right};
+  for (int i = 0; i < 2; ++i) {
+    const std::string word(words[2 + size_t(i)]);
+    char* end = nullptr;
+    const float value = std::strtof(word.c_str(), &end);
+    if (word.empty() || *end != '\0' || !(value >= -1 && value <= 1))
+      Fail(number, "\"" + word + "\" is not a wheel command (a number from -1 to 1)");
+    *commands[i] = value;
+  }
+  return event;
+}
+
+bool IsFrameLine(std::string_view word) { return word == "frame" || word == "wheels"; }
+
 constexpr std::string_view kLastRow = "# last row: ";
 
 }  // namespace
@@ -142,14 +162,16 @@ TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits) {
     const std::vector<std::string_view> words = Words(text);
     if (words.empty()) continue;
     const bool lastRow = text.substr(0, kLastRow.size()) == kLastRow;
-    if ((lastRow || words[0] == "frame") && !reader.Ended()) Fail(number, "cut short (no line end)");
+    if ((lastRow || IsFrameLine(words[0])) && !reader.Ended()) Fail(number, "cut short (no line end)");
     if (lastRow) {
       const std::vector<std::string_view> row = Words(text.substr(kLastRow.size()));
       if (row.size() != 1) Fail(number, "expected one CSV row after \"" + std::string(kLastRow) + "\"");
       script.lastRow = row[0];
     }
     if (words[0][0] == '#') continue;
-    TDriveEvent event = words[0] == "frame" ? ParseFrame(number, words) : ParseEvent(number, words);
+    TDriveEvent event = words[0] == "frame"    ? ParseFrame(number, words)
+                        : words[0] == "wheels" ? ParseCommandedFrame(number, words)
+                                               : ParseEvent(number, words);
     if (event.frame) {
       if (timedKeys) Fail(number, "a frame line among timed key lines (a recording has frame and reset lines only)");
       if (!script.lastRow.empty()) Fail(number, "a frame after the last row");

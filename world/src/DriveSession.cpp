@@ -30,22 +30,41 @@ void TDriveSession::StartReplay(std::vector<TDriveEvent> events, std::string nam
   FReplayLastRow.clear();
 }
 
+void TDriveSession::SetController(std::unique_ptr<TDriveController> controller) { FController = std::move(controller); }
+
 // The row of each recorded frame is kept, not made when the recording closes: a "Reset world"
 // after the last frame would otherwise show in a row that no replay can reach.
 void TDriveSession::Frame(double deltaTime, const TKeyDownTable& keyboard) {
   const bool replaying = Replaying();
   TReplayFrame frame;
+  std::string controllerFailure;
   if (replaying) {
     frame = FReplay->Next();
     for (int i = 0; i < frame.resets; ++i) Reset();
   } else {
     frame.deltaTime = deltaTime;
     frame.keys = keyboard;
+    if (FController && FWorld.RobotReady()) {
+      try {
+        const TMotorSpeeds commands = FController->Control(RobotState(FTime, FWorld));
+        if (!AnyDrivingKey(keyboard)) frame.commands = commands;
+      } catch (const std::exception& e) {
+        controllerFailure = e.what();
+        FController.reset();
+      }
+    }
   }
-  FWorld.Progress(frame.deltaTime, frame.keys);
+  if (frame.commands)
+    FWorld.Progress(frame.deltaTime, *frame.commands);
+  else
+    FWorld.Progress(frame.deltaTime, frame.keys);
+  FTime += frame.deltaTime;
   if (Recording()) {
     try {
-      FRecorder->Frame(frame.deltaTime, frame.keys);
+      if (frame.commands)
+        FRecorder->Frame(frame.deltaTime, *frame.commands);
+      else
+        FRecorder->Frame(frame.deltaTime, frame.keys);
     } catch (const std::exception&) {
       // What was recorded stays in the partial file; the drive goes on unrecorded.
       FRecorder.reset();
@@ -54,6 +73,7 @@ void TDriveSession::Frame(double deltaTime, const TKeyDownTable& keyboard) {
     if (FWorld.RobotReady()) FLastRow = RunCsvRow(FRecorder->Time(), FWorld);
   }
   if (replaying && FReplay->Done() && FWorld.RobotReady()) FReplayLastRow = RunCsvRow(frame.time, FWorld);
+  if (!controllerFailure.empty()) throw EControllerFailed(controllerFailure);
 }
 
 void TDriveSession::Reset() {

@@ -40,3 +40,9 @@ TMotorSpeeds DriveCommands(const TKeyDownTable& keys, double deltaTime) {
   }
   return MakeMotorSpeeds(left, right);
 }
+
+bool AnyDrivingKey(const TKeyDownTable& keys) {
+  for (char key : {'A', 'Q', 'E', 'D', 'Z', 'S'})
+    if (keys[size_t(key)]) return true;
+  return false;
+}

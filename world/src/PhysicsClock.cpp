@@ -3,7 +3,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kLongestStep = 0.01;
 // Single precision keeps its spacing far below a step for every remaining time up to the ceiling
 // (4.8e-7 s at 5 s), so each step takes 0.01 s off and 500 steps add up to 5 s within 2e-5 s.
 // From 2^18 s on, taking 0.01 off would leave the remaining time unchanged and never end the frame.

@@ -18,16 +18,7 @@ glm::mat4 Pose(const NewtonBody* body) {
   return m;
 }
 
-void Append(std::string& row, double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, ",%.5f", value);
-  row += text;
-}
-
-void AppendPosition(std::string& row, const NewtonBody* body) {
-  const glm::vec4 p = Pose(body)[3];
-  for (int i = 0; i < 3; ++i) Append(row, p[i]);
-}
+glm::vec3 Position(const NewtonBody* body) { return glm::vec3(Pose(body)[3]); }
 
 }  // namespace
 
@@ -40,17 +31,31 @@ const std::string& RunCsvHeader() {
 
 // Yaw: the heading of the chassis's X axis about the world's Y axis; tilt: the angle between the
 // chassis's Y axis and the world's.
-std::string RunCsvRow(double time, const TTestWorld& world) {
+std::array<double, kRunCsvFields> RunCsvValues(double time, const TTestWorld& world) {
   VX_ASSERT_MSG(world.RobotReady(), "A row of a run needs the built robot");
   const TKVXFreeFormRobot& robot = *world.Robot();
   const glm::mat4 chassis = Pose(robot.ChassisBody());
+  std::array<double, kRunCsvFields> values{};
+  size_t at = 0;
+  values[at++] = time;
+  const auto add = [&](const glm::vec3& p) {
+    for (int i = 0; i < 3; ++i) values[at++] = p[i];
+  };
+  add(Position(robot.ChassisBody()));
+  values[at++] = std::atan2(-chassis[0][2], chassis[0][0]) * 180 / M_PI;
+  values[at++] = std::acos(std::clamp(double(glm::normalize(glm::vec3(chassis[1])).y), -1.0, 1.0)) * 180 / M_PI;
+  add(Position(robot.Wheels()[0].Body));
+  add(Position(robot.Wheels()[1].Body));
+  add(Position(world.BallBody()));
+  return values;
+}
+
+std::string RunCsvRow(double time, const TTestWorld& world) {
   std::string row;
-  Append(row, time);
-  AppendPosition(row, robot.ChassisBody());
-  Append(row, std::atan2(-chassis[0][2], chassis[0][0]) * 180 / M_PI);
-  Append(row, std::acos(std::clamp(double(glm::normalize(glm::vec3(chassis[1])).y), -1.0, 1.0)) * 180 / M_PI);
-  AppendPosition(row, robot.Wheels()[0].Body);
-  AppendPosition(row, robot.Wheels()[1].Body);
-  AppendPosition(row, world.BallBody());
+  char text[32];
+  for (const double value : RunCsvValues(time, world)) {
+    std::snprintf(text, sizeof text, ",%.5f", value);
+    row += text;
+  }
   return row.substr(1);
 }

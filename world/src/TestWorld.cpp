@@ -10,8 +10,8 @@
 
 #include "base/Errors.h"
 
-#include "robot/BodyCallbacks.h"
 #include "physics/Newton.h"
+#include "robot/BodyCallbacks.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLGeomObjects.h"
 #include "scene/GLObjects.h"
@@ -83,15 +83,36 @@ void TTestWorld::CreateRobot(TGLScene& scene, const std::string& meshPath) {
 bool TTestWorld::RobotReady() const { return FRobot && FRobot->Initialized(); }
 
 void TTestWorld::Progress(double deltaTime, const TKeyDownTable& keys) {
-  const TMotorSpeeds commands = DriveCommands(keys, deltaTime);
+  Progress(deltaTime, DriveCommands(keys, deltaTime));
+}
+
+void TTestWorld::Progress(double deltaTime, const TMotorSpeeds& commands) {
+  SetCommands(commands);
+  for (float step : PhysicsSteps(deltaTime)) Step(step);
+  CheckStatesFinite();
+}
+
+// The steps are counted in whole hundredths, so that a long advance does not drift by the
+// rounding of a remaining time kept in single precision.
+void TTestWorld::Advance(double simulatedSeconds, const TMotorSpeeds& commands) {
+  VX_ASSERT_MSG(simulatedSeconds >= 0, "An advance of the world goes forward");
+  SetCommands(commands);
+  const double fullSteps = std::floor(simulatedSeconds / kLongestStep + 1e-9);
+  for (double i = 0; i < fullSteps; ++i) Step(float(kLongestStep));
+  const double rest = simulatedSeconds - fullSteps * kLongestStep;
+  if (rest > 1e-9) Step(float(rest));
+  CheckStatesFinite();
+}
+
+void TTestWorld::SetCommands(const TMotorSpeeds& commands) {
   FLeftSpeed = commands[0];
   FRightSpeed = commands[1];
   if (RobotReady()) FRobot->SetMotorSpeeds(MakeMotorSpeeds(FLeftSpeed, FRightSpeed));
-  for (float step : PhysicsSteps(deltaTime)) {
-    NewtonUpdate(FWorld, step);
-    if (step > 0) FSimulatedTime += step;
-  }
-  CheckStatesFinite();
+}
+
+void TTestWorld::Step(float step) {
+  NewtonUpdate(FWorld, step);
+  if (step > 0) FSimulatedTime += step;
 }
 
 // A body whose state has turned into infinities or NaN would spread them to every body it touches:

@@ -92,6 +92,30 @@ TEST_F(DriveRecorderTest, FramesAndResetsReadBackBitForBitAndFileAppearsOnClose)
   EXPECT_TRUE(replay.Done());
 }
 
+// A controller's commands are floats; the replay must give the motors the very same ones.
+TEST_F(DriveRecorderTest, ControlledFramesReadBackToTheSameCommandsBetweenKeyFrames) {
+  const TMotorSpeeds commands[] = {{0.3f, 0.8f}, {-1, 1}, {0.1f + 0.2f, -1.0f / 3}, {1e-7f, -0.0f}, {0, 0}};
+  {
+    TDriveRecorder recorder(Path());
+    recorder.Frame(kDeltas[0], Keys("S"));
+    for (const TMotorSpeeds& c : commands) recorder.Frame(kDeltas[1], c);
+    recorder.Close("");
+  }
+  const std::string text = Contents(Path());
+  EXPECT_NE(text.find("\nwheels 0.33333333333333331 0.300000012 0.800000012\n"), std::string::npos) << text;
+  std::istringstream in(text);
+  TDriveReplay replay(ParseDrive(in).events);
+  ASSERT_EQ(replay.FrameCount(), 1 + std::size(commands));
+  EXPECT_FALSE(replay.Next().commands);
+  for (const TMotorSpeeds& c : commands) {
+    const TReplayFrame frame = replay.Next();
+    ASSERT_TRUE(frame.commands);
+    EXPECT_EQ(*frame.commands, c);
+    EXPECT_EQ(frame.deltaTime, kDeltas[1]);
+    EXPECT_EQ(std::count(frame.keys.begin(), frame.keys.end(), true), 0);
+  }
+}
+
 // The recorder writes each line through to the file as it goes: a process killed in the middle
 // leaves an existing FILE untouched and every frame recorded before the kill in FILE.partial,
 // which still replays (without a last row to compare).

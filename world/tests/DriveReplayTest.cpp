@@ -99,6 +99,14 @@ TEST(Recording, ATruncatedOrGarbledRecordingIsAnErrorWithItsLine) {
       {"frame 0.5 S\n0.6 reset\nframe 0.05 S\n", "line 3: times must not go back"},
       {"frame 0.1 S\n# last row: 0.1,2\nframe 0.1 S\n", "line 3: a frame after the last row"},
       {"frame 0.1 S\n# last row: 0.1, 2\n", "line 2: expected one CSV row after \"# last row: \""},
+      {"wheels 0.016 0.5 0.5\nwheels 0.016 0.5", "line 2: cut short (no line end)"},
+      {"wheels 0.016 0.5\n", "line 1: expected \"wheels SECONDS LEFT RIGHT\""},
+      {"wheels 0.016 S\n", "line 1: expected \"wheels SECONDS LEFT RIGHT\""},
+      {"wheels 0.016 1.5 0\n", "line 1: \"1.5\" is not a wheel command (a number from -1 to 1)"},
+      {"wheels 0.016 0 nan\n", "line 1: \"nan\" is not a wheel command (a number from -1 to 1)"},
+      {"wheels 0.016 0 0.5x\n", "line 1: \"0.5x\" is not a wheel command (a number from -1 to 1)"},
+      {"0 S\nwheels 0.1 0 0\n",
+       "line 2: a frame line among timed key lines (a recording has frame and reset lines only)"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.script), c.error) << c.script;
 }

@@ -1,7 +1,9 @@
 // vorlix-sim: the test bench without a window.
 //   vorlix-sim mesh FILE...       one line of JSON per hull mesh file
-//   vorlix-sim run [--frame SECONDS] [--duration SECONDS] [--mesh FILE] [--scene FILE] [SCRIPT]
-//                                 drives the bench from a script (or standard input), CSV out
+//   vorlix-sim run [--frame SECONDS] [--duration SECONDS] [--mesh FILE] [--scene FILE]
+//                  [--controller FILE.py] [SCRIPT]
+//                                 drives the bench from a script (or standard input) and/or a
+//                                 Python controller, CSV out
 //   vorlix-sim plot RUN.csv -o PICTURE   a run's CSV as a picture (PNG or SVG)
 // Each command is a function that declares its options and one that does the work; an option is
 // a line in the first and a field it fills.
@@ -13,16 +15,21 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "HeadlessRun.h"
 #include "MeshReport.h"
 #include "RunPicture.h"
 #include "base/Errors.h"
 #include "cli/CommandLine.h"
+#include "world/DriveController.h"
 #include "world/DriveScript.h"
+#include "world/HeadlessRun.h"
+#ifdef VORLIX_PYTHON_CONTROLLERS
+#include "EmbeddedPython.h"
+#endif
 
 namespace {
 
@@ -58,8 +65,9 @@ int Mesh(const TMeshCommand& mesh) {
 
 struct TRunCommand {
   THeadlessRun run;
-  std::string script;  // empty or "-": standard input
-  std::string plot;    // a picture of the run to draw as well, or empty
+  std::string script;      // empty or "-": standard input
+  std::string plot;        // a picture of the run to draw as well, or empty
+  std::string controller;  // a Python controller's file, or empty
   const CLI::Option* frame = nullptr;
   const CLI::Option* duration = nullptr;
 };
@@ -92,7 +100,14 @@ CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
                     "Allow a run of more than " + std::to_string(kMostFrames) + " frames (they take minutes)");
   command->add_option("--scene", run.run.scenePath, "A scene description to run in (default: the stored scene)")
       ->type_name("FILE");
-  command->add_option("SCRIPT", run.script, "The drive script (default, or -: standard input)");
+  command
+      ->add_option("--controller", run.controller,
+                   "A Python file whose control(state) -> (left, right) drives each frame; held keys of the script "
+                   "override it. Without a script it drives alone, for --duration (default " +
+                       std::to_string(int(kControllerRunSeconds)) + " s)")
+      ->type_name("FILE.py");
+  command->add_option("SCRIPT", run.script,
+                      "The drive script (default, or -: standard input; with --controller: none unless given)");
   return command;
 }
 
@@ -122,9 +137,11 @@ int CompareLastRow(const TDriveScript& recording, const std::string& replayed) {
 
 int Run(const TRunCommand& command) {
   const std::string& script = command.script;
+  const bool controlled = !command.controller.empty();
   TDriveScript drive;
   try {
-    drive = script.empty() || script == "-" ? ReadStandardInput() : ReadDrive(script);
+    if (!controlled || !script.empty())
+      drive = script.empty() || script == "-" ? ReadStandardInput() : ReadDrive(script);
   } catch (const std::exception& e) {
     std::cerr << "vorlix-sim: " << e.what() << '\n';
     return kFailed;
@@ -134,10 +151,21 @@ int Run(const TRunCommand& command) {
     std::cerr << "vorlix-sim: --frame and --duration do not apply to a recording: its frames are its own\n";
     return vorlix::cli::kUsage;
   }
-  // What fails from here names its own file (the scene description, the hull mesh).
+  // What fails from here names its own file (the scene description, the hull mesh, the controller).
   try {
     THeadlessRun run = command.run;
     if (isatty(STDERR_FILENO)) run.progress = &std::cerr;
+#ifdef VORLIX_PYTHON_CONTROLLERS
+    TEmbeddedPython python;
+    std::unique_ptr<TDriveController> controller;
+    if (controlled) {
+      controller = python.LoadController(command.controller);
+      run.controller = controller.get();
+      if (command.duration->count() == 0 && drive.events.empty()) run.duration = kControllerRunSeconds;
+    }
+#else
+    if (controlled) throw vorlix::Exception("this build has no Python controllers (it was built without Python)");
+#endif
     std::string lastRow;
     if (command.plot.empty()) {
       lastRow = RunHeadless(run, drive.events, std::cout);

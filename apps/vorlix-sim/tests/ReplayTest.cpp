@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "HeadlessRun.h"
 #include "world/DriveRecorder.h"
 #include "world/DriveScript.h"
 #include "world/DriveSession.h"
+#include "world/HeadlessRun.h"
 #include "world/RunRow.h"
 #include "world/SceneDescription.h"
 #include "world/TestWorld.h"

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "HeadlessRun.h"
 #include "MeshReport.h"
+#include "base/Seconds.h"
 #include "tools/File3DSWriter.h"
 #include "world/DriveScript.h"
-#include "base/Seconds.h"
+#include "world/HeadlessRun.h"
 
 namespace {
 

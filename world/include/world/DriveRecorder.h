@@ -2,9 +2,10 @@
 // Records a drive of the window as a drive script that vorlix-sim and the window replay exactly:
 // a line "frame SECONDS KEYS" per frame (its real time, written so that it reads back to the same
 // double, and the driving keys held), a line "SECONDS reset" per "Reset world" (SECONDS the time
-// recorded so far), and at the end the CSV row of the last frame as the comment "# last row: ROW".
-// The lines go to FILE.partial beside FILE, flushed one by one, so that a crash or a kill loses at
-// most the frame being written; Close renames it to FILE, so FILE is never half written.
+// recorded so far), a line "wheels SECONDS LEFT RIGHT" per frame that a controller drove (its
+// wheel commands, written so that they read back to the same float), and at the end the CSV row of the last frame as
+// the comment "# last row: ROW". The lines go to FILE.partial beside FILE, flushed one by one, so that a crash or a
+// kill loses at most the frame being written; Close renames it to FILE, so FILE is never half written.
 #include <cstdio>
 #include <string>
 
@@ -26,6 +27,8 @@ class TDriveRecorder {
   // One frame of deltaTime seconds of real time with keys held. Throws when the line cannot be
   // written.
   void Frame(double deltaTime, const TKeyDownTable& keys);
+  // One frame of deltaTime seconds of real time that a controller drove with these wheel commands.
+  void Frame(double deltaTime, const TMotorSpeeds& commands);
   // "Reset world", between the frames recorded so far and the next.
   void Reset();
   // Writes the last frame's CSV row (none when lastRow is empty), closes and renames the file to

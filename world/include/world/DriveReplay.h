@@ -4,6 +4,7 @@
 // between them. A script of timed key lines gives frames of a fixed length, the keys of each frame
 // being those of the last line at or before its end.
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "world/DriveScript.h"
@@ -14,6 +15,8 @@ struct TReplayFrame {
   double deltaTime = 0;  // seconds of real time
   double time = 0;       // seconds of real time at the frame's end: the time of its CSV row
   TKeyDownTable keys{};
+  // A frame that a controller drove: its wheel commands, which the keys do not change.
+  std::optional<TMotorSpeeds> commands;
 };
 
 class TDriveReplay {

@@ -7,6 +7,8 @@
 // SECONDS real time with exactly KEYS held; a "SECONDS reset" line in it (SECONDS the recorded time
 // so far) falls between the frames around it, and "# last row: ROW" carries the CSV row of the
 // window's last frame.
+// A frame that a controller drove is a line "wheels SECONDS LEFT RIGHT" instead: one frame of SECONDS
+// real time with the wheel commands LEFT and RIGHT (fractions of the maximum wheel speed, in [-1, 1]).
 #include <cstddef>
 #include <istream>
 #include <string>
@@ -20,6 +22,9 @@ struct TDriveEvent {
   // time at its end (the sum of the frame times so far).
   bool frame = false;
   double deltaTime = 0;
+  // A frame driven by wheel commands rather than keys.
+  bool commanded = false;
+  float left = 0, right = 0;
 };
 
 // A script with what a recording carries besides its events.

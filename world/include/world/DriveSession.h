@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "world/DriveController.h"
 #include "world/DriveRecorder.h"
 #include "world/DriveReplay.h"
 #include "world/KeyboardDrive.h"
@@ -31,8 +32,16 @@ class TDriveSession {
   // of 1/60 s) instead of the keyboard, until its last frame. name is what the status line shows.
   void StartReplay(std::vector<TDriveEvent> events, std::string name);
 
+  // From the next frame on, controller drives while no replay plays and no driving key is held
+  // (a held key overrides it for as long as it is held). Null: the keyboard alone drives.
+  void SetController(std::unique_ptr<TDriveController> controller);
+  // The controller that drives, or null (none was set, or it failed).
+  const TDriveController* Controller() const { return FController.get(); }
+
   // One tick of deltaTime seconds of real time with the keyboard's keys down: the replay's next
-  // frame while one plays, else the keyboard's.
+  // frame while one plays, else the controller's commands or the keyboard's. When the controller
+  // throws, it is dropped, the keyboard drives the frame, and then EControllerFailed with the
+  // controller's message is thrown.
   void Frame(double deltaTime, const TKeyDownTable& keyboard);
   // "Reset world".
   void Reset();
@@ -48,6 +57,8 @@ class TDriveSession {
 
  private:
   TTestWorld& FWorld;
+  std::unique_ptr<TDriveController> FController;
+  double FTime = 0;  // seconds of real time of the frames so far: the time of a controller's state
   std::unique_ptr<TDriveRecorder> FRecorder;
   std::string FLastRow;  // of the last frame recorded
   std::unique_ptr<TDriveReplay> FReplay;

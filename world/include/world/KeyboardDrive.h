@@ -7,6 +7,9 @@
 // Which keys are down, by virtual-key code ('A' = 0x41 ... 'Z' = 0x5A).
 using TKeyDownTable = std::array<bool, 256>;
 
+// Whether any of the six driving keys is down.
+bool AnyDrivingKey(const TKeyDownTable& keys);
+
 // Moves value toward target at no more than 500 command units per second of frame time.
 void ApproachSpeed(float& value, float target, double deltaTime);
 

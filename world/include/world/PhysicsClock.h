@@ -6,6 +6,9 @@
 // Simulated seconds per second of real time.
 inline constexpr float kTimeScale = 5.0f;
 
+// The longest step the engine is given, in seconds of simulated time.
+inline constexpr double kLongestStep = 0.01;
+
 // The longest frame the clock advances in full, in seconds of real time: 5 s of simulated time,
 // 500 steps. A longer frame means the program was stopped (a suspended machine, a debugger), and
 // catching up on all of it would freeze the window; it advances the world by this much only.

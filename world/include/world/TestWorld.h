@@ -38,6 +38,11 @@ class TTestWorld {
   // clock (5 x deltaTime of simulated time in steps of at most 0.01 s). Throws vorlix::Exception
   // naming the body when, after the frame's steps, a body's pose or velocity is not finite.
   void Progress(double deltaTime, const TKeyDownTable& keys);
+  // The same frame with the wheel commands given (fractions of the maximum wheel speed; 0 brakes).
+  void Progress(double deltaTime, const TMotorSpeeds& commands);
+  // simulatedSeconds of simulated time with the wheel commands given, in steps of 0.01 s and one
+  // shorter last step; no frame cap. Nothing happens for 0. Throws as Progress does.
+  void Advance(double simulatedSeconds, const TMotorSpeeds& commands);
   // Puts the robot back at the origin and the ball at its start pose; velocities stay.
   void ResetWorld();
 
@@ -53,6 +58,8 @@ class TTestWorld {
   double SimulatedTime() const { return FSimulatedTime; }
 
  private:
+  void SetCommands(const TMotorSpeeds& commands);
+  void Step(float step);
   void CheckStatesFinite() const;
 
   NewtonBody* FBallBody = nullptr;

@@ -8,6 +8,8 @@
 
 #include "world/DriveScript.h"
 
+class TDriveController;
+
 // The most frames a run takes unless it asks for more: 4.6 hours of the window's 60 frames a
 // second, about five minutes of work and 150 MB of CSV.
 inline constexpr std::int64_t kMostFrames = 1000000;
@@ -22,12 +24,18 @@ struct THeadlessRun {
   bool longRun = false;              // allow more than kMostFrames frames
   std::ostream* progress = nullptr;  // where a long run tells how far it is (a terminal), or nowhere
   double progressEvery = 1;          // seconds of wall time between progress lines, and before the first
+  // Drives each frame from the robot's state, except where the frame's keys (held driving keys, or
+  // a recording's frame) say otherwise; called once per frame, before it. Null: keys alone.
+  TDriveController* controller = nullptr;
 };
+
+// How long a controller drives when neither a duration nor a script says, seconds of real time.
+inline constexpr double kControllerRunSeconds = 10;
 
 // Runs the drive and writes the CSV (header first); returns its last row (empty without frames).
 // A recording (a script with frame lines) runs in its own frames; --frame and --duration do not
 // apply to it. Throws what building the world throws, and
 // vorlix::Exception naming the values, before any work, for a frame the physics clock does not run
 // in full (above kLongestFrame) and for more frames than the run may take or can count; and when
-// the CSV cannot be written.
+// the CSV cannot be written; and what the controller throws.
 std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv);

@@ -1,4 +1,4 @@
-#include "HeadlessRun.h"
+#include "world/HeadlessRun.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "base/Errors.h"
+#include "world/Bench.h"
+#include "world/DriveController.h"
 #include "world/DriveReplay.h"
 #include "world/PhysicsClock.h"
+#include "world/RobotState.h"
 #include "world/RunRow.h"
-#include "world/SceneDescription.h"
 #include "world/TestWorld.h"
 
 namespace {
@@ -80,19 +83,26 @@ std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>&
   const auto frameLines = std::count_if(events.begin(), events.end(), [](const TDriveEvent& e) { return e.frame; });
   const std::int64_t frames = frameLines > 0 ? std::int64_t(frameLines) : CheckedFrameCount(run, events);
   TDriveReplay replay(events, run.frame, run.duration);
-  const auto stored = run.scenePath.empty() ? LoadStoredScene() : LoadSceneDescription(run.scenePath);
-  const TBenchObjects bench = BenchObjects(*stored);
-  TTestWorld world;
-  world.CreateWorldBodies(bench.ground, bench.pillar, bench.ball);
-  world.CreateRobot(stored->Scene(), run.meshPath);
+  const TBench bench(run.scenePath, run.meshPath);
+  TTestWorld& world = *bench.world;
 
   csv << RunCsvHeader() << '\n';
   TProgress progress(run, frames);
   std::string row;
+  double time = 0;  // of the last row
   for (std::int64_t frame = 1; frame <= frames; ++frame) {
     const TReplayFrame next = replay.Next();
     for (int i = 0; i < next.resets; ++i) world.ResetWorld();
-    world.Progress(next.deltaTime, next.keys);
+    std::optional<TMotorSpeeds> commands = next.commands;
+    if (run.controller) {
+      const TMotorSpeeds controlled = run.controller->Control(RobotState(time, world));
+      if (!commands && !AnyDrivingKey(next.keys)) commands = controlled;
+    }
+    if (commands)
+      world.Progress(next.deltaTime, *commands);
+    else
+      world.Progress(next.deltaTime, next.keys);
+    time = next.time;
     row = RunCsvRow(next.time, world);
     csv << row << '\n';
     CheckWritten(csv);

@@ -1,0 +1,199 @@
+"""Sweeps run end to end: on a scheduler and workers started here, on a local cluster, and again."""
+
+import csv
+import io
+import json
+import os
+import pathlib
+import subprocess
+import time
+
+import pytest
+
+from vorlix import sweep
+
+HERE = pathlib.Path(__file__).resolve().parent
+VORLIX_SIM = os.environ.get("VORLIX_SIM", str(HERE.parents[1] / "build" / "bin" / "vorlix-sim"))
+PYTHON = "/usr/bin/python3"
+
+
+def wait_until(condition, what, seconds=60):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+@pytest.fixture
+def env():
+    """The sweep's and the workers' environment: the package on PYTHONPATH, as CTest sets it."""
+    return dict(os.environ, PYTHONDONTWRITEBYTECODE="1")
+
+
+def sim_run(*arguments):
+    """What `vorlix-sim run` prints for these arguments, the reference for a case's CSV."""
+    return subprocess.run([VORLIX_SIM, "run", *arguments], stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True, check=True, cwd=os.path.dirname(VORLIX_SIM)).stdout
+
+
+def sweep_command(env, *arguments):
+    return subprocess.run([PYTHON, "-m", "vorlix.sweep", *map(str, arguments)], env=env, capture_output=True,
+                          text=True, timeout=600)
+
+
+def read_summary(out):
+    with open(out / "summary.csv", newline="") as f:
+        return {row["name"]: row for row in csv.DictReader(f)}
+
+
+@pytest.fixture
+def table(tmp_path):
+    """Four runs, two of them from one grid and one by a controller; a scene that cannot be read and a
+    controller that raises."""
+    (tmp_path / "drives").mkdir()
+    (tmp_path / "drives" / "turn.txt").write_text("0 S\n0.5 Q\n1 -\n")
+    (tmp_path / "straight.txt").write_text("0 S\n0.8 -\n")
+    (tmp_path / "bad-scene.json").write_text("{")
+    (tmp_path / "steer.py").write_text("def control(state):\n    return 0.5, 1.0\n")
+    (tmp_path / "raises.py").write_text("def control(state):\n    raise ValueError('lost the goal')\n")
+    path = tmp_path / "cases.json"
+    path.write_text(json.dumps({"cases": [
+        {"name": "straight", "script": "straight.txt", "frame": 0.05},
+        {"name": "turn", "script": "drives/turn.txt", "grid": {"duration": [1, 1.5]}},
+        {"name": "broken", "script": "straight.txt", "scene": "bad-scene.json"},
+        {"name": "steer", "controller": "steer.py", "duration": 1},
+        {"name": "raises", "controller": "raises.py", "duration": 1},
+    ]}))
+    expected = {
+        "straight": sim_run("--frame", "0.05", str(tmp_path / "straight.txt")),
+        "turn-duration=1": sim_run("--duration", "1", str(tmp_path / "drives" / "turn.txt")),
+        "turn-duration=1.5": sim_run("--duration", "1.5", str(tmp_path / "drives" / "turn.txt")),
+        "steer": sim_run("--controller", str(tmp_path / "steer.py"), "--duration", "1"),
+    }
+    return path, expected
+
+
+def check_outcome(done, out, expected):
+    assert done.returncode == 1, done.stderr
+    assert done.stdout == ""
+    assert "2 of 6 cases failed" in done.stderr
+    for name, text in expected.items():
+        assert (out / f"{name}.csv").read_text() == text, name
+    assert not (out / "broken.csv").exists() and not (out / "raises.csv").exists()
+    rows = read_summary(out)
+    assert list(rows) == ["straight", "turn-duration=1", "turn-duration=1.5", "broken", "steer", "raises"]
+    assert rows["broken"]["status"] == rows["raises"]["status"] == "failed"
+    assert "bad-scene.json" in rows["broken"]["error"]
+    assert "lost the goal" in rows["raises"]["error"]
+    for name in expected:
+        row = rows[name]
+        last = expected[name].splitlines()[-1].split(",")
+        assert (row["status"], row["error"]) == ("ok", "")
+        assert (row["chassis_x"], row["chassis_z"], row["chassis_yaw"]) == (last[1], last[3], last[4])
+        assert float(row["distance"]) > 1 and float(row["wall_seconds"]) > 0
+    # Frames of 1/60 s of real time, each five times that in simulated time.
+    assert float(rows["turn-duration=1.5"]["sim_seconds"]) == pytest.approx(7.5, abs=1e-4)
+    return rows
+
+
+def test_sweep_on_a_scheduler_and_two_workers(table, tmp_path, env):
+    cases, expected = table
+    scheduler_file = tmp_path / "scheduler.json"
+    # One retry after a worker dies, as the local cluster allows.
+    daemon_env = dict(env, DASK_DISTRIBUTED__SCHEDULER__ALLOWED_FAILURES="1")
+    started = [subprocess.Popen([PYTHON, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port",
+                                 "0", "--no-dashboard", "--scheduler-file", str(scheduler_file)],
+                                env=daemon_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+    try:
+        wait_until(lambda: scheduler_file.exists() and scheduler_file.stat().st_size > 0, "the scheduler")
+        for name in ("first", "second"):
+            started.append(subprocess.Popen(
+                [PYTHON, "-m", "distributed.cli.dask_worker", "--scheduler-file", str(scheduler_file), "--host",
+                 "127.0.0.1", "--nthreads", "1", "--no-dashboard", "--name", name],
+                env=daemon_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        from distributed import Client
+
+        with Client(scheduler_file=str(scheduler_file), timeout=60) as client:
+            client.wait_for_workers(2, timeout=60)
+            address = client.scheduler.address
+        out = tmp_path / "out"
+        rows = check_outcome(sweep_command(env, cases, "-o", out, "--scheduler", address), out, expected)
+        assert all(rows[name]["worker"].startswith("tcp://127.0.0.1:") for name in expected)
+    finally:
+        for process in reversed(started):
+            process.terminate()
+        for process in started:
+            try:
+                process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
+def test_local_sweep_keeps_finished_cases_and_reruns_the_rest(table, tmp_path, env):
+    cases, expected = table
+    out = tmp_path / "out"
+    check_outcome(sweep_command(env, cases, "-o", out, "--workers", "2"), out, expected)
+    first = read_summary(out)
+    inode = {name: (out / f"{name}.csv").stat().st_ino for name in expected}
+
+    # As an interrupted sweep leaves OUT: one case never finished, another's CSV was cut short.
+    (out / "straight.csv").rename(out / "straight.csv.partial")
+    text = expected["turn-duration=1"]
+    (out / "turn-duration=1.csv").write_text(text[:len(text) // 2])
+    check_outcome(sweep_command(env, cases, "-o", out, "--workers", "1"), out, expected)
+    assert (out / "turn-duration=1.5.csv").stat().st_ino == inode["turn-duration=1.5"]
+    assert read_summary(out)["turn-duration=1.5"] == first["turn-duration=1.5"]
+    assert not (out / "straight.csv.partial").exists()
+
+    check_outcome(sweep_command(env, cases, "-o", out, "--again"), out, expected)
+    assert (out / "turn-duration=1.5.csv").stat().st_ino != inode["turn-duration=1.5"]
+
+
+@pytest.mark.parametrize("arguments, status, message", [
+    (["{table}", "-o", "{out}", "--workers", "0"], 2, "--workers must be 1 or more"),
+    (["{table}", "-o", "{out}", "--workers", "2", "--scheduler", "tcp://127.0.0.1:1"], 2, "a scheduler has its own"),
+    (["{table}"], 2, "-o/--out"),
+    (["{bad}", "-o", "{out}"], 1, "not a safe file name"),
+])
+def test_refused_commands(tmp_path, env, arguments, status, message):
+    (tmp_path / "bad.json").write_text('{"cases": [{"name": "../up"}]}')
+    (tmp_path / "table.json").write_text('{"cases": [{"name": "a", "script": "a.txt"}]}')
+    values = {"table": tmp_path / "table.json", "bad": tmp_path / "bad.json", "out": tmp_path / "out"}
+    done = sweep_command(env, *(a.format(**values) for a in arguments))
+    assert (done.returncode, done.stdout) == (status, "")
+    assert message in done.stderr
+    assert not (tmp_path / "out").exists()
+
+
+FAKE_RUN = "time,chassis_x,chassis_y,chassis_z,chassis_yaw,chassis_tilt\n0.10000,1.00000,0,2.00000,3.00000,4.00000\n"
+
+
+def dying_runner(case):
+    """Runs a case on the worker: "dies" ends the worker's process, "raises" raises."""
+    if case.name == "dies":
+        os._exit(3)
+    if case.name == "raises":
+        raise ValueError("no grip")
+    return FAKE_RUN
+
+
+class Terminal(io.StringIO):
+    def isatty(self):
+        return True
+
+
+def test_a_case_that_kills_its_workers_fails_alone(tmp_path):
+    (tmp_path / "cases.json").write_text(json.dumps({"cases": [
+        {"name": name, "script": "unread.txt"} for name in ("first", "dies", "raises", "last")]}))
+    terminal = Terminal()
+    rows = sweep.run_sweep(str(tmp_path / "cases.json"), str(tmp_path / "out"), workers=2, progress=terminal,
+                           runner=dying_runner)
+    status = {row["name"]: (row["status"], row["error"]) for row in rows}
+    assert status["first"] == status["last"] == ("ok", "")
+    assert status["raises"] == ("failed", "ValueError: no grip")
+    assert status["dies"][0] == "failed"
+    assert "died, and again on the retry" in status["dies"][1]
+    assert (tmp_path / "out" / "last.csv").read_text() == FAKE_RUN
+    assert terminal.getvalue().endswith("4 of 4 done, 2 failed, 0 s left   \n")

@@ -1,0 +1,111 @@
+"""The Vorlix test bench's world, driven from Python.
+
+The world is the one the window and ``vorlix-sim`` run (the same bodies, robot, physics clock and
+driving), without a window::
+
+    import vorlix
+    w = vorlix.World()
+    w.command(0.3, 0.8)      # left, right: fractions of the maximum wheel speed, held until changed
+    w.advance(2.0)           # simulated seconds
+    s = w.state()
+    print(s.chassis_x, s.chassis_z, s.chassis_yaw)
+
+``vorlix.run`` returns what ``vorlix-sim run`` prints for the same drive, byte for byte.
+"""
+
+import os
+
+from . import _vorlix
+
+Error = _vorlix.Error
+Error.__module__ = __name__
+"""Our errors (a file that cannot be read, a world that turns non-finite): a RuntimeError."""
+
+CSV_HEADER = _vorlix.CSV_HEADER
+TIME_SCALE = _vorlix.TIME_SCALE
+"""Simulated seconds per second of real time (a frame of 1/60 s advances the world by 1/12 s)."""
+
+_HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _mesh(mesh):
+    """The robot's hull mesh: the one given, else the one the build put beside the package."""
+    if mesh is not None:
+        return os.fspath(mesh)
+    return os.path.join(_HERE, "robot3.3ds")
+
+
+def _scene(scene):
+    return "" if scene is None else os.fspath(scene)
+
+
+def _robot(robot):
+    if robot is not None:
+        raise Error(f"{os.fspath(robot)}: robot description files are not supported yet; "
+                    "only the stock robot can be built (robot=None)")
+
+
+class World(_vorlix.World):
+    """The bench: the stored scene (or the scene description file given) and the stock robot.
+
+    ``command(left, right)`` sets the wheel commands, each a fraction of the maximum wheel speed
+    from -1 to 1, held until changed (0 brakes the wheel, as a key not held does).
+    ``keys("QE")`` sets them as the window's driving keys would ("" or "-": none held).
+    ``advance(seconds)`` advances the world by that much simulated time in steps of 0.01 s, with
+    the commands applied once at its start as a frame applies them; ``advance(0.01)`` is one step,
+    what a frame of 0.002 s does. ``frame(real_seconds)`` is one frame of the window's clock: five
+    times that in simulated time (at most 1 s). ``reset()`` is "Reset world". ``mesh`` is the
+    stock robot's hull mesh (default: the one beside the package).
+
+    ``state()`` is an object with the CSV row's fields under the header's names (``time``,
+    ``chassis_x`` ... ``ball_z``; ``time`` in seconds of real time as the CSV has it),
+    ``sim_time`` (simulated seconds), ``chassis_velocity`` and ``chassis_omega`` (3-tuples, world
+    axes, per simulated second), ``wheel0_angle``/``wheel1_angle`` (hinge angles in radians since
+    the robot was built, not wrapped; forward turns them toward positive angles),
+    ``wheel0_speed``/``wheel1_speed`` (rad/s) and ``commands`` (left, right) of the last step.
+    """
+
+    def __init__(self, robot=None, scene=None, mesh=None):
+        _robot(robot)
+        super().__init__(scene=_scene(scene), mesh=_mesh(mesh))
+
+
+def run(script=None, frame=1 / 60, duration=None, robot=None, scene=None, mesh=None, controller=None,
+        long_run=False):
+    """Runs a drive as ``vorlix-sim run`` does and returns its CSV text (header first).
+
+    ``script`` is the drive: text holding at least one line end, or the path of a script or
+    recording file (str or os.PathLike), or None for a controller's drive alone. ``frame`` and
+    ``duration`` are seconds of real time as ``--frame`` and ``--duration`` take them (a recording
+    runs in its own frames). ``controller`` is the path of a Python file whose
+    ``control(state) -> (left, right)`` drives each frame; held driving keys of the script
+    override it. Without a script or a duration, a controller drives for 10 s.
+    """
+    _robot(robot)
+    text = path = None
+    if isinstance(script, (bytes, bytearray)):
+        text = bytes(script).decode()
+    elif isinstance(script, str) and "\n" in script:
+        text = script
+    elif script is not None:
+        path = os.fspath(script)
+    elif controller is None:
+        raise ValueError("a drive needs a script, a controller or both")
+    return _vorlix.run(text, path, float(frame), None if duration is None else float(duration), _scene(scene),
+                       _mesh(mesh), None if controller is None else os.fspath(controller), bool(long_run))
+
+
+def table(csv):
+    """A run's CSV text as a numpy record array: one record per row, a field per column."""
+    import io
+
+    import numpy
+
+    lines = csv.splitlines()
+    if not lines or lines[0] != CSV_HEADER:
+        raise ValueError("not a run's CSV: the first line is not the header " + CSV_HEADER)
+    data = numpy.loadtxt(io.StringIO("\n".join(lines[1:])), delimiter=",", ndmin=2)
+    return numpy.rec.fromarrays(data.T.reshape(len(lines[0].split(",")), -1), names=lines[0])
+
+
+__all__ = ["Error", "World", "run", "table", "CSV_HEADER", "TIME_SCALE"]

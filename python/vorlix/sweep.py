@@ -1,0 +1,293 @@
+"""Many runs at once: the cases of a table run on Dask workers, each case's CSV written as it ends.
+
+    python3 -m vorlix.sweep CASES.json -o OUT [--scheduler ADDRESS] [--workers N] [--again]
+
+Without a scheduler the cases run on a local cluster of one single-threaded worker process per core.
+OUT gets NAME.csv per case (what `vorlix-sim run` prints for it) and summary.csv (a row per case).
+"""
+
+import argparse
+import logging
+import os
+import sys
+import time
+import uuid
+
+from . import _sweep_files
+from ._sweep_cases import Case, CasesError, load_cases
+from ._sweep_summary import failed_row, ok_row, read_summary, write_summary
+
+__all__ = ["Case", "CasesError", "SweepError", "load_cases", "run_sweep", "main"]
+
+SUMMARY = "summary.csv"
+# A case whose worker dies is run once more elsewhere; a second death marks it failed. A case that
+# kills every worker it touches would otherwise take the whole cluster down, one worker at a time.
+_ALLOWED_WORKER_DEATHS = 1
+# The summary is rewritten at most this often while cases finish (and once at the end), so a sweep
+# of many short cases does not spend its time rewriting it.
+_SUMMARY_EVERY = 1.0
+
+
+class SweepError(Exception):
+    """A sweep that cannot start: a bad table, an output folder that cannot be made, no scheduler."""
+
+
+def _vorlix_run(case):
+    import vorlix
+
+    arguments = case.run_arguments()
+    return vorlix.run(arguments.pop("script", None), **arguments)
+
+
+def _error_text(error):
+    try:
+        from vorlix import Error
+    except ImportError:  # a runner of its own, on a worker without the bindings
+        Error = ()
+    # Our own errors carry our message; anything else (a controller's exception) also its type.
+    if isinstance(error, Error):
+        return str(error)
+    return f"{type(error).__name__}: {error}"
+
+
+def run_case(case, runner=None):
+    """Runs one case on this process; what a Dask worker executes.
+
+    Returns (name, csv text or None, error message, wall seconds, worker address). An exception of
+    the run (a bad robot file, a controller that raises, a world that turns non-finite) is the
+    case's failure, not the worker's: it comes back as the message.
+    """
+    try:
+        from distributed import get_worker
+
+        worker = get_worker().address
+    except (ImportError, ValueError):
+        worker = ""
+    start = time.perf_counter()
+    try:
+        text = (runner or _vorlix_run)(case)
+        return case.name, text, "", time.perf_counter() - start, worker
+    except (Exception, SystemExit) as e:
+        return case.name, None, _error_text(e), time.perf_counter() - start, worker
+
+
+class _Progress:
+    """One line on a terminal: cases done of all, failed so far, an estimate of the time left."""
+
+    def __init__(self, total, kept, stream):
+        self._total = total
+        self._stream = stream if stream is not None and stream.isatty() else None
+        self._start = time.monotonic()
+        self._kept = kept
+        self._done = kept
+        self._failed = 0
+        self._shown = 0.0
+
+    def finished(self, failed):
+        self._done += 1
+        self._failed += failed
+        now = time.monotonic()
+        if self._stream and (now - self._shown >= 0.2 or self._done == self._total):
+            self._shown = now
+            left = (now - self._start) / (self._done - self._kept) * (self._total - self._done)
+            self._stream.write(f"\rvorlix.sweep: {self._done} of {self._total} done, {self._failed} failed, "
+                               f"{_duration_text(left)} left   ")
+            self._stream.flush()
+
+    def close(self):
+        if self._stream and self._done > self._kept:
+            self._stream.write("\n")
+            self._stream.flush()
+
+
+def _duration_text(seconds):
+    seconds = round(seconds)
+    if seconds < 60:
+        return f"{seconds} s"
+    if seconds < 3600:
+        return f"{seconds // 60} min {seconds % 60:02d} s"
+    return f"{seconds // 3600} h {seconds // 60 % 60:02d} min"
+
+
+def _kept_row(case, out, earlier):
+    """The summary row of a case whose CSV an earlier sweep wrote."""
+    row = earlier.get(case.name)
+    if row and row["status"] == "ok":
+        return row
+    with open(os.path.join(out, case.name + ".csv"), encoding="utf-8") as f:
+        return ok_row(case.name, f.read(), None, "")
+
+
+def _cores():
+    """The cores this process may run on (a container or taskset may allow fewer than the machine's)."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
+def _client(scheduler, workers, count):
+    import dask
+    from distributed import Client, LocalCluster
+
+    if scheduler:
+        try:
+            return Client(scheduler, timeout=30), None
+        except (OSError, TimeoutError) as e:
+            raise SweepError(f"cannot reach the scheduler at {scheduler}: {e}") from None
+    # One single-threaded process per core: a run holds its core for its whole length, and separate
+    # processes keep one case's crash from taking the others with it.
+    with dask.config.set({"distributed.scheduler.allowed-failures": _ALLOWED_WORKER_DEATHS}):
+        cluster = LocalCluster(n_workers=min(workers or _cores(), count), threads_per_worker=1,
+                               processes=True, dashboard_address=None, silence_logs=logging.CRITICAL)
+    return Client(cluster), cluster
+
+
+def _died_text(error):
+    from distributed.scheduler import KilledWorker
+
+    if isinstance(error, KilledWorker):
+        worker = getattr(error.last_worker, "address", error.last_worker)
+        deaths = error.allowed_failures + 1
+        if deaths == 2:
+            return f"the worker running this case died, and again on the retry (last {worker})"
+        return f"the workers running this case died {deaths} times (last {worker})"
+    return f"{type(error).__name__}: {error}"
+
+
+def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=True, runner=None):
+    """Runs the cases of the table at `cases` (a CASES.json path) and writes OUT.
+
+    scheduler: the address of a Dask scheduler whose workers run the cases; None starts a local
+    cluster of `workers` single-threaded processes (one per core when None). Cases whose CSV an
+    earlier sweep completed are kept unless `again`. progress: the stream that shows the progress
+    line and notices when it is a terminal (True: standard error; None: nowhere). runner: what runs a case on the worker (default `vorlix.run`), a function of a `Case`
+    returning the CSV text; it must be importable on the workers.
+
+    Returns the summary rows (dicts of the summary's columns) in the table's order. Raises
+    SweepError when the sweep cannot start.
+    """
+    try:
+        table = load_cases(cases)
+    except CasesError as e:
+        raise SweepError(str(e)) from None
+    try:
+        os.makedirs(out, exist_ok=True)
+    except OSError as e:
+        raise SweepError(f"cannot make the output folder {out}: {e.strerror}") from None
+    summary_path = os.path.join(out, SUMMARY)
+    if progress is True:
+        progress = sys.stderr
+    elif progress is False:
+        progress = None
+    earlier = {} if again else read_summary(summary_path)
+    rows = {}
+    todo = []
+    for case in table:
+        if not again and _sweep_files.run_csv_complete(os.path.join(out, case.name + ".csv")):
+            rows[case.name] = _kept_row(case, out, earlier)
+        else:
+            todo.append(case)
+
+    def write():
+        write_summary(summary_path, [rows[c.name] for c in table if c.name in rows])
+
+    if not todo:
+        write()
+        return [rows[c.name] for c in table]
+
+    client, cluster = _client(scheduler, workers, len(todo))
+    shown = _Progress(len(table), len(table) - len(todo), progress)
+    try:
+        from distributed import as_completed
+
+        if scheduler and not client.scheduler_info().get("workers") and progress is not None:
+            progress.write(f"vorlix.sweep: the scheduler at {scheduler} has no workers yet; waiting for one\n")
+        futures = {}
+        waiting = iter(todo)
+        running = as_completed()
+
+        # As many cases in flight as the cluster has threads, the next one sent as one ends. A worker
+        # that dies counts every case it holds as a suspect of its death; holding only the one it
+        # runs keeps a crashing case from taking innocent ones down with it, and keeps the
+        # scheduler's queue short for a sweep of many thousands.
+        def fill():
+            threads = max(1, sum(client.nthreads().values()))
+            while len(futures) < threads:
+                case = next(waiting, None)
+                if case is None:
+                    return
+                key = f"vorlix-case-{case.name}-{uuid.uuid4().hex}"
+                future = client.submit(run_case, case, runner, key=key, pure=False)
+                futures[future] = case
+                running.add(future)
+
+        fill()
+        written = 0.0
+        for future in running:
+            # Let go of the result at once: it stays in a worker's memory while a future holds it.
+            case = futures.pop(future)
+            fill()
+            try:
+                name, text, error, wall, worker = future.result()
+            except Exception as e:  # the task did not return: its workers died, or it never ran
+                rows[case.name] = failed_row(case.name, _died_text(e))
+            else:
+                if text is None:
+                    rows[name] = failed_row(name, error, wall, worker)
+                else:
+                    _sweep_files.write_whole(os.path.join(out, name + ".csv"), text)
+                    rows[name] = ok_row(name, text, wall, worker)
+            future.release()
+            shown.finished(rows[case.name]["status"] == "failed")
+            if time.monotonic() - written >= _SUMMARY_EVERY:
+                write()
+                written = time.monotonic()
+    finally:
+        write()
+        shown.close()
+        client.close()
+        if cluster is not None:
+            cluster.close()
+    return [rows[c.name] for c in table]
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(
+        prog="python3 -m vorlix.sweep",
+        description="Runs the cases of CASES.json on Dask workers; writes OUT/NAME.csv per case and "
+        "OUT/summary.csv. Exit status 1 when a case failed.")
+    parser.add_argument("cases", metavar="CASES.json", help="the table of cases")
+    parser.add_argument("-o", "--out", metavar="OUT", required=True, help="the output folder")
+    parser.add_argument("--scheduler", metavar="ADDRESS", help="a Dask scheduler's address (tcp://HOST:PORT)")
+    parser.add_argument("--workers", metavar="N", type=int, help="local worker processes (default: one per core)")
+    parser.add_argument("--again", action="store_true", help="rerun cases whose CSV is already complete")
+    args = parser.parse_args(argv)
+    if args.workers is not None and args.workers < 1:
+        parser.error("--workers must be 1 or more")
+    if args.workers is not None and args.scheduler:
+        parser.error("--workers is for the local cluster; a scheduler has its own workers")
+    # Dask's own log lines (a worker restarting, a lost connection) are not ours to print.
+    logging.getLogger("distributed").setLevel(logging.CRITICAL)
+    try:
+        rows = run_sweep(args.cases, args.out, args.scheduler, args.workers, args.again)
+    except SweepError as e:
+        print(f"vorlix.sweep: {e}", file=sys.stderr)
+        return 1
+    except KeyboardInterrupt:
+        print(f"\nvorlix.sweep: interrupted; the cases that finished are in {args.out}", file=sys.stderr)
+        return 130
+    failed = [r["name"] for r in rows if r["status"] == "failed"]
+    if failed:
+        print(f"vorlix.sweep: {len(failed)} of {len(rows)} cases failed (see {os.path.join(args.out, SUMMARY)})",
+              file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    # Run the imported module's main, not this copy's: the workers unpickle run_case as
+    # vorlix.sweep.run_case, which must be the function submitted.
+    from vorlix.sweep import main as _main
+
+    sys.exit(_main())

@@ -1,0 +1,120 @@
+// A controller driving the world's frames: held keys over it, its failure, and its recording,
+// which the headless run replays to the same last row without it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "WorldFixture.h"
+#include "world/DriveSession.h"
+#include "world/HeadlessRun.h"
+#include "world/RunRow.h"
+
+namespace {
+
+// Turns at (0.3, 0.8) for its first `healthy` calls, then throws.
+class TTurnController : public TDriveController {
+ public:
+  explicit TTurnController(int healthy = 1 << 30) : FHealthy(healthy) {}
+  TMotorSpeeds Control(const TRobotState& state) override {
+    times.push_back(state.row[0]);
+    if (int(times.size()) > FHealthy) throw vorlix::Exception("lost the line");
+    return MakeMotorSpeeds(0.3f, 0.8f);
+  }
+  const std::string& Name() const override { return FName; }
+  std::vector<double> times;
+
+ private:
+  int FHealthy;
+  std::string FName = "turn";
+};
+
+TKeyDownTable Keys(const std::string& letters) {
+  TKeyDownTable keys{};
+  for (char c : letters) keys[size_t(c)] = true;
+  return keys;
+}
+
+TEST(DriveSession, AControllerDrivesUnlessAKeyIsHeldAndItsRecordingReplaysWithoutIt) {
+  vxtest::Bench bench;
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("vorlix-session-" + std::to_string(::getpid()) + ".txt")).string();
+  std::string lastRow;
+  {
+    TDriveSession session(bench.world);
+    auto controller = std::make_unique<TTurnController>();
+    TTurnController& turn = *controller;
+    session.SetController(std::move(controller));
+    session.StartRecording(file);
+    const double deltas[] = {0.016, 0.017, 0.016, 0.02, 0.016, 0.016};
+    const char* held[] = {"", "", "Z", "", "", ""};
+    for (size_t i = 0; i < std::size(deltas); ++i) {
+      session.Frame(deltas[i], Keys(held[i]));
+      if (i == 3) session.Reset();
+      EXPECT_EQ(bench.world.LeftSpeed(), *held[i] ? -1.0f : 0.3f) << i;
+    }
+    // Called every frame, with the time of the row before it.
+    ASSERT_EQ(turn.times.size(), std::size(deltas));
+    EXPECT_EQ(turn.times[0], 0);
+    EXPECT_EQ(turn.times[2], 0.016 + 0.017);
+    session.FinishRecording();
+    lastRow = RunCsvRow(session.Recorder()->Time(), bench.world);
+  }
+  const TDriveScript recording = ReadDrive(file);
+  std::filesystem::remove(file);
+  EXPECT_EQ(recording.lastRow, lastRow);
+  THeadlessRun run;
+  run.meshPath = bench.hull.Path();
+  std::ostringstream csv;
+  EXPECT_EQ(RunHeadless(run, recording.events, csv), lastRow);
+}
+
+TEST(DriveSession, AFailingControllerIsDroppedAndTheKeyboardDrivesThatFrame) {
+  vxtest::Bench bench;
+  TDriveSession session(bench.world);
+  session.SetController(std::make_unique<TTurnController>(2));
+  session.Frame(0.016, Keys(""));
+  session.Frame(0.016, Keys(""));
+  EXPECT_EQ(bench.world.RightSpeed(), 0.8f);
+  try {
+    session.Frame(0.016, Keys("D"));
+    FAIL() << "the controller's failure was not reported";
+  } catch (const EControllerFailed& e) {
+    EXPECT_STREQ(e.what(), "lost the line");
+  }
+  EXPECT_EQ(session.Controller(), nullptr);
+  EXPECT_EQ(bench.world.RightSpeed(), 1.0f);
+  session.Frame(0.016, Keys("Q"));
+  EXPECT_EQ(bench.world.LeftSpeed(), 1.0f);
+}
+
+TEST(HeadlessRun, AControllerDrivesTheFramesThatNoKeyDrives) {
+  vxtest::Bench bench;
+  TTurnController turn;
+  THeadlessRun run;
+  run.meshPath = bench.hull.Path();
+  run.controller = &turn;
+  run.duration = 0.5;
+  std::istringstream script("0 -\n0.25 S\n");
+  std::ostringstream csv;
+  RunHeadless(run, ParseDriveScript(script), csv);
+  EXPECT_EQ(turn.times.size(), 30u);
+  // The same drive as a recording of its frames, with the commands the controller gave.
+  std::string recording;
+  for (int frame = 1; frame <= 30; ++frame)
+    recording += frame < 15 ? "wheels 0.016666666666666666 0.3 0.8\n" : "frame 0.016666666666666666 S\n";
+  std::istringstream recorded(recording);
+  std::ostringstream replayed;
+  RunHeadless(run, ParseDriveScript(recorded), replayed);
+  const auto afterHeader = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+  // The rows' times differ in the last digits (a sum of frame times against frame x 1/60).
+  const auto positions = [](const std::string& text) {
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) out += line.substr(line.find(',')) + "\n";
+    return out;
+  };
+  EXPECT_EQ(positions(afterHeader(csv.str())), positions(afterHeader(replayed.str())));
+}
+
+}  // namespace
