@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "base/MessageFormat.h"
 
-#include "robot/BodyCallbacks.h"
 #include "physics/Newton.h"
+#include "robot/BodyCallbacks.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLGeomObjects.h"
 #include "scene/GLObjects.h"
 #include "world/PhysicsClock.h"
 
 namespace {
+
+constexpr char SStateNotFinite[] = "The {}'s state is not finite at {} s of simulated time";
 
 constexpr float kBallMass = 0.2f;
 // Rotation of 90 degrees about Z: the engine's cylinder axis (local X) stands up along Y.
@@ -110,7 +113,7 @@ void TTestWorld::CheckStatesFinite() const {
     if (StateIsFinite(body)) continue;
     char time[32];
     std::snprintf(time, sizeof time, "%.2f", FSimulatedTime);
-    throw vorlix::Exception("The " + kind + "'s state is not finite at " + time + " s of simulated time");
+    throw vorlix::Exception(FormatMessage(SStateNotFinite, kind, time));
   }
 }
 

@@ -21,12 +21,16 @@
 #include "MeshReport.h"
 #include "RunPicture.h"
 #include "base/Errors.h"
+#include "base/FileBytes.h"
+#include "base/MessageFormat.h"
 #include "cli/CommandLine.h"
 #include "world/DriveScript.h"
 
 namespace {
 
 using vorlix::cli::kFailed;
+
+constexpr char kStandardInput[] = "standard input";
 
 struct TMeshCommand {
   std::vector<std::string> files;
@@ -98,9 +102,14 @@ CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
 
 // A read error on standard input looks like its end to the stream; the C stream keeps it.
 TDriveScript ReadStandardInput() {
-  TDriveScript script = ParseDrive(std::cin);
+  TDriveScript script;
+  try {
+    script = ParseDrive(std::cin);
+  } catch (const vorlix::Exception&) {
+    vorlix::RethrowInSource(kStandardInput);
+  }
   if (std::ferror(stdin))
-    throw vorlix::Exception(std::string("standard input: read error (") + std::strerror(errno) + ")");
+    throw vorlix::EFileError(FormatMessage(vorlix::SReadError, kStandardInput, std::strerror(errno)), kStandardInput);
   return script;
 }
 
@@ -149,7 +158,7 @@ int Run(const TRunCommand& command) {
       if (!OutputWritten()) return kFailed;
       TPlotApplication plotting;
       csv.seekg(0);
-      PlotRun(csv, command.plot, run.scenePath);
+      PlotRun(ReadRunCsv(csv), command.plot, run.scenePath);
     }
     return recording ? CompareLastRow(drive, lastRow) : 0;
   } catch (const std::exception& e) {
@@ -181,15 +190,19 @@ CLI::App* AddPlotCommand(CLI::App& app, TPlotCommand& plot) {
 int Plot(const TPlotCommand& plot) {
   try {
     TPlotApplication plotting;
-    if (plot.run == "-") {
-      PlotRun(std::cin, plot.picture, plot.scenePath);
-      return 0;
+    std::vector<TRunSample> run;
+    if (plot.run != "-") {
+      run = ReadRunCsvFile(plot.run);
+    } else {
+      try {
+        run = ReadRunCsv(std::cin);
+      } catch (const vorlix::Exception&) {
+        vorlix::RethrowInSource(kStandardInput);
+      }
     }
-    std::ifstream in(plot.run, std::ios::binary);
-    if (!in) throw vorlix::Exception("cannot open (" + std::string(std::strerror(errno)) + ")");
-    PlotRun(in, plot.picture, plot.scenePath);
+    PlotRun(run, plot.picture, plot.scenePath);
   } catch (const std::exception& e) {
-    std::cerr << "vorlix-sim: " << (plot.run == "-" ? std::string() : plot.run + ": ") << e.what() << '\n';
+    std::cerr << "vorlix-sim: " << e.what() << '\n';
     return kFailed;
   }
   return 0;
