@@ -73,10 +73,12 @@ TEST(RunCsv, ACsvBeyondItsBoundsIsRefused) {
   const struct {
     TLineLimits limits;
     std::string csv;
-    const char* error;
+    std::string error;
   } cases[] = {
       {{4096, 3, 1 << 20}, h + row + row + row, "more than 3 lines, the most a run's CSV may hold"},
-      {{4096, 100, 200}, h + row + row, "larger than 200 bytes, the most a run's CSV may hold"},
+      {{4096, 100, h.size() + row.size()},
+       h + row + row,
+       "larger than " + std::to_string(h.size() + row.size()) + " bytes, the most a run's CSV may hold"},
       {{100, 100, 1 << 20}, h, "line 1: longer than 100 bytes"},
       {{4096, 100, 1 << 20}, h + "0,0\x01,0\n", "line 2: not text (byte 0x01 at column 4)"},
   };

@@ -158,7 +158,8 @@ int Run(const TRunCommand& command) {
       if (!OutputWritten()) return kFailed;
       TPlotApplication plotting;
       csv.seekg(0);
-      PlotRun(ReadRunCsv(csv), command.plot, run.scenePath);
+      PlotRun(ReadRunCsv(csv, kRunCsvLimits, std::uintmax_t(std::max<std::streamoff>(csv.tellp(), 0))), command.plot,
+              run.scenePath);
     }
     return recording ? CompareLastRow(drive, lastRow) : 0;
   } catch (const std::exception& e) {
