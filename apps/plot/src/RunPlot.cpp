@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
@@ -114,12 +115,19 @@ std::vector<bool> Jumps(const TPlotScene& scene, const std::vector<TRunSample>& 
 
 // Draws a long path as the picture shows it, whatever the length of the run. Points are sorted
 // into the picture's pixels: a point in the pixel of the one before adds nothing, and a segment
-// between two cells that was drawn already (a path that goes back and forth, or round the same
-// loop) is not drawn again, so the work follows what the picture holds. The segments that remain
-// go out as polylines of bounded length; with round caps and joins the pieces meet as one line.
+// between two pixels that was drawn already (a path that goes back and forth, or round the same
+// loop) is not drawn again, nor a step between neighbouring pixels that the line has covered both
+// of (hours of wandering over the same ground), so the work follows what the picture holds. The
+// segments that remain go out as polylines of bounded length; with round caps and joins the
+// pieces meet as one line.
 class TPathPen {
  public:
-  explicit TPathPen(QPainter& painter) : FPainter(painter), FDrawn(kDrawnSlots, kNoSegment) {}
+  // area: the pixels the path is drawn in.
+  TPathPen(QPainter& painter, QRect area)
+      : FPainter(painter),
+        FArea(area),
+        FCovered(std::size_t(std::max(0, area.width())) * std::size_t(std::max(0, area.height())), false),
+        FDrawn(kDrawnSlots, kNoSegment) {}
   ~TPathPen() { Flush(); }
   TPathPen(const TPathPen&) = delete;
   TPathPen& operator=(const TPathPen&) = delete;
@@ -138,12 +146,14 @@ class TPathPen {
     if (cell == FLastCell) return;
     const std::uint64_t segment = std::min(cell, FLastCell) << 32 | std::max(cell, FLastCell);
     std::uint64_t& slot = FDrawn[(segment * 0x9E3779B97F4A7C15ull) >> (64 - kDrawnSlotBits)];
-    if (slot == segment) {
+    if (slot == segment || (Neighbours(cell, FLastCell) && Covered(cell) && Covered(FLastCell))) {
       // Already drawn: go on from here with a new line.
       Flush();
       FLine << p;
     } else {
       slot = segment;
+      Cover(cell);
+      Cover(FLastCell);
       if (FLine.isEmpty()) FLine << FLast;
       FLine << p;
       if (FLine.size() >= kLongestLine) {
@@ -173,12 +183,33 @@ class TPathPen {
     return axis(p.x()) << 16 | axis(p.y());
   }
 
+  static int X(std::uint64_t cell) { return int(cell >> 16) - 32768; }
+  static int Y(std::uint64_t cell) { return int(cell & 0xFFFF) - 32768; }
+  static bool Neighbours(std::uint64_t a, std::uint64_t b) {
+    return std::abs(X(a) - X(b)) <= 1 && std::abs(Y(a) - Y(b)) <= 1;
+  }
+  // The bit of a pixel in FCovered; none outside the area.
+  std::optional<std::size_t> Bit(std::uint64_t cell) const {
+    const int x = X(cell) - FArea.left(), y = Y(cell) - FArea.top();
+    if (x < 0 || y < 0 || x >= FArea.width() || y >= FArea.height()) return std::nullopt;
+    return std::size_t(y) * std::size_t(FArea.width()) + std::size_t(x);
+  }
+  bool Covered(std::uint64_t cell) const {
+    const auto bit = Bit(cell);
+    return bit && FCovered[*bit];
+  }
+  void Cover(std::uint64_t cell) {
+    if (const auto bit = Bit(cell)) FCovered[*bit] = true;
+  }
+
   void Flush() {
     if (FLine.size() >= 2) FPainter.drawPolyline(FLine);
     FLine.clear();
   }
 
   QPainter& FPainter;
+  QRect FArea;
+  std::vector<bool> FCovered;         // pixels a drawn segment of this path ends in
   std::vector<std::uint64_t> FDrawn;  // a segment per slot: a collision only draws one again
   QPolygonF FLine;
   bool FHasLast = false;
@@ -283,7 +314,7 @@ void DrawPaths(QPainter& painter, const TRunPlotLayout& layout, const std::vecto
                const std::vector<bool>& jumps) {
   for (const TTrack& track : kTracks) {
     painter.setPen(QPen(track.colour, track.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    TPathPen pen(painter);
+    TPathPen pen(painter, layout.TopView().toAlignedRect());
     for (size_t i = 0; i < samples.size(); ++i) {
       if (jumps[i]) pen.Lift();
       pen.LineTo(layout.ToPixel(samples[i].*track.point));
