@@ -145,8 +145,10 @@ class TPathPen {
     const std::uint64_t cell = Cell(p);
     if (cell == FLastCell) return;
     const std::uint64_t segment = std::min(cell, FLastCell) << 32 | std::max(cell, FLastCell);
+    // The covered pixels first: they are near each other in memory, the table's slots are not.
+    const bool covered = Neighbours(cell, FLastCell) && Covered(cell) && Covered(FLastCell);
     std::uint64_t& slot = FDrawn[(segment * 0x9E3779B97F4A7C15ull) >> (64 - kDrawnSlotBits)];
-    if (slot == segment || (Neighbours(cell, FLastCell) && Covered(cell) && Covered(FLastCell))) {
+    if (covered || slot == segment) {
       // Already drawn: go on from here with a new line.
       Flush();
       FLine << p;
