@@ -3,47 +3,56 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
-#include "base/MessageFormat.h"
 #include "base/Errors.h"
+#include "base/MessageFormat.h"
 
-namespace {
-
-constexpr char SFileNotFound[] = "{}: file not found";
-constexpr char SIsADirectory[] = "{}: is a directory";
-constexpr char SNotARegularFile[] = "{}: not a regular file";
-constexpr char SFileTooLarge[] = "{}: file is too large ({} bytes, at most {} accepted)";
-constexpr char SCannotOpen[] = "{}: cannot open the file ({})";
-constexpr char SCannotRead[] = "{}: cannot read the file";
-
-[[noreturn]] void Fail(std::string_view pattern, std::initializer_list<std::string_view> args) {
-  throw vorlix::Exception(FormatMessage(pattern, args));
-}
-
-}  // namespace
-
-void RequireRegularFile(const std::string& path) {
+void RequireFile(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
-  if (!fs::exists(status)) Fail(SFileNotFound, {path});
-  if (fs::is_directory(status)) Fail(SIsADirectory, {path});
-  if (!fs::is_regular_file(status)) Fail(SNotARegularFile, {path});
+  if (!fs::exists(status)) throw vorlix::EFileError(FormatMessage(vorlix::SFileNotFound, path), path);
+  if (fs::is_directory(status)) throw vorlix::EFileError(FormatMessage(vorlix::SIsADirectory, path), path);
 }
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::uintmax_t maxSize) {
+std::ifstream OpenBoundedFile(const std::string& path, std::uintmax_t maxBytes, std::string_view what) {
   namespace fs = std::filesystem;
-  RequireRegularFile(path);
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
-  if (error) Fail(SCannotOpen, {path, error.message()});
-  if (size > maxSize) Fail(SFileTooLarge, {path, std::to_string(size), std::to_string(maxSize)});
-
+  RequireFile(path);
   std::ifstream stream(path, std::ios::binary);
-  if (!stream) Fail(SCannotOpen, {path, std::strerror(errno)});
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-  if (static_cast<std::uintmax_t>(stream.gcount()) != size) Fail(SCannotRead, {path});
+  if (!stream) {
+    const int reason = errno;
+    if (reason == ENOENT) throw vorlix::EFileError(FormatMessage(vorlix::SFileNotFound, path), path);
+    throw vorlix::EFileError(FormatMessage(vorlix::SCannotOpen, path, std::strerror(reason)), path);
+  }
+  // A regular file says its size: one beyond the bound is refused without reading it. Devices and
+  // pipes say nothing and are counted as they are read.
+  std::error_code error;
+  if (fs::is_regular_file(path, error)) {
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!error && size > maxBytes)
+      throw vorlix::ELimitError(
+          FormatMessage(vorlix::SInSource, path, FormatMessage(vorlix::SLargerThan, maxBytes, what)), maxBytes);
+  }
+  return stream;
+}
+
+std::vector<std::uint8_t> ReadBoundedFile(const std::string& path, std::uintmax_t maxBytes, std::string_view what) {
+  std::ifstream stream = OpenBoundedFile(path, maxBytes, what);
+  std::vector<std::uint8_t> bytes;
+  constexpr std::size_t kChunk = 1 << 16;
+  // One byte beyond the bound tells a stream that goes on from one that ends exactly there.
+  while (bytes.size() <= maxBytes) {
+    const std::size_t want = std::size_t(std::min<std::uintmax_t>(kChunk, maxBytes + 1 - bytes.size()));
+    const std::size_t at = bytes.size();
+    bytes.resize(at + want);
+    stream.read(reinterpret_cast<char*>(bytes.data() + at), std::streamsize(want));
+    bytes.resize(at + std::size_t(stream.gcount()));
+    if (stream.bad()) throw vorlix::EFileError(FormatMessage(vorlix::SReadError, path, std::strerror(errno)), path);
+    if (stream.eof()) break;
+  }
+  if (bytes.size() > maxBytes)
+    throw vorlix::ELimitError(
+        FormatMessage(vorlix::SInSource, path, FormatMessage(vorlix::SLargerThan, maxBytes, what)), maxBytes);
+  bytes.shrink_to_fit();
   return bytes;
 }

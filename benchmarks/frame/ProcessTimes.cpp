@@ -6,16 +6,22 @@
 
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
+
+#include "base/Errors.h"
+
+namespace {
+constexpr char kStat[] = "/proc/self/stat";
+}  // namespace
 
 double SecondsSinceProcessStart() {
   // Field 22 of /proc/self/stat: the start time in clock ticks after boot. The command name (field
   // 2) may hold spaces, so the fields are counted from its closing parenthesis.
-  std::ifstream file("/proc/self/stat");
+  std::ifstream file(kStat);
   std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const auto nameEnd = stat.rfind(')');
-  if (nameEnd == std::string::npos) throw std::runtime_error("Cannot read /proc/self/stat");
+  if (nameEnd == std::string::npos)
+    throw vorlix::EFileError(FormatMessage(vorlix::SReadError, kStat, "no command name"), kStat);
   std::istringstream fields(stat.substr(nameEnd + 2));
   std::string field;
   for (int i = 3; i < 22; ++i) fields >> field;

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr char SOpenGLError[] = "OpenGL error {} while {}";
+
 // OpenGL keeps one flag per kind of error; a broken context can keep setting them forever, so the
 // reading stops after this many.
 constexpr int kMaxErrorsRead = 16;
@@ -47,5 +49,5 @@ void CheckGLErrors(std::string_view stage) {
     if (!names.empty()) names += ", ";
     names += GLErrorName(error);
   }
-  if (!names.empty()) throw vorlix::Exception("OpenGL error " + names + " while " + std::string(stage));
+  if (!names.empty()) throw vorlix::Exception(FormatMessage(SOpenGLError, names, stage));
 }

@@ -1,7 +1,7 @@
 #include "robot/KVXDiffWheelRobot.h"
 
-#include "robot/BodyCallbacks.h"
 #include "physics/Newton.h"
+#include "robot/BodyCallbacks.h"
 #include "scene/GLObjects.h"
 #include "scene/GLScene.h"
 

@@ -1,8 +1,9 @@
 #include "robot/KVXFreeFormRobot.h"
 
-#include <filesystem>
 #include <vector>
 
+#include "base/FileBytes.h"
+#include "base/MessageFormat.h"
 #include "physics/Newton.h"
 #include "scene/GLFreeForm.h"
 #include "scene/GLMaterial.h"
@@ -21,12 +22,6 @@ void SetHullLook(TGLMaterial& material) {
   material.SetBlendingMode(bmTransparency);
 }
 
-std::string Format(std::string_view pattern, const std::string& value) {
-  std::string text(pattern);
-  text.replace(text.find("%s"), 2, value);
-  return text;
-}
-
 }  // namespace
 
 TKVXFreeFormRobot::TKVXFreeFormRobot(TConstructionKey key, NewtonWorld* AWorld, TGLScene* AScene)
@@ -42,10 +37,7 @@ void TKVXFreeFormRobot::CreateMaterials() {
 void TKVXFreeFormRobot::SetMeshFilePath(const std::string& APath) {
   if (!FMeshFilePath.empty()) throw vorlix::Exception(std::string(SMeshFilePathAlreadySet));
   if (APath.empty()) throw vorlix::Exception(std::string(SEmptyMeshFilePath));
-  std::error_code error;
-  const auto status = std::filesystem::status(APath, error);
-  if (error || !std::filesystem::exists(status)) throw vorlix::Exception(Format(SMeshFileNotFound, APath));
-  if (std::filesystem::is_directory(status)) throw vorlix::Exception(Format(SMeshFileIsADirectory, APath));
+  RequireFile(APath);
   FMeshFilePath = APath;
 }
 
@@ -76,6 +68,6 @@ NewtonCollision* TKVXFreeFormRobot::GetRobotCollision() {
   for (const auto& v : vertices) points.insert(points.end(), {v.x, v.y, v.z});
   NewtonCollision* hull =
       NewtonCreateConvexHull(World(), int(vertices.size()), points.data(), 3 * sizeof(float), nullptr);
-  if (!hull) throw vorlix::Exception(Format(SMeshWithoutVolume, FMeshFilePath));
+  if (!hull) throw vorlix::Exception(FormatMessage(SMeshWithoutVolume, FMeshFilePath));
   return hull;
 }

@@ -1,6 +1,6 @@
 // The robot's three ball casters: one on the centre line, two beside the wheels.
-#include "robot/BodyCallbacks.h"
 #include "physics/Newton.h"
+#include "robot/BodyCallbacks.h"
 #include "robot/KVXDiffWheelRobot.h"
 #include "scene/GLObjects.h"
 #include "scene/GLScene.h"

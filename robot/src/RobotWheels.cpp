@@ -3,8 +3,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "robot/BodyCallbacks.h"
 #include "physics/Newton.h"
+#include "robot/BodyCallbacks.h"
 #include "robot/KVXDiffWheelRobot.h"
 #include "scene/GLGeomObjects.h"
 #include "scene/GLScene.h"

@@ -1,10 +1,10 @@
 // The shared body callbacks: weight, and the body's pose written into its scene object.
 #include <glm/gtc/type_ptr.hpp>
 
-#include "testing/PhysicsFixture.h"
 #include "robot/BodyCallbacks.h"
 #include "scene/GLObjects.h"
 #include "scene/GLScene.h"
+#include "testing/PhysicsFixture.h"
 
 using namespace vxtest;
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <optional>
 
-#include "base/FileBytes.h"
-#include "base/MessageFormat.h"
 #include "SmoothingNormals.h"
 #include "base/Errors.h"
+#include "base/FileBytes.h"
+#include "base/MessageFormat.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ class T3DSParser {
   [[noreturn]] void Fail(std::string_view pattern, std::initializer_list<std::string_view> args) const {
     std::vector<std::string_view> all{FName};
     all.insert(all.end(), args.begin(), args.end());
-    throw vorlix::Exception(FormatMessage(pattern, all));
+    throw vorlix::EParseError(FormatMessage(pattern, all), 0);
   }
 
   std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>(FData[at] | FData[at + 1] << 8); }
@@ -248,6 +248,6 @@ TMeshObjectList Read3DSMeshes(std::span<const std::uint8_t> data, const std::str
 }
 
 TMeshObjectList Read3DSFile(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path, kMax3DSFileSize);
+  const std::vector<std::uint8_t> bytes = ReadBoundedFile(path, kMax3DSFileSize, "3DS mesh");
   return Read3DSMeshes(bytes, path);
 }

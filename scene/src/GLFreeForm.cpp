@@ -4,13 +4,14 @@
 #include <cctype>
 #include <filesystem>
 
-#include "base/FileBytes.h"
 #include "base/Errors.h"
+#include "base/FileBytes.h"
+#include "base/MessageFormat.h"
 #include "scene/GLFile3DS.h"
 
 namespace {
 
-constexpr char SUnknownMeshFormat[] = ": unknown mesh file format (expected a .3ds file)";
+constexpr char SUnknownMeshFormat[] = "{}: unknown mesh file format (expected a .3ds file)";
 
 std::string LowerCaseExtension(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
@@ -22,7 +23,7 @@ std::string LowerCaseExtension(const std::string& path) {
 }  // namespace
 
 void TGLFreeForm::LoadFromFile(const std::string& path) {
-  RequireRegularFile(path);  // a directory is named as one, whatever its name ends with
-  if (LowerCaseExtension(path) != ".3ds") throw vorlix::Exception(path + SUnknownMeshFormat);
+  RequireFile(path);  // a directory is named as one, whatever its name ends with
+  if (LowerCaseExtension(path) != ".3ds") throw vorlix::Exception(FormatMessage(SUnknownMeshFormat, path));
   FMeshObjects = Read3DSFile(path);
 }

@@ -4,13 +4,13 @@
 
 namespace {
 
-constexpr char SDuplicateMaterialName[] = "The material library already holds a material named \"";
+constexpr char SDuplicateMaterialName[] = "The material library already holds a material named \"{}\"";
 constexpr char SMaterialIndexOutOfRange[] = "Material index out of range";
 
 }  // namespace
 
 TGLLibMaterial& TGLMaterialLibrary::AddMaterial(std::string name) {
-  if (LibMaterialByName(name)) throw vorlix::Exception(SDuplicateMaterialName + name + "\"");
+  if (LibMaterialByName(name)) throw vorlix::Exception(FormatMessage(SDuplicateMaterialName, name));
   return FMaterials.emplace_back(std::move(name));
 }
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
-#include "testing/Fixtures3DS.h"
-#include "testing/TempDir.h"
 #include "base/Errors.h"
 #include "scene/GLFile3DS.h"
+#include "testing/Fixtures3DS.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -143,23 +143,22 @@ TEST_F(Reader3DSFile, ReadsTheSameMeshesAsFromMemory) {
   EXPECT_EQ(NamesOf(Read3DSFile(path)), (std::vector<std::string>{"First", "Second", "Third"}));
 }
 
-TEST_F(Reader3DSFile, AMissingFileIsNamed) {
-  const std::string path = FDir.PathOf("missing.3ds");
-  EXPECT_EQ(ErrorOfFile(path), path + ": file not found");
+TEST_F(Reader3DSFile, AMissingFileOrADirectoryIsNamed) {
+  const std::string missing = FDir.PathOf("missing.3ds");
+  EXPECT_EQ(ErrorOfFile(missing), "File not found(" + missing + ")");
+  const std::string folder = FDir.PathOf("folder.3ds");
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(ErrorOfFile(folder), folder + ": is a directory");
 }
 
-TEST_F(Reader3DSFile, ADirectoryOrADeviceIsNotAFile) {
-  const std::string path = FDir.PathOf("folder.3ds");
-  std::filesystem::create_directory(path);
-  EXPECT_EQ(ErrorOfFile(path), path + ": is a directory");
-  EXPECT_EQ(ErrorOfFile("/dev/zero"), "/dev/zero: not a regular file");
-}
-
-TEST_F(Reader3DSFile, AFileAboveTheSizeLimitIsRefusedBeforeReading) {
+// A file above the bound is refused before reading (the sparse file costs no disk space); a
+// device that never ends is read up to the bound.
+TEST_F(Reader3DSFile, AFileOrADeviceAboveTheSizeBoundIsRefused) {
   const std::string path = FDir.Write("huge.3ds", ThreeMeshes());
-  std::filesystem::resize_file(path, kMax3DSFileSize + 1);  // sparse: costs no disk space
-  const std::string message = ErrorOfFile(path);
-  EXPECT_EQ(message.rfind(path + ": file is too large", 0), 0u) << message;
+  std::filesystem::resize_file(path, kMax3DSFileSize + 1);
+  const std::string bound = ": larger than 67108864 bytes, the most a 3DS mesh may hold";
+  EXPECT_EQ(ErrorOfFile(path), path + bound);
+  EXPECT_EQ(ErrorOfFile("/dev/zero"), "/dev/zero" + bound);
 }
 
 }  // namespace

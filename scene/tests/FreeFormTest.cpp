@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/Fixtures3DS.h"
-#include "testing/TempDir.h"
 #include "base/Errors.h"
 #include "scene/GLFile3DS.h"
 #include "scene/GLFreeForm.h"
+#include "testing/Fixtures3DS.h"
+#include "testing/TempDir.h"
 
 namespace {
 

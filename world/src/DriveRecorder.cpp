@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/Errors.h"
+#include "base/MessageFormat.h"
 
 namespace {
 
@@ -19,24 +20,29 @@ std::string Seconds(double seconds) {
   return text;
 }
 
+constexpr char SCannotRecord[] = "cannot record to \"{}\": {}";
+constexpr char SPartialExists[] = "cannot record to \"{}\": \"{}\" exists, a recording cut short; move it away first";
+constexpr char SCannotWrite[] = "cannot write the recording \"{}\": {}";
+constexpr char SCannotRename[] = "cannot rename \"{}\" to \"{}\": {}";
+
+// The recorder's failures are all about the file it writes.
+[[noreturn]] void Fail(const std::string& path, const std::string& message) { throw vorlix::EFileError(message, path); }
+
 std::string Problem(const std::string& path, int error) {
-  return "cannot record to \"" + path + "\": " + std::strerror(error);
+  return FormatMessage(SCannotRecord, path, std::strerror(error));
 }
 
 }  // namespace
 
 TDriveRecorder::TDriveRecorder(std::string path) : FPath(std::move(path)) {
   std::error_code error;
-  if (std::filesystem::is_directory(FPath, error)) throw vorlix::Exception(Problem(FPath, EISDIR));
-  if (::access(FPath.c_str(), F_OK) == 0 && ::access(FPath.c_str(), W_OK) != 0)
-    throw vorlix::Exception(Problem(FPath, errno));
+  if (std::filesystem::is_directory(FPath, error)) Fail(FPath, Problem(FPath, EISDIR));
+  if (::access(FPath.c_str(), F_OK) == 0 && ::access(FPath.c_str(), W_OK) != 0) Fail(FPath, Problem(FPath, errno));
   // "x": never overwrite a recording that an earlier run left cut short.
   FFile = std::fopen(PartialPath().c_str(), "wx");
   if (!FFile) {
-    if (errno == EEXIST)
-      throw vorlix::Exception("cannot record to \"" + FPath + "\": \"" + PartialPath() +
-                              "\" exists, a recording cut short; move it away first");
-    throw vorlix::Exception(Problem(PartialPath(), errno));
+    if (errno == EEXIST) Fail(PartialPath(), FormatMessage(SPartialExists, FPath, PartialPath()));
+    Fail(PartialPath(), Problem(PartialPath(), errno));
   }
   Write(
       "# A drive recorded in the window; replay it with: vorlix-sim run FILE, or vorlix --replay FILE\n"
@@ -52,7 +58,7 @@ TDriveRecorder::~TDriveRecorder() {
 void TDriveRecorder::Write(const std::string& line) {
   VX_ASSERT_MSG(FFile, "A closed recording takes no more lines");
   if (std::fputs(line.c_str(), FFile) < 0 || std::fflush(FFile) != 0)
-    throw vorlix::Exception("cannot write the recording \"" + PartialPath() + "\": " + std::strerror(errno));
+    Fail(PartialPath(), FormatMessage(SCannotWrite, PartialPath(), std::strerror(errno)));
 }
 
 void TDriveRecorder::Frame(double deltaTime, const TKeyDownTable& keys) {
@@ -79,8 +85,7 @@ void TDriveRecorder::Close(const std::string& lastRow) {
   if (!lastRow.empty()) Write(kLastRowPrefix + lastRow + "\n");
   const int closed = std::fclose(FFile);
   FFile = nullptr;
-  if (closed != 0)
-    throw vorlix::Exception("cannot write the recording \"" + PartialPath() + "\": " + std::strerror(errno));
+  if (closed != 0) Fail(PartialPath(), FormatMessage(SCannotWrite, PartialPath(), std::strerror(errno)));
   if (std::rename(PartialPath().c_str(), FPath.c_str()) != 0)
-    throw vorlix::Exception("cannot rename \"" + PartialPath() + "\" to \"" + FPath + "\": " + std::strerror(errno));
+    Fail(FPath, FormatMessage(SCannotRename, PartialPath(), FPath, std::strerror(errno)));
 }

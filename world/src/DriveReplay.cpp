@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "base/Errors.h"
+#include "base/MessageFormat.h"
 
 namespace {
 
 // An event at a time within this of a frame's end belongs to that frame: a time written as 1.5 and
 // a frame end of 90 x (1/60) must meet.
 constexpr double kTimeTolerance = 1e-9;
+constexpr char STooManyFrames[] = "a replay of {} s takes more frames than can be counted";
 // Frame numbers and frame end times stay exact in a double up to here.
 constexpr double kMostFrames = 9007199254740992.0;  // 2^53
 
@@ -35,7 +37,7 @@ TDriveReplay::TDriveReplay(std::vector<TDriveEvent> events, double frame, double
   FDuration = duration >= 0 ? duration : (FEvents.empty() ? 0 : FEvents.back().time) + 1;
   const double frames = std::round(FDuration / frame);
   if (!(frames <= kMostFrames))
-    throw vorlix::Exception("a replay of " + std::to_string(FDuration) + " s takes more frames than can be counted");
+    throw vorlix::ELimitError(FormatMessage(STooManyFrames, std::to_string(FDuration)), std::uintmax_t(kMostFrames));
   FFrames = size_t(frames);
 }
 

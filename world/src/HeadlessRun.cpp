@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base/Errors.h"
+#include "base/MessageFormat.h"
 #include "world/Bench.h"
 #include "world/DriveController.h"
 #include "world/DriveReplay.h"
@@ -19,6 +20,12 @@
 
 namespace {
 
+constexpr char SFrameTooLong[] = "a frame of {} s is not one the physics clock runs in full (above 0, at most {} s)";
+constexpr char SRunFrames[] = "a run of {} s in frames of {} s takes {} frames";
+constexpr char SUncountable[] = "{}, more than can be counted";
+constexpr char SMoreThanMostFrames[] = "{}, more than {} (--long-run allows more)";
+constexpr char SCannotWriteOutput[] = "cannot write the output ({})";
+
 std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
@@ -27,22 +34,20 @@ std::string Number(double value) {
 
 std::int64_t CheckedFrameCount(const THeadlessRun& run, const std::vector<TDriveEvent>& events) {
   if (!(run.frame > 0 && run.frame <= kLongestFrame))
-    throw vorlix::Exception("a frame of " + Number(run.frame) +
-                            " s is not one the physics clock runs in full (above 0, at most " + Number(kLongestFrame) +
-                            " s)");
+    throw vorlix::Exception(FormatMessage(SFrameTooLong, Number(run.frame), Number(kLongestFrame)));
   const double duration = run.duration >= 0 ? run.duration : (events.empty() ? 0 : events.back().time) + 1;
   const double frames = std::round(duration / run.frame);
-  const std::string what = "a run of " + Number(duration) + " s in frames of " + Number(run.frame) + " s takes " +
-                           Number(frames) + " frames";
-  if (!(frames <= double(kMostCountableFrames))) throw vorlix::Exception(what + ", more than can be counted");
+  const std::string what = FormatMessage(SRunFrames, Number(duration), Number(run.frame), Number(frames));
+  if (!(frames <= double(kMostCountableFrames)))
+    throw vorlix::ELimitError(FormatMessage(SUncountable, what), std::uintmax_t(kMostCountableFrames));
   if (frames > double(kMostFrames) && !run.longRun)
-    throw vorlix::Exception(what + ", more than " + std::to_string(kMostFrames) + " (--long-run allows more)");
+    throw vorlix::ELimitError(FormatMessage(SMoreThanMostFrames, what, kMostFrames), std::uintmax_t(kMostFrames));
   return std::int64_t(frames);
 }
 
 // Checked after every row, so that a full disk or a closed pipe stops the run at the next flush.
 void CheckWritten(const std::ostream& csv) {
-  if (!csv) throw vorlix::Exception(std::string("cannot write the output (") + std::strerror(errno) + ")");
+  if (!csv) throw vorlix::Exception(FormatMessage(SCannotWriteOutput, std::strerror(errno)));
 }
 
 // A line on a terminal, rewritten at most once per period of wall time, that a long run keeps up to

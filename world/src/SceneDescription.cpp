@@ -1,14 +1,13 @@
 #include "world/SceneDescription.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
+#include <vector>
 
 #include "SceneObjectClasses.h"
 #include "SceneSettingValue.h"
+#include "base/FileBytes.h"
+#include "base/MessageFormat.h"
 #include "scene/GLGeomObjects.h"
 #include "scene/GLObjects.h"
 
@@ -17,10 +16,15 @@ std::string_view StoredSceneText();
 
 namespace {
 
+constexpr char SUnknownSetting[] = "unknown setting \"{}\"";
+constexpr char SUnknownClass[] = "unknown class \"{}\" (known: {})";
+constexpr char SNotACamera[] = "{} is not a camera";
+constexpr char SNoObjectNamed[] = "no object is named \"{}\"";
+
 constexpr char kStoredSceneName[] = "fVorlix.scene.json";
 
 [[noreturn]] void Fail(const std::string& where, const std::string& problem) {
-  throw vorlix::Exception(where + ": " + problem);
+  throw vorlix::EParseError(FormatMessage(vorlix::SInSource, where, problem), 0);
 }
 
 // The parser's own message says where ("... at line 3, column 1: ..."); keep that part.
@@ -32,7 +36,8 @@ std::string ParseProblem(const nlohmann::json::parse_error& error) {
 
 void CheckKeys(const TSceneJson& object, const std::vector<std::string>& allowed, const std::string& where) {
   for (const auto& [key, value] : object.items()) {
-    if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) Fail(where, "unknown setting \"" + key + "\"");
+    if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
+      Fail(where, FormatMessage(SUnknownSetting, key));
   }
 }
 
@@ -84,7 +89,7 @@ class TSceneDescriptionReader {
     if (FStored.FObjectsByName.count(name)) Fail(where, "a second object has this name");
     const std::string className = TSettingValue(SettingAt(settings, "Class"), where + ".Class").Name();
     const TSceneObjectClass* sceneClass = FindSceneObjectClass(className);
-    if (!sceneClass) Fail(where, "unknown class \"" + className + "\" (known: " + SceneObjectClassNames() + ")");
+    if (!sceneClass) Fail(where, FormatMessage(SUnknownClass, className, SceneObjectClassNames()));
 
     std::vector<std::string> allowed = {"Name", "Class", "Children"};
     for (const auto& [key, apply] : sceneClass->settings) allowed.push_back(key);
@@ -128,14 +133,14 @@ class TSceneDescriptionReader {
     TSettingValue(SettingAt(viewer, "Camera"), where + ".Camera", &FLinks)
         .Link([this, where](TGLBaseSceneObject& object) {
           FStored.FViewerCamera = dynamic_cast<TGLCamera*>(&object);
-          if (!FStored.FViewerCamera) Fail(where + ".Camera", object.Name() + " is not a camera");
+          if (!FStored.FViewerCamera) Fail(where + ".Camera", FormatMessage(SNotACamera, object.Name()));
         });
   }
 
   void ResolveLinks() {
     for (const TSceneLink& link : FLinks) {
       TGLBaseSceneObject* target = FStored.FindObject(link.targetName);
-      if (!target) Fail(link.where, "no object is named \"" + link.targetName + "\"");
+      if (!target) Fail(link.where, FormatMessage(SNoObjectNamed, link.targetName));
       link.resolve(*target);
     }
   }
@@ -172,15 +177,8 @@ std::unique_ptr<TStoredScene> ReadSceneDescription(std::string_view json, const 
 }
 
 std::unique_ptr<TStoredScene> LoadSceneDescription(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored))
-    throw vorlix::Exception("Cannot read the scene description " + path + ": it is a directory");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw vorlix::Exception("Cannot read the scene description " + path + ": " + std::strerror(errno));
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) throw vorlix::Exception("Cannot read the scene description " + path + ": read error");
-  return ReadSceneDescription(text.str(), path);
+  const std::vector<std::uint8_t> bytes = ReadBoundedFile(path, kMaxSceneDescriptionBytes, "scene description");
+  return ReadSceneDescription(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
 }
 
 std::unique_ptr<TStoredScene> LoadStoredScene() { return ReadSceneDescription(StoredSceneText(), kStoredSceneName); }

@@ -5,8 +5,16 @@
 #include <limits>
 
 #include "base/Errors.h"
+#include "base/MessageFormat.h"
 
 namespace {
+
+constexpr char SExpectedFound[] = "expected {}, found {}";
+constexpr char SNotASize[] = "expected a number of 0 or more, found {}";
+constexpr char SNotACount[] = "expected a whole number from 1 to 10000, found {}";
+constexpr char SUnknownBlendingMode[] =
+    "unknown blending mode \"{}\" (expected bmOpaque, bmTransparency or bmAdditive)";
+constexpr char SUnknownMaterialSetting[] = "unknown material setting \"{}\"";
 
 const char* JsonKind(const TSceneJson& value) {
   switch (value.type()) {
@@ -39,10 +47,12 @@ const TSceneJson& SettingAt(const TSceneJson& object, const std::string& key) {
   return it == object.end() ? kNothing : *it;
 }
 
-void TSettingValue::Fail(const std::string& problem) const { throw vorlix::Exception(FWhere + ": " + problem); }
+void TSettingValue::Fail(const std::string& problem) const {
+  throw vorlix::EParseError(FormatMessage(vorlix::SInSource, FWhere, problem), 0);
+}
 
 float TSettingValue::Number() const {
-  if (!FValue.is_number()) Fail(std::string("expected a number, found ") + JsonKind(FValue));
+  if (!FValue.is_number()) Fail(FormatMessage(SExpectedFound, "a number", JsonKind(FValue)));
   const double value = FValue.get<double>();
   if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) Fail("the number is out of range");
   return static_cast<float>(value);
@@ -50,19 +60,18 @@ float TSettingValue::Number() const {
 
 float TSettingValue::Size() const {
   const float value = Number();
-  if (value < 0) Fail("expected a number of 0 or more, found " + std::to_string(value));
+  if (value < 0) Fail(FormatMessage(SNotASize, std::to_string(value)));
   return value;
 }
 
 int TSettingValue::Count() const {
   const double value = Number();
-  if (value != std::floor(value) || value < 1 || value > 10000)
-    Fail("expected a whole number from 1 to 10000, found " + std::to_string(value));
+  if (value != std::floor(value) || value < 1 || value > 10000) Fail(FormatMessage(SNotACount, std::to_string(value)));
   return static_cast<int>(value);
 }
 
 bool TSettingValue::Flag() const {
-  if (!FValue.is_boolean()) Fail(std::string("expected true or false, found ") + JsonKind(FValue));
+  if (!FValue.is_boolean()) Fail(FormatMessage(SExpectedFound, "true or false", JsonKind(FValue)));
   return FValue.get<bool>();
 }
 
@@ -96,21 +105,21 @@ TBlendingMode TSettingValue::BlendingMode() const {
   if (mode == "bmOpaque") return bmOpaque;
   if (mode == "bmTransparency") return bmTransparency;
   if (mode == "bmAdditive") return bmAdditive;
-  Fail("unknown blending mode \"" + mode + "\" (expected bmOpaque, bmTransparency or bmAdditive)");
+  Fail(FormatMessage(SUnknownBlendingMode, mode));
 }
 
 std::string TSettingValue::Name() const {
   if (!FValue.is_string() || FValue.get_ref<const std::string&>().empty())
-    Fail(std::string("expected a non-empty text, found ") + JsonKind(FValue));
+    Fail(FormatMessage(SExpectedFound, "a non-empty text", JsonKind(FValue)));
   return FValue.get<std::string>();
 }
 
 void TSettingValue::ApplyMaterial(TGLMaterial& material) const {
-  if (!FValue.is_object()) Fail(std::string("expected an object of material settings, found ") + JsonKind(FValue));
+  if (!FValue.is_object()) Fail(FormatMessage(SExpectedFound, "an object of material settings", JsonKind(FValue)));
   for (const auto& [key, value] : FValue.items()) {
     if (std::find(std::begin(kMaterialSettingNames), std::end(kMaterialSettingNames), key) ==
         std::end(kMaterialSettingNames))
-      Fail("unknown material setting \"" + key + "\"");
+      Fail(FormatMessage(SUnknownMaterialSetting, key));
   }
   ApplyMaterialSettings(FValue, FWhere, material);
 }

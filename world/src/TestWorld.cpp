@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "base/MessageFormat.h"
 
 #include "physics/Newton.h"
 #include "robot/BodyCallbacks.h"
@@ -18,6 +19,8 @@
 #include "world/PhysicsClock.h"
 
 namespace {
+
+constexpr char SStateNotFinite[] = "The {}'s state is not finite at {} s of simulated time";
 
 constexpr float kBallMass = 0.2f;
 // Rotation of 90 degrees about Z: the engine's cylinder axis (local X) stands up along Y.
@@ -131,7 +134,7 @@ void TTestWorld::CheckStatesFinite() const {
     if (StateIsFinite(body)) continue;
     char time[32];
     std::snprintf(time, sizeof time, "%.2f", FSimulatedTime);
-    throw vorlix::Exception("The " + kind + "'s state is not finite at " + time + " s of simulated time");
+    throw vorlix::Exception(FormatMessage(SStateNotFinite, kind, time));
   }
 }
 

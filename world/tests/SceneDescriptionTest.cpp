@@ -251,8 +251,9 @@ TEST_F(SceneDescriptionFile, LoadsAFileAndNamesItInItsErrors) {
   const std::string cut = Write("cut.json", "{\n  \"Scene\": {\n");
   EXPECT_EQ(ErrorLoading(cut).rfind(cut + ": line 3, column 1: ", 0), 0u) << ErrorLoading(cut);
   const std::string missing = (dir / "none.json").string();
-  EXPECT_EQ(ErrorLoading(missing), "Cannot read the scene description " + missing + ": No such file or directory");
-  EXPECT_EQ(ErrorLoading(dir.string()), "Cannot read the scene description " + dir.string() + ": it is a directory");
+  EXPECT_EQ(ErrorLoading(missing), "File not found(" + missing + ")");
+  EXPECT_EQ(ErrorLoading(dir.string()), dir.string() + ": is a directory");
+  EXPECT_EQ(ErrorLoading("/dev/zero"), "/dev/zero: larger than 16777216 bytes, the most a scene description may hold");
 }
 
 }  // namespace

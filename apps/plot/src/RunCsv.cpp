@@ -1,67 +1,103 @@
 #include "plot/RunCsv.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <sstream>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "base/BoundedLines.h"
 #include "base/Errors.h"
+#include "base/FileBytes.h"
+#include "base/MessageFormat.h"
 
 namespace {
 
-[[noreturn]] void Fail(int line, const std::string& what) {
-  throw vorlix::Exception("line " + std::to_string(line) + ": " + what);
+constexpr char SNoHeader[] = "expected the header of a run's CSV";
+constexpr char SNoColumn[] = "no column \"{}\"";
+constexpr char SCellCount[] = "{} cells where the header has {}";
+constexpr char SNotANumber[] = "\"{}\" is not a number";
+constexpr char STimesGoBack[] = "times must not go back";
+constexpr char SNoRows[] = "the run has no rows";
+constexpr char SRunCsv[] = "run's CSV";
+
+[[noreturn]] void Fail(std::size_t line, const std::string& what) {
+  throw vorlix::EParseError(FormatMessage(vorlix::SAtLine, line, what), line);
 }
 
-std::vector<std::string> Cells(const std::string& text) {
-  std::vector<std::string> cells;
-  std::istringstream line(text);
-  std::string cell;
-  while (std::getline(line, cell, ',')) cells.push_back(cell);
-  if (!text.empty() && text.back() == ',') cells.emplace_back();
-  return cells;
-}
-
-double Number(const std::string& cell, int line) {
-  size_t used = 0;
-  double value = 0;
-  try {
-    value = std::stod(cell, &used);
-  } catch (const std::exception&) {
-    used = 0;
+// The cells of a line, split at commas, into cells (reused from line to line).
+void Cells(std::string_view text, std::vector<std::string_view>& cells) {
+  cells.clear();
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = text.find(',', at);
+    cells.push_back(text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
   }
-  if (used == 0 || used != cell.size() || !std::isfinite(value)) Fail(line, "\"" + cell + "\" is not a number");
+}
+
+double Number(std::string_view cell, std::size_t line) {
+  double value = 0;
+  const char* end = cell.data() + cell.size();
+  const auto [stop, error] = std::from_chars(cell.data(), end, value);
+  if (cell.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+    Fail(line, FormatMessage(SNotANumber, cell));
   return value;
+}
+
+std::string_view WithoutCarriageReturn(std::string_view text) {
+  return !text.empty() && text.back() == '\r' ? text.substr(0, text.size() - 1) : text;
 }
 
 }  // namespace
 
-std::vector<TRunSample> ReadRunCsv(std::istream& in) {
-  std::string text;
-  if (!std::getline(in, text)) throw vorlix::Exception("line 1: expected the header of a run's CSV");
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  const std::vector<std::string> header = Cells(text);
+std::vector<TRunSample> ReadRunCsv(std::istream& in, const TLineLimits& limits, std::uintmax_t sizeHint) {
+  TBoundedLineReader reader(in, limits, SRunCsv);
+  std::string_view text;
+  if (!reader.Next(text)) Fail(1, SNoHeader);
+  std::vector<std::string_view> cells;
+  Cells(WithoutCarriageReturn(text), cells);
+  const std::vector<std::string> header(cells.begin(), cells.end());
   const char* const names[] = {"time",     "chassis_x", "chassis_z", "chassis_yaw", "chassis_tilt", "wheel0_x",
                                "wheel0_z", "wheel1_x",  "wheel1_z",  "ball_x",      "ball_z"};
-  size_t column[std::size(names)];
-  for (size_t i = 0; i < std::size(names); ++i) {
+  std::size_t column[std::size(names)];
+  for (std::size_t i = 0; i < std::size(names); ++i) {
     column[i] = header.size();
-    for (size_t c = 0; c < header.size(); ++c)
+    for (std::size_t c = 0; c < header.size(); ++c)
       if (header[c] == names[i]) column[i] = c;
-    if (column[i] == header.size()) Fail(1, std::string("no column \"") + names[i] + "\"");
+    if (column[i] == header.size()) Fail(1, FormatMessage(SNoColumn, names[i]));
   }
 
   std::vector<TRunSample> samples;
-  for (int number = 2; std::getline(in, text); ++number) {
-    if (!text.empty() && text.back() == '\r') text.pop_back();
+  while (reader.Next(text)) {
+    const std::size_t number = reader.Number();
+    text = WithoutCarriageReturn(text);
     if (text.empty()) continue;
-    const std::vector<std::string> cells = Cells(text);
-    if (cells.size() != header.size())
-      Fail(number, std::to_string(cells.size()) + " cells where the header has " + std::to_string(header.size()));
+    Cells(text, cells);
+    if (cells.size() != header.size()) Fail(number, FormatMessage(SCellCount, cells.size(), header.size()));
     double v[std::size(names)];
-    for (size_t i = 0; i < std::size(names); ++i) v[i] = Number(cells[column[i]], number);
-    if (!samples.empty() && v[0] < samples.back().time) Fail(number, "times must not go back");
+    for (std::size_t i = 0; i < std::size(names); ++i) v[i] = Number(cells[column[i]], number);
+    if (!samples.empty() && v[0] < samples.back().time) Fail(number, STimesGoBack);
+    // Rows are of about one length: the first tells how many the rest of the input holds, so that
+    // the samples are not copied as they grow (twice the memory at the last copy).
+    if (samples.empty() && sizeHint > 0)
+      samples.reserve(
+          std::size_t(std::min<std::uintmax_t>(sizeHint / (text.size() + 1) * 21 / 20 + 16, limits.mostLines)));
     samples.push_back({v[0], {v[1], v[2]}, v[3], v[4], {v[5], v[6]}, {v[7], v[8]}, {v[9], v[10]}});
   }
-  if (samples.empty()) throw vorlix::Exception("the run has no rows");
+  if (samples.empty()) throw vorlix::EParseError(SNoRows, 0);
   return samples;
+}
+
+std::vector<TRunSample> ReadRunCsvFile(const std::string& path) {
+  std::ifstream in = OpenBoundedFile(path, kRunCsvLimits.mostBytes, SRunCsv);
+  std::error_code error;
+  const std::uintmax_t size =
+      std::filesystem::is_regular_file(path, error) ? std::filesystem::file_size(path, error) : 0;
+  try {
+    return ReadRunCsv(in, kRunCsvLimits, error ? 0 : size);
+  } catch (const vorlix::Exception&) {
+    vorlix::RethrowInSource(path);
+  }
 }

@@ -10,10 +10,14 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <optional>
 
 #include "base/Errors.h"
+#include "base/MessageFormat.h"
 
 namespace {
 
@@ -29,13 +33,39 @@ const QColor kBeyondGround{236, 236, 236};
 const QColor kGrid{120, 150, 60, 70};
 const QColor kFrame{60, 60, 60};
 
+// Ranges of values are handled in halves: the span of two finite doubles may not be one (1e308
+// and -1e308), half of it always is.
+double HalfSpan(double low, double high) { return high / 2 - low / 2; }
+
+// Where value lies in [low, high], from 0 to 1; low < high.
+double Fraction(double value, double low, double high) { return (value / 2 - low / 2) / HalfSpan(low, high); }
+
+// low - by and high + by, kept finite.
+double Lower(double low, double by) { return std::max(low - by, -std::numeric_limits<double>::max()); }
+double Higher(double high, double by) { return std::min(high + by, std::numeric_limits<double>::max()); }
+
+// [low, high] widened so that a run that stays at one value still has a range around it, of 1 or,
+// far from 0, of a few ulps worth showing: the values' own size decides.
+void WidenFlatRange(double& low, double& high) {
+  if (HalfSpan(low, high) > std::max(std::fabs(low), std::fabs(high)) * 1e-9 && HalfSpan(low, high) >= 5e-7) return;
+  const double by = std::max(1.0, std::max(std::fabs(low), std::fabs(high)) * 1e-6);
+  low = Lower(low, by);
+  high = Higher(high, by);
+}
+
 // 1, 2 or 5 times a power of ten, at least raw.
 double NiceStep(double raw) {
   if (!(raw > 0) || !std::isfinite(raw)) return 1;
   const double power = std::pow(10.0, std::floor(std::log10(raw)));
   for (double factor : {1.0, 2.0, 5.0, 10.0})
-    if (factor * power >= raw * (1 - 1e-9)) return factor * power;
+    if (factor * power >= raw * (1 - 1e-9)) return std::min(factor * power, std::numeric_limits<double>::max());
   return 10 * power;
+}
+
+// A step for about `count` ticks across [low, high], never so fine that neighbouring ticks would
+// be the same double.
+double TickStep(double low, double high, double count) {
+  return NiceStep(std::max(HalfSpan(low, high) * 2 / count, std::max(std::fabs(low), std::fabs(high)) * 1e-12));
 }
 
 QString Number(double value) {
@@ -43,18 +73,22 @@ QString Number(double value) {
   return QLocale().toString(value, 'g', 6);
 }
 
-// Calls draw for every multiple of step within [low, high].
+// Calls draw for every multiple of step within [low, high]; nothing when a range and its step make
+// more than a picture's worth of ticks.
 void ForEachTick(double low, double high, double step, const std::function<void(double)>& draw) {
-  for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; ++k) draw(k * step);
+  constexpr double kMostTicks = 200;
+  const double first = std::ceil(low / step - 1e-9), last = std::floor(high / step + 1e-9);
+  if (!std::isfinite(first) || !std::isfinite(last) || last - first > kMostTicks) return;
+  for (double k = first; k <= last; ++k) draw(k * step);
 }
 
 struct TBounds {
   double minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
   void Add(TPlanePoint p, double radius = 0) {
-    minX = std::min(minX, p.x - radius);
-    maxX = std::max(maxX, p.x + radius);
-    minZ = std::min(minZ, p.z - radius);
-    maxZ = std::max(maxZ, p.z + radius);
+    minX = std::min(minX, Lower(p.x, radius));
+    maxX = std::max(maxX, Higher(p.x, radius));
+    minZ = std::min(minZ, Lower(p.z, radius));
+    maxZ = std::max(maxZ, Higher(p.z, radius));
   }
 };
 
@@ -79,16 +113,111 @@ std::vector<bool> Jumps(const TPlotScene& scene, const std::vector<TRunSample>& 
   return jumps;
 }
 
-// A path as polylines, broken where the run jumped.
-std::vector<QPolygonF> Path(const TRunPlotLayout& layout, const std::vector<TRunSample>& samples,
-                            const std::vector<bool>& jumps, TPlanePoint TRunSample::*point) {
-  std::vector<QPolygonF> path(1);
-  for (size_t i = 0; i < samples.size(); ++i) {
-    if (jumps[i]) path.emplace_back();
-    path.back() << layout.ToPixel(samples[i].*point);
+// Draws a long path as the picture shows it, whatever the length of the run. Points are sorted
+// into the picture's pixels: a point in the pixel of the one before adds nothing, and a segment
+// between two pixels that was drawn already (a path that goes back and forth, or round the same
+// loop) is not drawn again, nor a step between neighbouring pixels that the line has covered both
+// of (hours of wandering over the same ground), so the work follows what the picture holds. The
+// segments that remain go out as polylines of bounded length; with round caps and joins the
+// pieces meet as one line.
+class TPathPen {
+ public:
+  // area: the pixels the path is drawn in.
+  TPathPen(QPainter& painter, QRect area)
+      : FPainter(painter),
+        FArea(area),
+        FCovered(std::size_t(std::max(0, area.width())) * std::size_t(std::max(0, area.height())), false),
+        FDrawn(kDrawnSlots, kNoSegment) {}
+  ~TPathPen() { Flush(); }
+  TPathPen(const TPathPen&) = delete;
+  TPathPen& operator=(const TPathPen&) = delete;
+
+  void MoveTo(QPointF p) {
+    Flush();
+    FHasLast = true;
+    FLast = p;
+    FLastCell = Cell(p);
+    FLine << p;
   }
-  return path;
-}
+
+  void LineTo(QPointF p) {
+    if (!FHasLast) return MoveTo(p);
+    const std::uint64_t cell = Cell(p);
+    if (cell == FLastCell) return;
+    const std::uint64_t segment = std::min(cell, FLastCell) << 32 | std::max(cell, FLastCell);
+    // The covered pixels first: they are near each other in memory, the table's slots are not.
+    const bool covered = Neighbours(cell, FLastCell) && Covered(cell) && Covered(FLastCell);
+    std::uint64_t& slot = FDrawn[(segment * 0x9E3779B97F4A7C15ull) >> (64 - kDrawnSlotBits)];
+    if (covered || slot == segment) {
+      // Already drawn: go on from here with a new line.
+      Flush();
+      FLine << p;
+    } else {
+      slot = segment;
+      Cover(cell);
+      Cover(FLastCell);
+      if (FLine.isEmpty()) FLine << FLast;
+      FLine << p;
+      if (FLine.size() >= kLongestLine) {
+        Flush();
+        FLine << p;
+      }
+    }
+    FLast = p;
+    FLastCell = cell;
+  }
+
+  // Ends the path; the next point starts a new one.
+  void Lift() {
+    Flush();
+    FHasLast = false;
+  }
+
+ private:
+  static constexpr int kDrawnSlotBits = 18;
+  static constexpr std::size_t kDrawnSlots = std::size_t(1) << kDrawnSlotBits;  // 2 MB whatever the run
+  static constexpr qsizetype kLongestLine = 512;
+  static constexpr std::uint64_t kNoSegment = ~std::uint64_t(0);
+
+  // The pixel of p. The layout keeps every path inside the top view, far within 2^15 pixels.
+  static std::uint64_t Cell(QPointF p) {
+    auto axis = [](double v) { return std::uint64_t(std::clamp(std::floor(v) + 32768.0, 0.0, 65535.0)); };
+    return axis(p.x()) << 16 | axis(p.y());
+  }
+
+  static int X(std::uint64_t cell) { return int(cell >> 16) - 32768; }
+  static int Y(std::uint64_t cell) { return int(cell & 0xFFFF) - 32768; }
+  static bool Neighbours(std::uint64_t a, std::uint64_t b) {
+    return std::abs(X(a) - X(b)) <= 1 && std::abs(Y(a) - Y(b)) <= 1;
+  }
+  // The bit of a pixel in FCovered; none outside the area.
+  std::optional<std::size_t> Bit(std::uint64_t cell) const {
+    const int x = X(cell) - FArea.left(), y = Y(cell) - FArea.top();
+    if (x < 0 || y < 0 || x >= FArea.width() || y >= FArea.height()) return std::nullopt;
+    return std::size_t(y) * std::size_t(FArea.width()) + std::size_t(x);
+  }
+  bool Covered(std::uint64_t cell) const {
+    const auto bit = Bit(cell);
+    return bit && FCovered[*bit];
+  }
+  void Cover(std::uint64_t cell) {
+    if (const auto bit = Bit(cell)) FCovered[*bit] = true;
+  }
+
+  void Flush() {
+    if (FLine.size() >= 2) FPainter.drawPolyline(FLine);
+    FLine.clear();
+  }
+
+  QPainter& FPainter;
+  QRect FArea;
+  std::vector<bool> FCovered;         // pixels a drawn segment of this path ends in
+  std::vector<std::uint64_t> FDrawn;  // a segment per slot: a collision only draws one again
+  QPolygonF FLine;
+  bool FHasLast = false;
+  QPointF FLast;
+  std::uint64_t FLastCell = 0;
+};
 
 QFont PlotFont(double pixels) {
   QFont font;
@@ -113,21 +242,20 @@ const TTrack kTracks[] = {
 // The first sample at or after each multiple of a round time step, the start excluded.
 std::vector<size_t> TimeTicks(const std::vector<TRunSample>& samples, double& step) {
   const double start = samples.front().time, end = samples.back().time;
-  step = NiceStep((end - start) / 8);
+  step = TickStep(start, end, 8);
   std::vector<size_t> ticks;
-  size_t i = 0;
-  for (double t = (std::floor(start / step) + 1) * step; t < end - step * 1e-9; t += step) {
-    while (i < samples.size() && samples[i].time < t - step * 1e-9) ++i;
-    if (i < samples.size()) ticks.push_back(i);
-  }
+  ForEachTick(start, end, step, [&](double t) {
+    if (t <= start + step * 1e-9 || t >= end - step * 1e-9) return;
+    const auto at = std::lower_bound(samples.begin(), samples.end(), t - step * 1e-9,
+                                     [](const TRunSample& s, double time) { return s.time < time; });
+    if (at != samples.end()) ticks.push_back(size_t(at - samples.begin()));
+  });
   return ticks;
 }
 
-void DrawTopView(QPainter& painter, const TRunPlotLayout& layout, const TPlotScene& scene,
-                 const std::vector<TRunSample>& samples, const std::vector<bool>& jumps) {
+// The ground slab, and the grey beyond it.
+void DrawGround(QPainter& painter, const TRunPlotLayout& layout, const TPlotScene& scene) {
   const QRectF frame = layout.TopView();
-  const double scale = layout.PixelsPerUnit();
-
   painter.save();
   painter.setClipRect(frame);
   painter.fillRect(frame, kBeyondGround);
@@ -135,65 +263,76 @@ void DrawTopView(QPainter& painter, const TRunPlotLayout& layout, const TPlotSce
       layout.ToPixel({scene.groundCentre.x - scene.groundWidth / 2, scene.groundCentre.z - scene.groundDepth / 2});
   const QPointF g1 =
       layout.ToPixel({scene.groundCentre.x + scene.groundWidth / 2, scene.groundCentre.z + scene.groundDepth / 2});
-  painter.fillRect(QRectF(g0, g1), plotcolour::kGround);
+  painter.fillRect(QRectF(g0, g1).intersected(frame.adjusted(-1, -1, 1, 1)), plotcolour::kGround);
   painter.restore();
+}
 
-  // A grid of round world coordinates, labelled outside the frame.
-  const double worldSpan = frame.width() / scale;
-  const double step = NiceStep(worldSpan / 8);
-  const QPointF centre = frame.center();
-  const double x0 = layout.ToPixel({0, 0}).x(), z0 = layout.ToPixel({0, 0}).y();
-  const double lowX = (frame.left() - x0) / scale, highX = (frame.right() - x0) / scale;
-  const double lowZ = (frame.top() - z0) / scale, highZ = (frame.bottom() - z0) / scale;
+// A grid of round world coordinates, labelled outside the frame.
+void DrawGrid(QPainter& painter, const TRunPlotLayout& layout) {
+  const QRectF frame = layout.TopView();
+  const TPlanePoint low = layout.ToWorld(frame.topLeft()), high = layout.ToWorld(frame.bottomRight());
+  const double step = TickStep(low.x, high.x, 8);
   painter.setFont(PlotFont(12));
-  painter.setPen(QPen(kGrid, 1));
-  ForEachTick(lowX, highX, step, [&](double x) {
-    const double px = x0 + x * scale;
+  ForEachTick(low.x, high.x, step, [&](double x) {
+    const double px = layout.ToPixel({x, low.z}).x();
     painter.setPen(QPen(kGrid, 1));
     painter.drawLine(QPointF(px, frame.top()), QPointF(px, frame.bottom()));
     painter.setPen(kFrame);
     painter.drawText(QRectF(px - 40, frame.bottom() + 4, 80, 16), Qt::AlignHCenter | Qt::AlignTop, Number(x));
   });
-  ForEachTick(lowZ, highZ, step, [&](double z) {
-    const double pz = z0 + z * scale;
+  ForEachTick(low.z, high.z, step, [&](double z) {
+    const double pz = layout.ToPixel({low.x, z}).y();
     painter.setPen(QPen(kGrid, 1));
     painter.drawLine(QPointF(frame.left(), pz), QPointF(frame.right(), pz));
     painter.setPen(kFrame);
     painter.drawText(QRectF(frame.left() - kAxisRoom, pz - 8, kAxisRoom - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
                      Number(z));
   });
+  painter.setPen(kFrame);
   painter.drawText(QRectF(frame.left(), frame.bottom() + 22, frame.width(), 16), Qt::AlignHCenter, "x");
-  painter.drawText(QRectF(frame.left() - kAxisRoom, centre.y() + 10, 16, 16), Qt::AlignLeft, "z");
+  painter.drawText(QRectF(frame.left() - kAxisRoom, frame.center().y() + 10, 16, 16), Qt::AlignLeft, "z");
+}
 
-  painter.save();
-  painter.setClipRect(frame);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QPointF pillar = layout.ToPixel(scene.pillarCentre);
+// The pillar, and the ball's outline where it started and where it ended. The painter clips to
+// the top view.
+void DrawPillarAndBall(QPainter& painter, const TRunPlotLayout& layout, const TPlotScene& scene,
+                       const std::vector<TRunSample>& samples) {
+  const double scale = layout.PixelsPerUnit();
   const double pillarRadius = scene.pillarRadius * scale;
   painter.setPen(QPen(plotcolour::kPillar.darker(150), 1.5));
   painter.setBrush(plotcolour::kPillar);
-  painter.drawEllipse(pillar, pillarRadius, pillarRadius);
+  painter.drawEllipse(layout.ToPixel(scene.pillarCentre), pillarRadius, pillarRadius);
 
-  // The ball's outline where it started and where it ended.
   painter.setBrush(Qt::NoBrush);
   const double ballRadius = scene.ballRadius * scale;
   painter.setPen(QPen(plotcolour::kBall, 1, Qt::DashLine));
   painter.drawEllipse(layout.ToPixel(samples.front().ball), ballRadius, ballRadius);
   painter.setPen(QPen(plotcolour::kBall, 1));
   painter.drawEllipse(layout.ToPixel(samples.back().ball), ballRadius, ballRadius);
+}
 
+// Every track's path, broken where the run jumped.
+void DrawPaths(QPainter& painter, const TRunPlotLayout& layout, const std::vector<TRunSample>& samples,
+               const std::vector<bool>& jumps) {
   for (const TTrack& track : kTracks) {
     painter.setPen(QPen(track.colour, track.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    for (const QPolygonF& line : Path(layout, samples, jumps, track.point)) painter.drawPolyline(line);
+    TPathPen pen(painter, layout.TopView().toAlignedRect());
+    for (size_t i = 0; i < samples.size(); ++i) {
+      if (jumps[i]) pen.Lift();
+      pen.LineTo(layout.ToPixel(samples[i].*track.point));
+    }
   }
+}
 
-  // Time ticks: a dot on every path, the time written beside the chassis's.
+// Time ticks: a dot on every path, the time written beside the chassis's.
+void DrawTimeTicks(QPainter& painter, const TRunPlotLayout& layout, const std::vector<TRunSample>& samples) {
   double tickStep = 1;
   painter.setFont(PlotFont(11));
   const std::vector<size_t> ticks = TimeTicks(samples, tickStep);
   // A tick names the time of the sample it marks, which sparse frames put after the round time:
   // one decimal more than the step has.
-  const int decimals = std::max(0, int(std::ceil(-std::log10(tickStep) - 1e-9))) + 1;
+  const int decimals = std::clamp(int(std::ceil(-std::log10(tickStep) - 1e-9)), 0, 15) + 1;
+  const bool large = std::fabs(samples.back().time) >= 1e15;  // no fixed decimals for such times
   for (size_t i : ticks) {
     for (const TTrack& track : kTracks) {
       painter.setPen(QPen(track.colour.darker(160), 1));
@@ -202,11 +341,13 @@ void DrawTopView(QPainter& painter, const TRunPlotLayout& layout, const TPlotSce
     }
     painter.setPen(plotcolour::kChassis.darker(140));
     const QPointF at = layout.ToPixel(samples[i].chassis);
-    painter.drawText(QRectF(at.x() + 6, at.y() - 18, 80, 16), Qt::AlignLeft,
-                     QLocale().toString(samples[i].time, 'f', decimals) + " s");
+    const QString time = large ? Number(samples[i].time) : QLocale().toString(samples[i].time, 'f', decimals);
+    painter.drawText(QRectF(at.x() + 6, at.y() - 18, 80, 16), Qt::AlignLeft, time + " s");
   }
+}
 
-  // Start: an open circle; end: a filled square.
+// Start: an open circle; end: a filled square.
+void DrawStartAndEnd(QPainter& painter, const TRunPlotLayout& layout, const std::vector<TRunSample>& samples) {
   for (const TTrack& track : kTracks) {
     painter.setPen(QPen(track.colour.darker(130), 2));
     painter.setBrush(Qt::white);
@@ -220,13 +361,11 @@ void DrawTopView(QPainter& painter, const TRunPlotLayout& layout, const TPlotSce
   const QPointF start = layout.ToPixel(samples.front().chassis), end = layout.ToPixel(samples.back().chassis);
   painter.drawText(QRectF(start.x() + 8, start.y() + 4, 60, 16), Qt::AlignLeft, "start");
   painter.drawText(QRectF(end.x() + 8, end.y() + 4, 60, 16), Qt::AlignLeft, "end");
-  painter.restore();
+}
 
-  painter.setPen(QPen(kFrame, 1));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(frame);
-
-  // The legend above the frame.
+// The legend above the frame.
+void DrawLegend(QPainter& painter, const TRunPlotLayout& layout) {
+  const QRectF frame = layout.TopView();
   painter.setFont(PlotFont(13));
   double x = frame.left();
   const double y = frame.top() - kTitleRoom / 2;
@@ -245,34 +384,99 @@ void DrawTopView(QPainter& painter, const TRunPlotLayout& layout, const TPlotSce
   painter.drawText(QRectF(x + 20, y - 9, 200, 18), Qt::AlignLeft | Qt::AlignVCenter, "pillar");
 }
 
-struct TSeries {
-  QString title;
-  std::vector<QPointF> points;  // (time, value)
+void DrawTopView(QPainter& painter, const TRunPlotLayout& layout, const TPlotScene& scene,
+                 const std::vector<TRunSample>& samples, const std::vector<bool>& jumps) {
+  DrawGround(painter, layout, scene);
+  DrawGrid(painter, layout);
+
+  painter.save();
+  painter.setClipRect(layout.TopView());
+  painter.setRenderHint(QPainter::Antialiasing);
+  DrawPillarAndBall(painter, layout, scene, samples);
+  DrawPaths(painter, layout, samples, jumps);
+  DrawTimeTicks(painter, layout, samples);
+  DrawStartAndEnd(painter, layout, samples);
+  painter.restore();
+
+  painter.setPen(QPen(kFrame, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(layout.TopView());
+  DrawLegend(painter, layout);
+}
+
+// A series over time reduced to what a chart of a given width in pixels shows: per pixel column
+// the first, lowest, highest and last value, in the order they came, so that a line through many
+// points in one column is drawn as the few segments that show. Its size follows the width, not
+// the run.
+class TChartSeries {
+ public:
+  TChartSeries(QString title, double startTime, double endTime, int columns)
+      : FTitle(std::move(title)), FStart(startTime), FEnd(endTime), FColumns(std::max(1, columns)) {}
+
+  const QString& Title() const { return FTitle; }
+  double Low() const { return FLow; }
+  double High() const { return FHigh; }
+
+  void Add(double time, double value) {
+    if (!std::isfinite(value)) return;
+    FLow = std::min(FLow, value);
+    FHigh = std::max(FHigh, value);
+    const double fraction = FEnd > FStart ? Fraction(time, FStart, FEnd) : 0;
+    const long column = std::lround(std::clamp(fraction, 0.0, 1.0) * FColumns);
+    if (!FOpen || column != FColumn) {
+      Close();
+      FOpen = true;
+      FColumn = column;
+      FFirst = FMin = FMax = FLast = {time, value};
+      return;
+    }
+    if (value < FMin.y()) FMin = {time, value};
+    if (value > FMax.y()) FMax = {time, value};
+    FLast = {time, value};
+  }
+
+  // The reduced points, (time, value), in time order.
+  const std::vector<QPointF>& Points() {
+    Close();
+    return FPoints;
+  }
+
+ private:
+  // Writes out the column being filled.
+  void Close() {
+    if (!FOpen) return;
+    FOpen = false;
+    const bool minFirst = FMin.x() <= FMax.x();
+    FPoints.push_back(FFirst);
+    for (const QPointF& p : {minFirst ? FMin : FMax, minFirst ? FMax : FMin, FLast})
+      if (p != FPoints.back()) FPoints.push_back(p);
+  }
+
+  QString FTitle;
+  double FStart, FEnd;
+  int FColumns;
+  double FLow = INFINITY, FHigh = -INFINITY;
+  std::vector<QPointF> FPoints;
+  bool FOpen = false;
+  long FColumn = 0;
+  QPointF FFirst, FMin, FMax, FLast;
 };
 
-void DrawChart(QPainter& painter, const QRectF& frame, const TSeries& series, double startTime, double endTime) {
-  double low = INFINITY, high = -INFINITY;
-  for (const QPointF& p : series.points) {
-    low = std::min(low, p.y());
-    high = std::max(high, p.y());
-  }
-  if (series.points.empty()) low = high = 0;
-  if (high - low < 1e-6) {
-    low -= 1;
-    high += 1;
-  }
-  const double pad = (high - low) * 0.05;
-  low -= pad;
-  high += pad;
-  if (endTime - startTime < 1e-9) endTime = startTime + 1;
+void DrawChart(QPainter& painter, const QRectF& frame, TChartSeries& series, double startTime, double endTime) {
+  double low = series.Low(), high = series.High();
+  if (!(low <= high)) low = high = 0;
+  WidenFlatRange(low, high);
+  const double pad = HalfSpan(low, high) * 0.1;
+  low = Lower(low, pad);
+  high = Higher(high, pad);
+  if (!(endTime > startTime)) WidenFlatRange(startTime, endTime);
   auto toPixel = [&](double t, double v) {
-    return QPointF(frame.left() + (t - startTime) / (endTime - startTime) * frame.width(),
-                   frame.bottom() - (v - low) / (high - low) * frame.height());
+    return QPointF(frame.left() + Fraction(t, startTime, endTime) * frame.width(),
+                   frame.bottom() - Fraction(v, low, high) * frame.height());
   };
 
   painter.setFont(PlotFont(11));
-  const double valueStep = NiceStep((high - low) / 5);
-  ForEachTick(low, high, valueStep, [&](double v) {
+  ForEachTick(low, high, TickStep(low, high, 5), [&](double v) {
     const double y = toPixel(startTime, v).y();
     painter.setPen(QPen(QColor(0, 0, 0, 30), 1));
     painter.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
@@ -280,8 +484,7 @@ void DrawChart(QPainter& painter, const QRectF& frame, const TSeries& series, do
     painter.drawText(QRectF(frame.left() - kAxisRoom, y - 8, kAxisRoom - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
                      Number(v));
   });
-  const double timeStep = NiceStep((endTime - startTime) / 8);
-  ForEachTick(startTime, endTime, timeStep, [&](double t) {
+  ForEachTick(startTime, endTime, TickStep(startTime, endTime, 8), [&](double t) {
     const double x = toPixel(t, low).x();
     painter.setPen(QPen(QColor(0, 0, 0, 30), 1));
     painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
@@ -293,7 +496,7 @@ void DrawChart(QPainter& painter, const QRectF& frame, const TSeries& series, do
   painter.setClipRect(frame);
   painter.setRenderHint(QPainter::Antialiasing);
   QPolygonF line;
-  for (const QPointF& p : series.points) line << toPixel(p.x(), p.y());
+  for (const QPointF& p : series.Points()) line << toPixel(p.x(), p.y());
   painter.setPen(QPen(plotcolour::kChassis, 1.5));
   painter.drawPolyline(line);
   painter.restore();
@@ -304,24 +507,27 @@ void DrawChart(QPainter& painter, const QRectF& frame, const TSeries& series, do
   painter.setPen(Qt::black);
   painter.setFont(PlotFont(13));
   painter.drawText(QRectF(frame.left(), frame.top() - 20, frame.width(), 18), Qt::AlignLeft | Qt::AlignBottom,
-                   series.title);
+                   series.Title());
 }
 
 // Speed over the ground plane between consecutive samples, in units per simulated second, left out
 // across a jump; the heading unwrapped, so that a turn reads as a line and not a saw, from 0 turns
-// again after a jump; the tilt as it is.
-std::vector<TSeries> ChassisSeries(const TPlotScene& scene, const std::vector<TRunSample>& samples,
-                                   const std::vector<bool>& jumps) {
-  TSeries speed{"chassis speed (units per simulated second)", {}};
-  TSeries heading{"chassis heading (yaw, degrees, unwrapped)", {}};
-  TSeries tilt{"chassis tilt (degrees)", {}};
+// again after a jump; the tilt as it is. Each reduced to the columns of its chart.
+std::vector<TChartSeries> ChassisSeries(const TRunPlotLayout& layout, const TPlotScene& scene,
+                                        const std::vector<TRunSample>& samples, const std::vector<bool>& jumps) {
+  const double start = samples.front().time, end = samples.back().time;
+  const int columns = int(std::ceil(layout.Chart(0).width()));
+  std::vector<TChartSeries> series{{"chassis speed (units per simulated second)", start, end, columns},
+                                   {"chassis heading (yaw, degrees, unwrapped)", start, end, columns},
+                                   {"chassis tilt (degrees)", start, end, columns}};
+  TChartSeries &speed = series[0], &heading = series[1], &tilt = series[2];
   double turns = 0;
   for (size_t i = 0; i < samples.size(); ++i) {
     const TRunSample& s = samples[i];
     if (i > 0) {
       const TRunSample& before = samples[i - 1];
       const double dt = (s.time - before.time) * scene.timeScale;
-      if (dt > 0 && !jumps[i]) speed.points.emplace_back(s.time, PlaneSpeed(before.chassis, s.chassis, dt));
+      if (dt > 0 && !jumps[i]) speed.Add(s.time, PlaneSpeed(before.chassis, s.chassis, dt));
       const double turn = s.yaw - before.yaw;
       if (jumps[i])
         turns = 0;
@@ -330,10 +536,10 @@ std::vector<TSeries> ChassisSeries(const TPlotScene& scene, const std::vector<TR
       else if (turn < -180)
         turns += 360;
     }
-    heading.points.emplace_back(s.time, s.yaw + turns);
-    tilt.points.emplace_back(s.time, s.tilt);
+    heading.Add(s.time, s.yaw + turns);
+    tilt.Add(s.time, s.tilt);
   }
-  return {speed, heading, tilt};
+  return series;
 }
 
 }  // namespace
@@ -352,14 +558,24 @@ TRunPlotLayout::TRunPlotLayout(QSize size, const TPlotScene& scene, const std::v
     bounds.Add(s.wheel1);
     bounds.Add(s.ball, scene.ballRadius);
   }
-  const double span =
-      std::max(kMinimumSpan, kSpanMargin * std::max(bounds.maxX - bounds.minX, bounds.maxZ - bounds.minZ));
-  FCentre = {(bounds.minX + bounds.maxX) / 2, (bounds.minZ + bounds.maxZ) / 2};
-  FScale = side / span;
+  // In halves, so that paths near the largest double still have a finite span and centre.
+  const double halfSpan = std::max(
+      kMinimumSpan / 2, kSpanMargin * std::max(HalfSpan(bounds.minX, bounds.maxX), HalfSpan(bounds.minZ, bounds.maxZ)));
+  FCentre = {bounds.minX / 2 + bounds.maxX / 2, bounds.minZ / 2 + bounds.maxZ / 2};
+  FScale = side / 2 / halfSpan;
 }
 
 QPointF TRunPlotLayout::ToPixel(TPlanePoint p) const {
-  return FTopView.center() + QPointF((p.x - FCentre.x) * FScale, (p.z - FCentre.z) * FScale);
+  // Far beyond the picture is as good as at its edge: the painter gets no huge coordinates.
+  constexpr double kFar = 1e6;
+  const double x = std::clamp((p.x - FCentre.x) * FScale, -kFar, kFar);
+  const double z = std::clamp((p.z - FCentre.z) * FScale, -kFar, kFar);
+  return FTopView.center() + QPointF(x, z);
+}
+
+TPlanePoint TRunPlotLayout::ToWorld(QPointF pixel) const {
+  const QPointF offset = pixel - FTopView.center();
+  return {FCentre.x + offset.x() / FScale, FCentre.z + offset.y() / FScale};
 }
 
 QRectF TRunPlotLayout::Chart(int index) const {
@@ -375,7 +591,7 @@ void DrawRunPlot(QPainter& painter, const TRunPlotLayout& layout, const TPlotSce
   painter.fillRect(QRectF(QPointF(0, 0), layout.Size()), Qt::white);
   const std::vector<bool> jumps = Jumps(scene, samples);
   DrawTopView(painter, layout, scene, samples, jumps);
-  const std::vector<TSeries> series = ChassisSeries(scene, samples, jumps);
+  std::vector<TChartSeries> series = ChassisSeries(layout, scene, samples, jumps);
   for (int i = 0; i < 3; ++i)
     DrawChart(painter, layout.Chart(i), series[size_t(i)], samples.front().time, samples.back().time);
   painter.setPen(Qt::black);
@@ -392,13 +608,15 @@ QImage RunPlotImage(const TPlotScene& scene, const std::vector<TRunSample>& samp
 }
 
 namespace {
+constexpr char SPictureExtension[] = "the picture \"{}\" must end in .png or .svg";
+constexpr char SCannotWritePicture[] = "cannot write the picture \"{}\"";
+
 QString Suffix(const std::string& path) { return QFileInfo(QFile::decodeName(path.c_str())).suffix().toLower(); }
 }  // namespace
 
 void CheckPlotPath(const std::string& path) {
   const QString suffix = Suffix(path);
-  if (suffix != "png" && suffix != "svg")
-    throw vorlix::Exception("the picture \"" + path + "\" must end in .png or .svg");
+  if (suffix != "png" && suffix != "svg") throw vorlix::Exception(FormatMessage(SPictureExtension, path));
 }
 
 void SaveRunPlot(const std::string& path, const TPlotScene& scene, const std::vector<TRunSample>& samples) {
@@ -406,7 +624,7 @@ void SaveRunPlot(const std::string& path, const TPlotScene& scene, const std::ve
   const QString file = QFile::decodeName(path.c_str());
   if (Suffix(path) == "png") {
     if (!RunPlotImage(scene, samples).save(file, "PNG"))
-      throw vorlix::Exception("cannot write the picture \"" + path + "\"");
+      throw vorlix::EFileError(FormatMessage(SCannotWritePicture, path), path);
     return;
   }
   const QSize size = TRunPlotLayout::kDefaultSize;
@@ -416,7 +634,7 @@ void SaveRunPlot(const std::string& path, const TPlotScene& scene, const std::ve
   svg.setViewBox(QRect(QPoint(0, 0), size));
   svg.setTitle("Vorlix run");
   QPainter painter;
-  if (!painter.begin(&svg)) throw vorlix::Exception("cannot write the picture \"" + path + "\"");
+  if (!painter.begin(&svg)) throw vorlix::EFileError(FormatMessage(SCannotWritePicture, path), path);
   DrawRunPlot(painter, TRunPlotLayout(size, scene, samples), scene, samples);
   painter.end();
 }

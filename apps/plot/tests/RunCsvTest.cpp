@@ -11,10 +11,10 @@ const char kHeader[] =
     "time,chassis_x,chassis_y,chassis_z,chassis_yaw,chassis_tilt,wheel0_x,wheel0_y,wheel0_z,"
     "wheel1_x,wheel1_y,wheel1_z,ball_x,ball_y,ball_z\n";
 
-std::string ErrorOf(const std::string& csv) {
+std::string ErrorOf(const std::string& csv, const TLineLimits& limits = kRunCsvLimits) {
   std::istringstream in(csv);
   try {
-    ReadRunCsv(in);
+    ReadRunCsv(in, limits);
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -65,6 +65,24 @@ TEST(RunCsv, BadInputIsAnErrorWithItsLine) {
       {h + "1,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n0.5,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n", "line 3: times must not go back"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.csv), c.error) << c.csv;
+}
+
+// A CSV that goes on for ever (a device, an endless pipe) stops at the bounds.
+TEST(RunCsv, ACsvBeyondItsBoundsIsRefused) {
+  const std::string h = kHeader, row = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
+  const struct {
+    TLineLimits limits;
+    std::string csv;
+    std::string error;
+  } cases[] = {
+      {{4096, 3, 1 << 20}, h + row + row + row, "more than 3 lines, the most a run's CSV may hold"},
+      {{4096, 100, h.size() + row.size()},
+       h + row + row,
+       "larger than " + std::to_string(h.size() + row.size()) + " bytes, the most a run's CSV may hold"},
+      {{100, 100, 1 << 20}, h, "line 1: longer than 100 bytes"},
+      {{4096, 100, 1 << 20}, h + "0,0\x01,0\n", "line 2: not text (byte 0x01 at column 4)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.csv, c.limits), c.error) << c.error;
 }
 
 }  // namespace

@@ -154,6 +154,70 @@ TEST(RunPlot, ChartsShowSpeedPerSimulatedSecondAndTheUnwrappedHeading) {
   }
 }
 
+// A run that goes back and forth between x = -30 and x = -10 every frame, thousands of times,
+// its tilt between 0 and 10: the picture must still show the whole stretch and the whole range,
+// not whichever half a thinned path happens to keep.
+TEST(RunPlot, ABusyPathIsDrawnAsItLooks) {
+  const TPlotScene scene = TestScene();
+  std::vector<TRunSample> run;
+  for (int i = 0; i < 20000; ++i) {
+    TRunSample s;
+    s.time = i / 60.0;
+    s.chassis = {i % 2 ? -10.0 : -30.0, 0};
+    s.wheel0 = {s.chassis.x, -12.5};
+    s.wheel1 = {s.chassis.x, 12.5};
+    s.ball = {40, 0};
+    s.tilt = i % 2 ? 10 : 0;
+    run.push_back(s);
+  }
+  const QImage image = RunPlotImage(scene, run);
+  const TRunPlotLayout layout(image.size(), scene, run);
+  for (double x : {-28.0, -20.0, -12.0})
+    EXPECT_TRUE(Near(image.pixelColor(layout.ToPixel({x, 0}).toPoint()), plotcolour::kChassis)) << "x = " << x;
+  EXPECT_TRUE(Near(image.pixelColor(layout.ToPixel({-20, 6}).toPoint()), plotcolour::kGround));
+
+  // In the tilt chart every column spans from 0 to 10: a line up the middle column from near its
+  // bottom to near its top.
+  const QRectF tilt = layout.Chart(2);
+  const int x = int(tilt.center().x());
+  for (double at : {0.2, 0.5, 0.8}) {
+    const int y = int(tilt.top() + at * tilt.height());
+    bool found = false;
+    for (int dx = -1; dx <= 1; ++dx) found = found || Near(image.pixelColor(x + dx, y), plotcolour::kChassis, 120);
+    EXPECT_TRUE(found) << "tilt chart at " << at << " of its height";
+  }
+}
+
+// Any finite run is drawn, in time that does not depend on its numbers: positions and times near
+// the largest double, a run standing still far from the origin, a single row.
+TEST(RunPlot, RunsOfAnyFiniteRangeAreDrawn) {
+  constexpr double kHuge = 1e308;
+  auto sample = [](double t, double x, double z) {
+    TRunSample s;
+    s.time = t;
+    s.chassis = s.wheel0 = s.wheel1 = s.ball = {x, z};
+    s.yaw = s.tilt = x;
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::vector<TRunSample> run;
+  } cases[] = {
+      {"a span near the largest double", {sample(0, -kHuge, kHuge), sample(kHuge, kHuge, -kHuge)}},
+      {"a span of zero far out", {sample(1e300, 1e300, 1e300), sample(1e300, 1e300, 1e300)}},
+      {"a step far out", {sample(0, 1e300, -1e300), sample(1, 1e300 + 1e285, -1e300)}},
+      {"a single row", {sample(0, 3, 4)}},
+  };
+  const TPlotScene scene = TestScene();
+  for (const auto& c : cases) {
+    const QImage image = RunPlotImage(scene, c.run);
+    const TRunPlotLayout layout(image.size(), scene, c.run);
+    const QPoint end = layout.ToPixel(c.run.back().chassis).toPoint();
+    EXPECT_TRUE(layout.TopView().contains(end)) << c.what;
+    EXPECT_TRUE(Near(image.pixelColor(end), plotcolour::kChassis)) << c.what << ": " << Describe(image.pixelColor(end));
+  }
+}
+
 class PlotFiles : public ::testing::Test {
  protected:
   void SetUp() override {

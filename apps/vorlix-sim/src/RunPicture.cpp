@@ -30,7 +30,6 @@ TPlotScene PlotSceneOf(const std::string& scenePath) {
   return scene;
 }
 
-void PlotRun(std::istream& csv, const std::string& picturePath, const std::string& scenePath) {
-  const TPlotScene scene = PlotSceneOf(scenePath);
-  SaveRunPlot(picturePath, scene, ReadRunCsv(csv));
+void PlotRun(const std::vector<TRunSample>& run, const std::string& picturePath, const std::string& scenePath) {
+  SaveRunPlot(picturePath, PlotSceneOf(scenePath), run);
 }

@@ -3,6 +3,7 @@
 // made in, and a run's CSV drawn into a PNG or SVG file.
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "plot/RunPlot.h"
 
@@ -10,7 +11,7 @@
 // found by their names as the world finds them. Throws what reading the description throws.
 TPlotScene PlotSceneOf(const std::string& scenePath);
 
-// Draws the run read from csv into picturePath (PNG or SVG by its extension). Throws
-// vorlix::Exception: "line N: ..." for the CSV, or naming the picture that cannot be written.
-// Needs a TPlotApplication.
-void PlotRun(std::istream& csv, const std::string& picturePath, const std::string& scenePath);
+// Draws the run into picturePath (PNG or SVG by its extension). Throws what reading the scene
+// throws, and vorlix::Exception naming the picture that cannot be written. Needs a
+// TPlotApplication.
+void PlotRun(const std::vector<TRunSample>& run, const std::string& picturePath, const std::string& scenePath);

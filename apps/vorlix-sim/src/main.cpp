@@ -23,6 +23,8 @@
 #include "MeshReport.h"
 #include "RunPicture.h"
 #include "base/Errors.h"
+#include "base/FileBytes.h"
+#include "base/MessageFormat.h"
 #include "cli/CommandLine.h"
 #include "world/DriveController.h"
 #include "world/DriveScript.h"
@@ -34,6 +36,8 @@
 namespace {
 
 using vorlix::cli::kFailed;
+
+constexpr char kStandardInput[] = "standard input";
 
 struct TMeshCommand {
   std::vector<std::string> files;
@@ -113,9 +117,14 @@ CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
 
 // A read error on standard input looks like its end to the stream; the C stream keeps it.
 TDriveScript ReadStandardInput() {
-  TDriveScript script = ParseDrive(std::cin);
+  TDriveScript script;
+  try {
+    script = ParseDrive(std::cin);
+  } catch (const vorlix::Exception&) {
+    vorlix::RethrowInSource(kStandardInput);
+  }
   if (std::ferror(stdin))
-    throw vorlix::Exception(std::string("standard input: read error (") + std::strerror(errno) + ")");
+    throw vorlix::EFileError(FormatMessage(vorlix::SReadError, kStandardInput, std::strerror(errno)), kStandardInput);
   return script;
 }
 
@@ -177,7 +186,8 @@ int Run(const TRunCommand& command) {
       if (!OutputWritten()) return kFailed;
       TPlotApplication plotting;
       csv.seekg(0);
-      PlotRun(csv, command.plot, run.scenePath);
+      PlotRun(ReadRunCsv(csv, kRunCsvLimits, std::uintmax_t(std::max<std::streamoff>(csv.tellp(), 0))), command.plot,
+              run.scenePath);
     }
     return recording ? CompareLastRow(drive, lastRow) : 0;
   } catch (const std::exception& e) {
@@ -209,15 +219,19 @@ CLI::App* AddPlotCommand(CLI::App& app, TPlotCommand& plot) {
 int Plot(const TPlotCommand& plot) {
   try {
     TPlotApplication plotting;
-    if (plot.run == "-") {
-      PlotRun(std::cin, plot.picture, plot.scenePath);
-      return 0;
+    std::vector<TRunSample> run;
+    if (plot.run != "-") {
+      run = ReadRunCsvFile(plot.run);
+    } else {
+      try {
+        run = ReadRunCsv(std::cin);
+      } catch (const vorlix::Exception&) {
+        vorlix::RethrowInSource(kStandardInput);
+      }
     }
-    std::ifstream in(plot.run, std::ios::binary);
-    if (!in) throw vorlix::Exception("cannot open (" + std::string(std::strerror(errno)) + ")");
-    PlotRun(in, plot.picture, plot.scenePath);
+    PlotRun(run, plot.picture, plot.scenePath);
   } catch (const std::exception& e) {
-    std::cerr << "vorlix-sim: " << (plot.run == "-" ? std::string() : plot.run + ": ") << e.what() << '\n';
+    std::cerr << "vorlix-sim: " << e.what() << '\n';
     return kFailed;
   }
   return 0;

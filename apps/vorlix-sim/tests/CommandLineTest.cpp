@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "testing/ProgramOutput.h"
 #include "cli/Version.h"
+#include "testing/ProgramOutput.h"
 
 namespace {
 

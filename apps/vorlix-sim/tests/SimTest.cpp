@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "MeshReport.h"
+#include "base/Errors.h"
 #include "base/Seconds.h"
+#include "plot/RunCsv.h"
+#include "scene/GLFile3DS.h"
 #include "tools/File3DSWriter.h"
 #include "world/DriveScript.h"
 #include "world/HeadlessRun.h"
+#include "world/SceneDescription.h"
 
 namespace {
 
@@ -90,10 +95,10 @@ TEST(DriveScript, AScriptBeyondItsLimitsIsRefused) {
   std::string lines;
   for (int i = 0; i < 101; ++i) lines += "1 S\n";
   std::istringstream many(lines);
-  EXPECT_EQ(ErrorOf(many, limits), "line 101: the script has more than 100 lines");
+  EXPECT_EQ(ErrorOf(many, limits), "more than 100 lines, the most a drive script may hold");
   std::istringstream large(std::string(1001, '#'));
   limits.longestLine = 2000;
-  EXPECT_EQ(ErrorOf(large, limits), "line 1: the script is longer than 1000 bytes");
+  EXPECT_EQ(ErrorOf(large, limits), "larger than 1000 bytes, the most a drive script may hold");
 }
 
 // A stream whose reading fails after its first line, as a disk or a network file system can.
@@ -124,7 +129,7 @@ TEST(DriveScript, AScriptFileIsNamedInItsErrors) {
   std::ofstream(bad) << "0 S\nlater Q\n";
   for (const auto& [path, error] : std::vector<std::pair<std::string, std::string>>{
            {dir, dir + ": is a directory"},
-           {dir + "/none.txt", dir + "/none.txt: cannot open (No such file or directory)"},
+           {dir + "/none.txt", "File not found(" + dir + "/none.txt)"},
            {bad, bad + ": line 2: \"later\" is not a time in seconds"},
            {"/dev/zero", "/dev/zero: line 1: not text (byte 0x00 at column 1)"}}) {
     try {
@@ -277,6 +282,22 @@ class BadInput : public ::testing::Test {
     const std::vector<std::uint8_t> bytes = Write3DS({far});
     std::ofstream(Dir() + "/far.3ds", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    // Files one byte beyond a reader's bound, sparse: they cost no disk space and are refused
+    // before they are read.
+    for (const auto& [name, size] :
+         std::vector<std::pair<std::string, std::uintmax_t>>{{"huge.txt", (64u << 20) + 1},
+                                                             {"huge.3ds", (64u << 20) + 1},
+                                                             {"huge.csv", (std::uintmax_t(4) << 30) + 1}}) {
+      std::ofstream(Dir() + "/" + name).close();
+      std::filesystem::resize_file(Dir() + "/" + name, size);
+    }
+    // Runs whose positions span nearly the largest double, and one standing still far out.
+    const std::string header =
+        "time,chassis_x,chassis_z,chassis_yaw,chassis_tilt,wheel0_x,wheel0_z,wheel1_x,"
+        "wheel1_z,ball_x,ball_z\n";
+    std::ofstream(Dir() + "/far.csv") << header << "0,-1e308,1e308,0,0,-1e308,1e308,1e308,-1e308,0,0\n"
+                                      << "1e300,1e308,-1e308,1e308,-1e308,1e308,1e308,-1e308,-1e308,1e308,1e308\n";
+    std::ofstream(Dir() + "/flat.csv") << header << "1e300,1e300,1e300,1e300,0,1e300,1e300,1e300,1e300,1e300,1e300\n";
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(Dir()); }
   static std::string Dir() { return ::testing::TempDir() + "vorlix-bad-input"; }
@@ -309,10 +330,28 @@ TEST_F(BadInput, EndsWithAStatusAndAMessageNamingWhatFailed) {
   } cases[] = {
       // Scripts that are not scripts.
       {"vorlix-sim run {dir}", 1, "vorlix-sim: {dir}: is a directory"},
-      {"vorlix-sim run {dir}/none.txt", 1, "vorlix-sim: {dir}/none.txt: cannot open (No such file or directory)"},
+      {"vorlix-sim run {dir}/none.txt", 1, "vorlix-sim: File not found({dir}/none.txt)"},
+      {"vorlix-sim run {dir}/huge.txt", 1, "vorlix-sim: {dir}/huge.txt: larger than 67108864 bytes, the most a drive"},
       {"vorlix-sim run /dev/zero", 1, "vorlix-sim: /dev/zero: line 1: not text (byte 0x00 at column 1)"},
       {"vorlix-sim run <{dir}", 1, "vorlix-sim: standard input: read error (Is a directory)"},
-      {"printf '0x10 S\\n' | vorlix-sim run", 1, "line 1: \"0x10\" is not a time in seconds"},
+      {"printf '0x10 S\\n' | vorlix-sim run", 1, "vorlix-sim: standard input: line 1: \"0x10\" is not a time in"},
+      // Scene descriptions that are not descriptions: one that never ends stops at the bound.
+      {"vorlix-sim run --scene /dev/zero {dir}/drive.txt", 1,
+       "vorlix-sim: /dev/zero: larger than 16777216 bytes, the most a scene description may hold\n"},
+      {"vorlix-sim run --scene {dir}/huge.txt {dir}/drive.txt", 1, "{dir}/huge.txt: larger than 16777216 bytes"},
+      {"vorlix-sim run --scene {dir} {dir}/drive.txt", 1, "vorlix-sim: {dir}: is a directory\n"},
+      {"vorlix-sim run --scene {dir}/none.json {dir}/drive.txt", 1, "vorlix-sim: File not found({dir}/none.json)\n"},
+      {"printf '{' | vorlix-sim run --scene /dev/stdin {dir}/drive.txt", 1,
+       "vorlix-sim: /dev/stdin: line 1, column 2:"},
+      // Runs' CSVs that are not CSVs, and runs of any finite range.
+      {"vorlix-sim plot /dev/zero -o {dir}/p.png", 1,
+       "vorlix-sim: /dev/zero: line 1: not text (byte 0x00 at column 1)"},
+      {"vorlix-sim plot {dir} -o {dir}/p.png", 1, "vorlix-sim: {dir}: is a directory\n"},
+      {"vorlix-sim plot {dir}/none.csv -o {dir}/p.png", 1, "vorlix-sim: File not found({dir}/none.csv)\n"},
+      {"vorlix-sim plot {dir}/huge.csv -o {dir}/p.png", 1, "{dir}/huge.csv: larger than 4294967296 bytes, the most a"},
+      {"printf 'time\\n' | vorlix-sim plot - -o {dir}/p.png", 1, "vorlix-sim: standard input: line 1: no column"},
+      {"vorlix-sim plot {dir}/far.csv -o {dir}/far.png && test -s {dir}/far.png", 0, ""},
+      {"vorlix-sim plot {dir}/flat.csv -o {dir}/flat.svg && test -s {dir}/flat.svg", 0, ""},
       // Frames and durations beyond what the clock runs or the run can count.
       {"vorlix-sim run --frame 60000 --duration 60000 {dir}/drive.txt", 1, "a frame of 60000 s is not one"},
       {"printf '1e308 S\\n' | vorlix-sim run", 1, "a run of 1e+308 s in frames of 0.0166667 s takes inf frames"},
@@ -330,6 +369,7 @@ TEST_F(BadInput, EndsWithAStatusAndAMessageNamingWhatFailed) {
       {"vorlix-sim run --mesh {dir}/robot3.3ds {dir}/drive.txt", 1, "vorlix-sim: {dir}/robot3.3ds: is a directory\n"},
       {"cd {dir} && vorlix-sim run drive.txt", 1, "vorlix-sim: robot3.3ds: is a directory\n"},
       {"vorlix-sim mesh {dir}", 1, "\"error\": \"{dir}: is a directory\""},
+      {"vorlix-sim mesh {dir}/huge.3ds", 1, "{dir}/huge.3ds: larger than 67108864 bytes, the most a 3DS mesh may hold"},
       // A world that turns non-finite stops the run.
       {"vorlix-sim run --mesh {dir}/far.3ds {dir}/drive.txt", 1, "state is not finite at"},
       // Tiny but valid times, and a long run asked for, are accepted.
@@ -342,6 +382,55 @@ TEST_F(BadInput, EndsWithAStatusAndAMessageNamingWhatFailed) {
     for (size_t at; (at = message.find("{dir}")) != std::string::npos;) message.replace(at, 5, Dir());
     EXPECT_EQ(Sim(c.command, output), c.status) << c.command << "\n" << output.substr(0, 500);
     EXPECT_NE(output.find(message), std::string::npos) << c.command << "\n" << output.substr(0, 500);
+  }
+}
+
+// Each reader of a file words a kind of failure as every other does, and throws it as that kind.
+TEST_F(BadInput, EveryReaderWordsAFailureOfAKindTheSameWay) {
+  using TRead = std::function<void(const std::string&)>;
+  const TRead mesh = [](const std::string& path) { Read3DSFile(path); };
+  const TRead scene = [](const std::string& path) { LoadSceneDescription(path); };
+  const TRead drive = [](const std::string& path) { ReadDrive(path); };  // scripts and recordings
+  const TRead csv = [](const std::string& path) { ReadRunCsvFile(path); };
+  enum TKind { kFile, kLimit, kParse };
+  const std::string none = Dir() + "/none", dir = Dir(), huge = Dir() + "/huge.txt";
+  const struct {
+    const char* reader;
+    TRead read;
+    std::string path;
+    TKind kind;
+    std::string message;
+  } cases[] = {
+      {"mesh", mesh, none, kFile, "File not found(" + none + ")"},
+      {"scene", scene, none, kFile, "File not found(" + none + ")"},
+      {"drive", drive, none, kFile, "File not found(" + none + ")"},
+      {"csv", csv, none, kFile, "File not found(" + none + ")"},
+      {"mesh", mesh, dir, kFile, dir + ": is a directory"},
+      {"scene", scene, dir, kFile, dir + ": is a directory"},
+      {"drive", drive, dir, kFile, dir + ": is a directory"},
+      {"csv", csv, dir, kFile, dir + ": is a directory"},
+      {"mesh", mesh, huge, kLimit, huge + ": larger than 67108864 bytes, the most a 3DS mesh may hold"},
+      {"scene", scene, huge, kLimit, huge + ": larger than 16777216 bytes, the most a scene description may hold"},
+      {"drive", drive, huge, kLimit, huge + ": larger than 67108864 bytes, the most a drive script may hold"},
+      {"csv", csv, Dir() + "/huge.csv", kLimit,
+       Dir() + "/huge.csv: larger than 4294967296 bytes, the most a run's CSV may hold"},
+      // A device that never ends: the text readers stop at its first byte, the others at the bound.
+      {"scene", scene, "/dev/zero", kLimit,
+       "/dev/zero: larger than 16777216 bytes, the most a scene description may hold"},
+      {"drive", drive, "/dev/zero", kParse, "/dev/zero: line 1: not text (byte 0x00 at column 1)"},
+      {"csv", csv, "/dev/zero", kParse, "/dev/zero: line 1: not text (byte 0x00 at column 1)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.read(c.path);
+      ADD_FAILURE() << c.reader << " read " << c.path;
+    } catch (const vorlix::Exception& e) {
+      EXPECT_EQ(e.what(), c.message) << c.reader;
+      const bool ofKind = c.kind == kFile    ? dynamic_cast<const vorlix::EFileError*>(&e) != nullptr
+                          : c.kind == kLimit ? dynamic_cast<const vorlix::ELimitError*>(&e) != nullptr
+                                             : dynamic_cast<const vorlix::EParseError*>(&e) != nullptr;
+      EXPECT_TRUE(ofKind) << c.reader << ": " << e.what();
+    }
   }
 }
 

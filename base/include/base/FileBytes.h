@@ -1,12 +1,27 @@
 #pragma once
+// Reading files within bounds. Every reader of outside input goes through here, so that a file
+// that never ends (a device, an endless pipe), a directory or a huge file is refused early, in the
+// same words whichever reader meets it:
+//   "File not found(PATH)"                                  nothing at PATH           EFileError
+//   "PATH: is a directory"                                                            EFileError
+//   "PATH: cannot open (REASON)"                            refused by the system     EFileError
+//   "PATH: read error (REASON)"                             failing while read        EFileError
+//   "PATH: larger than N bytes, the most a WHAT may hold"   beyond the size bound     ELimitError
+// The wordings are in base/Errors.h. Devices and pipes are read as streams up to the bound, as their content decides
+// what they are.
 #include <cstdint>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Throws vorlix::Exception naming the file when nothing is at path, or a directory, or anything
-// else that is not a regular file (a device, a pipe).
-void RequireRegularFile(const std::string& path);
+// Throws vorlix::EFileError when nothing is at path or a directory is.
+void RequireFile(const std::string& path);
 
-// The whole content of the regular file at path. Throws vorlix::Exception naming the file when
-// it is missing, not a regular file, larger than maxSize bytes or unreadable.
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::uintmax_t maxSize);
+// Opens the file at path for reading in binary. Throws vorlix::EFileError as above, and
+// vorlix::ELimitError, before reading a byte, for a regular file above maxBytes; what names what
+// the file holds ("scene description"). Whoever reads the stream keeps to maxBytes for the rest.
+std::ifstream OpenBoundedFile(const std::string& path, std::uintmax_t maxBytes, std::string_view what);
+
+// The whole content of the file at path, at most maxBytes; throws as above.
+std::vector<std::uint8_t> ReadBoundedFile(const std::string& path, std::uintmax_t maxBytes, std::string_view what);

@@ -5,16 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/Errors.h"
 #include "robot/KVXDiffWheelRobot.h"
 
 class TGLMaterial;
 
 inline constexpr std::string_view SMeshFilePathAlreadySet = "Mesh file path is already set";
 inline constexpr std::string_view SEmptyMeshFilePath = "Empty path provided for mesh file";
-inline constexpr std::string_view SMeshFileNotFound = "File not found(%s)";
-inline constexpr std::string_view SMeshFileIsADirectory = "%s: is a directory";
+// The wordings every reader of a file uses.
+inline constexpr std::string_view SMeshFileNotFound = vorlix::SFileNotFound;
+inline constexpr std::string_view SMeshFileIsADirectory = vorlix::SIsADirectory;
 inline constexpr std::string_view SMeshWithoutVolume =
-    "Mesh without volume(%s): its points are all equal, on one line or in one plane";
+    "Mesh without volume({}): its points are all equal, on one line or in one plane";
 inline constexpr std::string_view SMeshFilePathNotSet =
     "Mesh file path must be set before calling TKVXFreeFormRobot.GetRobotVisualObject";
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/BoundedLines.h"
+
 struct TDriveEvent {
   double time = 0;
   bool reset = false;
@@ -34,19 +36,18 @@ struct TDriveScript {
 };
 
 // Bounds on what a script may hold, so that no input keeps the reader busy or growing for long:
-// a script that goes on for ever (a device, an endless pipe) is refused after these.
-struct TDriveScriptLimits {
-  std::size_t longestLine = 4096;   // bytes, without the line end
-  std::size_t mostLines = 1 << 20;  // 4.9 hours of one line per frame at 60 frames a second
-  std::size_t mostBytes = 64 << 20;
-};
+// a script that goes on for ever (a device, an endless pipe) is refused after these. The defaults
+// allow a line of 4096 bytes, 1,048,576 lines (4.9 hours of one line per frame at 60 frames a
+// second) and 64 MiB.
+using TDriveScriptLimits = TLineLimits;
 
-// Throws vorlix::Exception "line N: ..." for a line that is not one of the above, that holds control
-// characters (not text) or is too long, for a script beyond the limits, and for a read error.
+// Throws vorlix::EParseError "line N: ..." for a line that is not one of the above or that holds
+// control characters (not text), vorlix::ELimitError for a line too long or a script beyond the
+// limits, and vorlix::EFileError for a read error.
 std::vector<TDriveEvent> ParseDriveScript(std::istream& in, const TDriveScriptLimits& limits = {});
 
-// Reads the script file at path. Throws vorlix::Exception naming the file ("PATH: is a directory",
-// "PATH: cannot open (Permission denied)", "PATH: line N: ...").
+// Reads the script file at path. Throws the same, naming the file ("PATH: line N: ..."), and the
+// file errors of base/FileBytes.h ("File not found(PATH)", "PATH: is a directory").
 std::vector<TDriveEvent> ReadDriveScript(const std::string& path, const TDriveScriptLimits& limits = {});
 
 // The same with a recording's last row. Also throws "line N: ..." for a frame line where timed key

@@ -4,12 +4,14 @@
 // name (a camera's target, the view's camera) are resolved once every object exists. The
 // description compiled into the programs is the one definition of the ground, pillar, ball, lights
 // and camera that the window, vorlix-sim, the tests and the benchmarks share.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/Errors.h"
+#include "base/MessageFormat.h"
 #include "scene/GLCamera.h"
 #include "scene/GLMaterialLibrary.h"
 #include "scene/GLScene.h"
@@ -17,6 +19,8 @@
 class TGLCube;
 class TGLCylinder;
 class TGLSphere;
+
+inline constexpr std::string_view SNoObjectOfClass = "{}: the stored scene has no object {} of the expected class";
 
 class TStoredScene {
  public:
@@ -37,8 +41,7 @@ class TStoredScene {
   template <class T>
   T& Object(const std::string& name) const {
     auto* object = dynamic_cast<T*>(FindObject(name));
-    if (!object)
-      throw vorlix::Exception(FSourceName + ": the stored scene has no object " + name + " of the expected class");
+    if (!object) throw vorlix::Exception(FormatMessage(SNoObjectOfClass, FSourceName, name));
     return *object;
   }
   // Null when no stored object has that name.
@@ -58,7 +61,12 @@ class TStoredScene {
 // the source and the place in it, for malformed JSON, an unknown class or setting, a value of
 // the wrong kind or out of range, a missing or duplicate name, or a reference to no such object.
 std::unique_ptr<TStoredScene> ReadSceneDescription(std::string_view json, const std::string& sourceName);
-// Reads the description in the file at path; its errors name the path.
+// The largest scene description file read: the stored one is a few kilobytes; this is room for
+// thousands of objects, and a file that never ends (/dev/zero) stops here.
+inline constexpr std::uintmax_t kMaxSceneDescriptionBytes = 16u << 20;
+
+// Reads the description in the file at path; its errors name the path. Throws the file errors of
+// base/FileBytes.h too ("File not found(PATH)", "PATH: is a directory", beyond the bound).
 std::unique_ptr<TStoredScene> LoadSceneDescription(const std::string& path);
 // Reads the description compiled into the program (fVorlix.scene.json).
 std::unique_ptr<TStoredScene> LoadStoredScene();

@@ -50,6 +50,8 @@ class TRunPlotLayout {
   QRectF TopView() const { return FTopView; }
   // The pixel of a world point of the ground plane in the top view.
   QPointF ToPixel(TPlanePoint p) const;
+  // The world point of the ground plane at a pixel of the top view.
+  TPlanePoint ToWorld(QPointF pixel) const;
   double PixelsPerUnit() const { return FScale; }
   // Speed (0), heading (1) and tilt (2), each a plotting frame with its axes.
   QRectF Chart(int index) const;
