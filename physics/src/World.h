@@ -28,7 +28,7 @@ struct Articulation;
 
 // Per unordered pair of material groups.
 struct MaterialPair {
-  float elasticity = 0.0f;
+  float elasticity = 0.4f;
   float softness = 0.1f;
   float staticFriction = 0.9f;
   float kineticFriction = 0.5f;

@@ -46,7 +46,7 @@ void NewtonWorldForEachBodyDo(NewtonWorld* world, NewtonBodyIterator callback);
 int NewtonWorldGetBodyCount(const NewtonWorld* world);
 
 // Material groups. Every contact between a body of group id0 and one of group id1 uses the values
-// set for that unordered pair, or the engine's defaults (elasticity 0, softness 0.1, friction 0.9
+// set for that unordered pair, or the engine's defaults (elasticity 0.4, softness 0.1, friction 0.9
 // static and 0.5 kinetic).
 int NewtonMaterialGetDefaultGroupID(const NewtonWorld* world);
 int NewtonMaterialCreateGroupID(NewtonWorld* world);
