@@ -10,9 +10,9 @@
 #include <numeric>
 #include <queue>
 #include <set>
-#include <stdexcept>
 
 #include "World.h"
+#include "base/Errors.h"
 
 namespace vxphys {
 namespace {
@@ -65,7 +65,6 @@ void Dissolve(NewtonWorld& world) {
 void Attach(NewtonWorld& world, Articulation& a, btMultiBodyLinkCollider* collider, NewtonBody& body, int link) {
   collider->setCollisionShape(body.collision->BulletShape());
   collider->setUserPointer(&body);
-  collider->setCollisionFlags(collider->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   if (body.mass < kLightLinkRatio * a.totalMass)
     collider->setContactStiffnessAndDamping(kContactStiffnessPerMass * a.totalMass,
                                             kContactDampingPerMass * a.totalMass);
@@ -268,7 +267,7 @@ void RebuildArticulations(NewtonWorld& world) {
 }
 
 void CheckNoLoop(const NewtonWorld& world, const NewtonBody* child, const NewtonBody* parent) {
-  if (child == parent) throw std::invalid_argument("a joint needs two different bodies");
+  if (child == parent) throw vorlix::Exception("a joint needs two different bodies");
   // Static bodies and the world are one node: a tree may hang from it at one point only.
   std::map<const NewtonBody*, const NewtonBody*> up;
   auto node = [](const NewtonBody* b) { return b && b->IsDynamic() ? b : nullptr; };
@@ -284,7 +283,7 @@ void CheckNoLoop(const NewtonWorld& world, const NewtonBody* child, const Newton
     if (a != b) up[a] = b;
   }
   if (find(node(child)) == find(node(parent)))
-    throw std::invalid_argument("the joint would close a loop of joints, which the engine cannot simulate");
+    throw vorlix::Exception("the joint would close a loop of joints, which the engine cannot simulate");
 }
 
 btTransform LinkPose(const Articulation& a, int link) {

@@ -19,6 +19,7 @@
 #include "BulletMath.h"
 #include "ShapeOutline.h"
 #include "World.h"
+#include "base/Errors.h"
 
 using namespace vxphys;
 
@@ -89,6 +90,7 @@ NewtonCollision* MakeHull(NewtonWorld* world, const std::vector<btVector3>& poin
 }  // namespace
 
 NewtonCollision* NewtonCreateBox(NewtonWorld* world, float dx, float dy, float dz, const float* offsetMatrix) {
+  VX_ASSERT(world);
   const btVector3 half(std::fabs(dx) / 2, std::fabs(dy) / 2, std::fabs(dz) / 2);
   auto shape = MakeShape<btBoxShape>(offsetMatrix, half);
   // Bullet's default margin would round a thin box; keep it below a fifth of the thinnest side.
@@ -97,6 +99,7 @@ NewtonCollision* NewtonCreateBox(NewtonWorld* world, float dx, float dy, float d
 }
 
 NewtonCollision* NewtonCreateSphere(NewtonWorld* world, float rx, float ry, float rz, const float* offsetMatrix) {
+  VX_ASSERT(world);
   const btVector3 radii(std::fabs(rx), std::fabs(ry), std::fabs(rz));
   if (radii.x() == radii.y() && radii.y() == radii.z())
     return Register(world, MakeShape<btSphereShape>(offsetMatrix, radii.x()),
@@ -110,6 +113,7 @@ NewtonCollision* NewtonCreateSphere(NewtonWorld* world, float rx, float ry, floa
 }
 
 NewtonCollision* NewtonCreateCylinder(NewtonWorld* world, float radius, float height, const float* offsetMatrix) {
+  VX_ASSERT(world);
   const btScalar r = std::fabs(radius), h = std::fabs(height);
   auto shape = MakeShape<btCylinderShapeX>(offsetMatrix, btVector3(h / 2, r, r));
   return Register(world, std::move(shape), CylinderFaces(r, h), offsetMatrix);
@@ -117,6 +121,7 @@ NewtonCollision* NewtonCreateCylinder(NewtonWorld* world, float radius, float he
 
 NewtonCollision* NewtonCreateChamferCylinder(NewtonWorld* world, float radius, float height,
                                              const float* offsetMatrix) {
+  VX_ASSERT(world);
   const btScalar r = std::fabs(radius), h = std::fabs(height);
   // A cylinder whose margin is half its height is exactly a disc swept by a sphere of that radius.
   auto shape = MakeShape<btCylinderShapeX>(offsetMatrix, btVector3(h / 2, r, r));
@@ -126,6 +131,7 @@ NewtonCollision* NewtonCreateChamferCylinder(NewtonWorld* world, float radius, f
 
 NewtonCollision* NewtonCreateConvexHull(NewtonWorld* world, int count, const float* vertexCloud, int strideInBytes,
                                         const float* offsetMatrix) {
+  VX_ASSERT(world);
   std::vector<btVector3> points;
   const auto* bytes = reinterpret_cast<const unsigned char*>(vertexCloud);
   for (int i = 0; i < count && vertexCloud; ++i) {
