@@ -17,12 +17,12 @@ namespace {
 // behind the robot's thin parts show through.
 constexpr float kOverlayPull = 0.995f;
 
-// The segments of the overlay being drawn; kept between frames for its memory.
+// The overlay's batch of segments; kept between frames for its memory.
 TOutlineSegments GSegments;
 
 }  // namespace
 
-void DrawColliderOverlay(const std::function<void()>& drawColliders) {
+void DrawColliderOverlay(const std::function<void(void* segments)>& drawColliders) {
   glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
   glDisable(GL_LIGHTING);
   const GLfloat white[] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -35,7 +35,7 @@ void DrawColliderOverlay(const std::function<void()>& drawColliders) {
   glScalef(kOverlayPull, kOverlayPull, kOverlayPull);
   glMultMatrixf(view);
   GSegments.Clear();
-  drawColliders();
+  drawColliders(&GSegments);
   const auto& segments = GSegments.Unique();
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -46,9 +46,12 @@ void DrawColliderOverlay(const std::function<void()>& drawColliders) {
   glPopAttrib();
 }
 
-void DrawBodyCollision(NewtonBody* body) { NewtonBodyForEachPolygonDo(body, DrawCollisionPolygon); }
+void DrawBodyCollision(NewtonBody* body, void* segments) {
+  NewtonBodyForEachPolygonDo(body, DrawCollisionPolygon, segments);
+}
 
-void DrawCollisionPolygon(NewtonBody*, int vertexCount, const float* faceVertices) {
+void DrawCollisionPolygon(NewtonBody*, int vertexCount, const float* faceVertices, void* segments) {
+  auto& batch = *static_cast<TOutlineSegments*>(segments);
   EmitPolygonOutline(vertexCount, faceVertices,
-                     [](const glm::vec3& from, const glm::vec3& to) { GSegments.Add(from, to); });
+                     [&batch](const glm::vec3& from, const glm::vec3& to) { batch.Add(from, to); });
 }

@@ -23,14 +23,16 @@ void EmitPolygonOutline(int vertexCount, const float* faceVertices, EmitSegment&
   }
 }
 
-// Draws the outlines that drawColliders emits (through DrawBodyCollision), each edge once, as one
+// Draws the outlines that drawColliders(segments) emits (through DrawBodyCollision, with the
+// overlay's batch as segments), each edge once, as one
 // opaque white batch of lines over the picture, unlit, pulled a little toward the eye so that outlines show on
 // their own surfaces. Needs the camera's matrices loaded, GL_MODELVIEW current; leaves the
 // enable, polygon and current-colour state and both matrices as it found them.
-void DrawColliderOverlay(const std::function<void()>& drawColliders);
+void DrawColliderOverlay(const std::function<void(void* segments)>& drawColliders);
 
-// Handed to NewtonWorldForEachBodyDo while DrawColliderOverlay collects the outlines.
-void DrawBodyCollision(NewtonBody* body);
-// Handed to NewtonBodyForEachPolygonDo: adds the polygon's outline to the overlay's batch. body is
-// not used.
-void DrawCollisionPolygon(NewtonBody* body, int vertexCount, const float* faceVertices);
+// Handed to NewtonWorldForEachBodyDo while DrawColliderOverlay collects the outlines; segments is
+// the overlay's batch.
+void DrawBodyCollision(NewtonBody* body, void* segments);
+// Handed to NewtonBodyForEachPolygonDo: adds the polygon's outline to segments, the overlay's
+// batch. body is not used.
+void DrawCollisionPolygon(NewtonBody* body, int vertexCount, const float* faceVertices, void* segments);

@@ -134,7 +134,9 @@ void TVorlixMainfForm::Button1Click() {
 
 void TVorlixMainfForm::GLSceneViewerEx1PostRender() {
   if (!chkDisplayColliders->isChecked()) return;
-  DrawColliderOverlay([this] { DrawColliders(); });
+  DrawColliderOverlay([this](void* segments) { DrawColliders(segments); });
 }
 
-void TVorlixMainfForm::DrawColliders() { NewtonWorldForEachBodyDo(FWorld->World(), DrawBodyCollision); }
+void TVorlixMainfForm::DrawColliders(void* segments) {
+  NewtonWorldForEachBodyDo(FWorld->World(), DrawBodyCollision, segments);
+}

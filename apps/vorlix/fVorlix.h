@@ -67,7 +67,7 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
  private:
   void CreateWorldBodies();
   void CreateRobot();
-  void DrawColliders();
+  void DrawColliders(void* segments);
 
   // Declared first so that it outlives everything that points into the scene.
   std::unique_ptr<TStoredScene> FStoredScene;

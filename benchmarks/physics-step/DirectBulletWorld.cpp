@@ -30,6 +30,18 @@ struct DirectBulletWorld::Impl {
     shapes.emplace_back(shape);
     return shape;
   }
+  void Add(btCollisionObject* object) {
+    objects.emplace_back(object);
+    world.addCollisionObject(object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  }
+
+  void AddGround(const TGLCube& slab);
+  void AddPillar(const TGLCylinder& pillar);
+  void AddBall(const TGLSphere& sphere);
+  btCollisionShape* MakeHull(const std::vector<glm::vec3>& hullPoints, btVector3& extent);
+  void AddRobot(const std::vector<glm::vec3>& hullPoints);
+  void AddRobotColliders(btCollisionShape* hull);
+  void AddRobotMotors();
 };
 
 namespace {
@@ -39,46 +51,42 @@ btVector3 Position(const TGLBaseSceneObject& object) {
   return btVector3(p.x, p.y, p.z);
 }
 
-void Add(btMultiBodyDynamicsWorld& world, std::vector<std::unique_ptr<btCollisionObject>>& objects,
-         btCollisionObject* object) {
-  objects.emplace_back(object);
-  world.addCollisionObject(object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-}
-
 }  // namespace
 
-DirectBulletWorld::DirectBulletWorld(const TBenchObjects& bench, const std::vector<glm::vec3>& hullPoints)
-    : impl_(std::make_unique<Impl>()) {
-  Impl& d = *impl_;
-  d.world.setGravity(btVector3(0, 0, 0));
-
+void DirectBulletWorld::Impl::AddGround(const TGLCube& slab) {
   auto* ground = new btCollisionObject();
-  const TGLCube& slab = bench.ground;
   ground->setCollisionShape(
-      d.Keep(new btBoxShape(btVector3(slab.CubeWidth() / 2, slab.CubeHeight() / 2, slab.CubeDepth() / 2))));
+      Keep(new btBoxShape(btVector3(slab.CubeWidth() / 2, slab.CubeHeight() / 2, slab.CubeDepth() / 2))));
   ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), Position(slab)));
   ground->setFriction(0.9);
-  Add(d.world, d.objects, ground);
+  Add(ground);
+}
 
+void DirectBulletWorld::Impl::AddPillar(const TGLCylinder& pillar) {
   auto* pillarShape = new btCompoundShape();
-  pillarShape->addChildShape(btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI)),
-                             d.Keep(new btCylinderShapeX(btVector3(bench.pillar.Height() / 2, bench.pillar.TopRadius(),
-                                                                   bench.pillar.TopRadius()))));
-  auto* pillar = new btCollisionObject();
-  pillar->setCollisionShape(d.Keep(pillarShape));
-  pillar->setWorldTransform(btTransform(btQuaternion::getIdentity(), Position(bench.pillar)));
-  Add(d.world, d.objects, pillar);
+  pillarShape->addChildShape(
+      btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI)),
+      Keep(new btCylinderShapeX(btVector3(pillar.Height() / 2, pillar.TopRadius(), pillar.TopRadius()))));
+  auto* object = new btCollisionObject();
+  object->setCollisionShape(Keep(pillarShape));
+  object->setWorldTransform(btTransform(btQuaternion::getIdentity(), Position(pillar)));
+  Add(object);
+}
 
-  const btScalar radius = bench.ball.Radius();
-  btCollisionShape* ballShape = d.Keep(new btSphereShape(radius));
+void DirectBulletWorld::Impl::AddBall(const TGLSphere& sphere) {
+  const btScalar radius = sphere.Radius();
+  btCollisionShape* ballShape = Keep(new btSphereShape(radius));
   const btScalar ballInertia = 0.4 * radius * radius / 5;  // as the engine interface's ball
   btRigidBody::btRigidBodyConstructionInfo ballInfo(0.2, nullptr, ballShape,
                                                     btVector3(ballInertia, ballInertia, ballInertia));
-  ballInfo.m_startWorldTransform.setOrigin(Position(bench.ball));
+  ballInfo.m_startWorldTransform.setOrigin(Position(sphere));
   ballInfo.m_friction = 0.9;
-  d.ball = std::make_unique<btRigidBody>(ballInfo);
-  d.world.addRigidBody(d.ball.get());
+  ball = std::make_unique<btRigidBody>(ballInfo);
+  world.addRigidBody(ball.get());
+}
 
+// The chassis hull in the chassis frame; extent: the size of its box.
+btCollisionShape* DirectBulletWorld::Impl::MakeHull(const std::vector<glm::vec3>& hullPoints, btVector3& extent) {
   auto* hull = new btConvexHullShape();
   btVector3 lo(1e9, 1e9, 1e9), hi(-1e9, -1e9, -1e9);
   for (const auto& p : hullPoints) {
@@ -89,20 +97,21 @@ DirectBulletWorld::DirectBulletWorld(const TBenchObjects& bench, const std::vect
   }
   hull->recalcLocalAabb();
   hull->setMargin(0.01);
-  d.Keep(hull);
-  const btVector3 e = hi - lo;
+  extent = hi - lo;
+  return Keep(hull);
+}
+
+// The chassis as the multibody's base, the wheels on hinges and the casters on ball joints.
+void DirectBulletWorld::Impl::AddRobot(const std::vector<glm::vec3>& hullPoints) {
+  btVector3 e;
+  btCollisionShape* hull = MakeHull(hullPoints, e);
   const btScalar k = 0.7 * 15;
-  auto& mb = *(d.robot = std::make_unique<btMultiBody>(
+  auto& mb = *(robot = std::make_unique<btMultiBody>(
                    5, 15,
                    btVector3(k * (e.y() * e.y() + e.z() * e.z()) / 12, k * (e.x() * e.x() + e.z() * e.z()) / 12,
                              k * (e.x() * e.x() + e.y() * e.y()) / 12),
                    false, false));
   mb.setBaseWorldTransform(btTransform::getIdentity());
-  auto* wheelShape = new btCylinderShapeX(btVector3(1, 5, 5));
-  wheelShape->setMargin(1);
-  auto* wheelCompound = new btCompoundShape();
-  wheelCompound->addChildShape(btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI)), d.Keep(wheelShape));
-  d.Keep(wheelCompound);
   const btQuaternion wheelTurn(btVector3(1, 0, 0), SIMD_HALF_PI);  // axle (local Y) along world Z
   for (int i = 0; i < 2; ++i) {
     const btVector3 pivot(3, 5, i == 0 ? -12.5 : 12.5);
@@ -110,7 +119,6 @@ DirectBulletWorld::DirectBulletWorld(const TBenchObjects& bench, const std::vect
                      btVector3(0, 0, 0), true);
   }
   const btVector3 casters[3] = {{-10, 1, 0}, {8, 1, 12.5}, {8, 1, -12.5}};
-  btCollisionShape* casterShape = d.Keep(new btSphereShape(1));
   for (int i = 0; i < 3; ++i)
     mb.setupSpherical(2 + i, 0.01, btVector3(0.01, 0.01, 0.01), -1, btQuaternion::getIdentity(), casters[i],
                       btVector3(0, 0, 0), true);
@@ -118,7 +126,25 @@ DirectBulletWorld::DirectBulletWorld(const TBenchObjects& bench, const std::vect
   mb.setLinearDamping(0);
   mb.setAngularDamping(0);
   mb.setHasSelfCollision(false);
-  d.world.addMultiBody(&mb);
+  world.addMultiBody(&mb);
+  AddRobotColliders(hull);
+  world.getSolverInfo().m_numIterations = 20;
+  AddRobotMotors();
+  btAlignedObjectArray<btQuaternion> q;
+  btAlignedObjectArray<btVector3> m;
+  mb.forwardKinematics(q, m);
+  mb.updateCollisionObjectWorldTransforms(q, m);
+}
+
+// The hull on the base, chamfer-cylinder wheels (mu 2) and compliant caster spheres.
+void DirectBulletWorld::Impl::AddRobotColliders(btCollisionShape* hull) {
+  btMultiBody& mb = *robot;
+  auto* wheelShape = new btCylinderShapeX(btVector3(1, 5, 5));
+  wheelShape->setMargin(1);
+  auto* wheelCompound = new btCompoundShape();
+  wheelCompound->addChildShape(btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI)), Keep(wheelShape));
+  Keep(wheelCompound);
+  btCollisionShape* casterShape = Keep(new btSphereShape(1));
   for (int link = -1; link < 5; ++link) {
     auto* collider = new btMultiBodyLinkCollider(&mb, link);
     collider->setCollisionShape(link < 0   ? hull
@@ -131,22 +157,31 @@ DirectBulletWorld::DirectBulletWorld(const TBenchObjects& bench, const std::vect
     } else {
       mb.getLink(link).m_collider = collider;
     }
-    Add(d.world, d.objects, collider);
+    Add(collider);
   }
-  d.world.getSolverInfo().m_numIterations = 20;
+}
+
+void DirectBulletWorld::Impl::AddRobotMotors() {
+  btMultiBody& mb = *robot;
   for (int wheel = 0; wheel < 2; ++wheel) {
-    d.motors.push_back(std::make_unique<btMultiBodyJointMotor>(&mb, wheel, 0, 0));
-    d.world.addMultiBodyConstraint(d.motors.back().get());
+    motors.push_back(std::make_unique<btMultiBodyJointMotor>(&mb, wheel, 0, 0));
+    world.addMultiBodyConstraint(motors.back().get());
   }
   for (int caster = 2; caster < 5; ++caster) {
-    d.bearings.push_back(std::make_unique<btMultiBodySphericalJointMotor>(&mb, caster, 0));
-    d.bearings.back()->setPositionTarget(btQuaternion::getIdentity(), 0);
-    d.world.addMultiBodyConstraint(d.bearings.back().get());
+    bearings.push_back(std::make_unique<btMultiBodySphericalJointMotor>(&mb, caster, 0));
+    bearings.back()->setPositionTarget(btQuaternion::getIdentity(), 0);
+    world.addMultiBodyConstraint(bearings.back().get());
   }
-  btAlignedObjectArray<btQuaternion> q;
-  btAlignedObjectArray<btVector3> m;
-  mb.forwardKinematics(q, m);
-  mb.updateCollisionObjectWorldTransforms(q, m);
+}
+
+DirectBulletWorld::DirectBulletWorld(const TBenchObjects& bench, const std::vector<glm::vec3>& hullPoints)
+    : impl_(std::make_unique<Impl>()) {
+  Impl& d = *impl_;
+  d.world.setGravity(btVector3(0, 0, 0));
+  d.AddGround(bench.ground);
+  d.AddPillar(bench.pillar);
+  d.AddBall(bench.ball);
+  d.AddRobot(hullPoints);
 }
 
 DirectBulletWorld::~DirectBulletWorld() {

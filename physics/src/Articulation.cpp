@@ -10,9 +10,9 @@
 #include <numeric>
 #include <queue>
 #include <set>
-#include <stdexcept>
 
 #include "World.h"
+#include "base/Errors.h"
 
 namespace vxphys {
 namespace {
@@ -65,7 +65,6 @@ void Dissolve(NewtonWorld& world) {
 void Attach(NewtonWorld& world, Articulation& a, btMultiBodyLinkCollider* collider, NewtonBody& body, int link) {
   collider->setCollisionShape(body.collision->BulletShape());
   collider->setUserPointer(&body);
-  collider->setCollisionFlags(collider->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   if (body.mass < kLightLinkRatio * a.totalMass)
     collider->setContactStiffnessAndDamping(kContactStiffnessPerMass * a.totalMass,
                                             kContactDampingPerMass * a.totalMass);
@@ -80,10 +79,10 @@ btTransform AnchorPose(const NewtonJoint& j, const NewtonBody& dynamicEnd) {
   return anchor ? BodyPose(*anchor) : btTransform::getIdentity();
 }
 
-void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const std::vector<TreeLink>& links,
-           const std::map<NewtonBody*, BodyState>& states) {
+// The articulation's multibody, placed at its base's pose, without links set up yet.
+std::unique_ptr<Articulation> NewArticulation(NewtonBody* root, bool fixedBase, const btTransform& basePose,
+                                              const std::vector<TreeLink>& links) {
   auto a = std::make_unique<Articulation>();
-  const bool fixedBase = anchorJoint != nullptr;
   a->base = fixedBase ? nullptr : root;
   for (const auto& l : links) a->totalMass += l.body->mass;
   if (root && !fixedBase) a->totalMass += root->mass;
@@ -91,14 +90,18 @@ void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const
   for (const auto& l : links) canSleep = canSleep && l.body->autoFreeze;
   if (a->base) canSleep = canSleep && a->base->autoFreeze;
 
-  const btTransform basePose = fixedBase ? AnchorPose(*anchorJoint, *links.front().body) : states.at(root).pose;
   const btVector3 baseInertia = fixedBase ? btVector3(1, 1, 1) : btVector3(root->Ixx, root->Iyy, root->Izz);
   a->multiBody =
       std::make_unique<btMultiBody>(int(links.size()), fixedBase ? 1 : root->mass, baseInertia, fixedBase, canSleep);
-  btMultiBody& mb = *a->multiBody;
-  mb.setBaseWorldTransform(basePose);
-  auto poseOf = [&](int link) { return link < 0 ? basePose : states.at(links[size_t(link)].body).pose; };
+  a->multiBody->setBaseWorldTransform(basePose);
+  return a;
+}
 
+// Each link on its joint, at the poses the bodies had; the joints learn where they sit.
+void SetUpLinks(Articulation& a, const btTransform& basePose, const std::vector<TreeLink>& links,
+                const std::map<NewtonBody*, BodyState>& states) {
+  btMultiBody& mb = *a.multiBody;
+  auto poseOf = [&](int link) { return link < 0 ? basePose : states.at(links[size_t(link)].body).pose; };
   for (size_t i = 0; i < links.size(); ++i) {
     const TreeLink& l = links[i];
     NewtonJoint& j = *l.joint;
@@ -115,17 +118,20 @@ void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const
     } else {
       mb.setupSpherical(int(i), l.body->mass, inertia, l.parent, parentToSelf, pivotInParent, -pivotInSelf, true);
     }
-    j.articulation = a.get();
+    j.articulation = &a;
     j.link = int(i);
     j.sign = forward ? 1 : -1;
-    a->links.push_back(l.body);
+    a.links.push_back(l.body);
   }
   mb.finalizeMultiDof();
   mb.setLinearDamping(0);
   mb.setAngularDamping(0);
   mb.setHasSelfCollision(false);
+}
 
-  // Velocities: the base's as they were, each joint's from its bodies' relative angular velocity.
+// The base's velocities as they were, each joint's from its bodies' relative angular velocity.
+void CarryOverVelocities(btMultiBody& mb, NewtonBody* root, bool fixedBase, const std::vector<TreeLink>& links,
+                         const std::map<NewtonBody*, BodyState>& states) {
   if (!fixedBase) {
     mb.setBaseVel(states.at(root).velocity);
     mb.setBaseOmega(states.at(root).omega);
@@ -143,132 +149,160 @@ void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const
       mb.setJointVelMultiDof(int(i), qdot);
     }
   }
+}
 
-  world.dynamics.addMultiBody(&mb);
+// A collider for the base (unless it is fixed) and for every link, each with its body's shape.
+void AddColliders(NewtonWorld& world, Articulation& a, NewtonBody* root, bool fixedBase,
+                  const std::vector<TreeLink>& links) {
+  btMultiBody& mb = *a.multiBody;
   if (!fixedBase) {
-    a->colliders.push_back(std::make_unique<btMultiBodyLinkCollider>(&mb, -1));
-    mb.setBaseCollider(a->colliders.back().get());
-    Attach(world, *a, a->colliders.back().get(), *root, -1);
+    a.colliders.push_back(std::make_unique<btMultiBodyLinkCollider>(&mb, -1));
+    mb.setBaseCollider(a.colliders.back().get());
+    Attach(world, a, a.colliders.back().get(), *root, -1);
   }
   for (size_t i = 0; i < links.size(); ++i) {
-    a->colliders.push_back(std::make_unique<btMultiBodyLinkCollider>(&mb, int(i)));
-    mb.getLink(int(i)).m_collider = a->colliders.back().get();
-    Attach(world, *a, a->colliders.back().get(), *links[i].body, int(i));
+    a.colliders.push_back(std::make_unique<btMultiBodyLinkCollider>(&mb, int(i)));
+    mb.getLink(int(i)).m_collider = a.colliders.back().get();
+    Attach(world, a, a.colliders.back().get(), *links[i].body, int(i));
   }
-  RefreshArticulationColliders(*a);
+  RefreshArticulationColliders(a);
+}
 
+// A hinge's drive, engaged later by its callback; a ball joint's bearing friction.
+void AddJointMotors(btMultiBody& mb, const std::vector<TreeLink>& links) {
   for (const auto& l : links) {
     if (l.joint->kind == NewtonJoint::Kind::Hinge)
       l.joint->drive = std::make_unique<btMultiBodyJointMotor>(&mb, l.joint->link, 0, 0);
     else
       UpdateBearing(*l.joint);
   }
+}
+
+void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const std::vector<TreeLink>& links,
+           const std::map<NewtonBody*, BodyState>& states) {
+  const bool fixedBase = anchorJoint != nullptr;
+  const btTransform basePose = fixedBase ? AnchorPose(*anchorJoint, *links.front().body) : states.at(root).pose;
+  std::unique_ptr<Articulation> a = NewArticulation(root, fixedBase, basePose, links);
+  SetUpLinks(*a, basePose, links, states);
+  CarryOverVelocities(*a->multiBody, root, fixedBase, links, states);
+  world.dynamics.addMultiBody(a->multiBody.get());
+  AddColliders(world, *a, root, fixedBase, links);
+  AddJointMotors(*a->multiBody, links);
   world.articulations.push_back(std::move(a));
 }
 
-}  // namespace
-
-void RebuildArticulations(NewtonWorld& world) {
-  Dissolve(world);
-
-  // The dynamic bodies that take part in joints, and their joints, in creation order.
+// The joints between dynamic bodies (edges) and those that anchor a dynamic body to a static one
+// or to the world (anchors), by body, in creation order.
+struct JointGraph {
   std::map<NewtonBody*, std::vector<NewtonJoint*>> edges;
   std::map<NewtonBody*, std::vector<NewtonJoint*>> anchors;
+};
+
+JointGraph CollectJointGraph(const NewtonWorld& world) {
+  JointGraph graph;
   for (auto& joint : world.joints) {
     if (!Live(*joint)) continue;
     NewtonBody* c = joint->child;
     NewtonBody* p = joint->parent;
     const bool cd = c->IsDynamic(), pd = p && p->IsDynamic();
     if (cd && pd) {
-      edges[c].push_back(joint.get());
-      edges[p].push_back(joint.get());
+      graph.edges[c].push_back(joint.get());
+      graph.edges[p].push_back(joint.get());
     } else if (cd || pd) {
-      anchors[cd ? c : p].push_back(joint.get());
+      graph.anchors[cd ? c : p].push_back(joint.get());
     }
   }
+  return graph;
+}
 
+// The bodies joined to start, directly or through others, in creation order.
+std::vector<NewtonBody*> CollectComponent(const NewtonWorld& world, NewtonBody* start, JointGraph& graph,
+                                          std::set<NewtonBody*>& visited) {
+  std::vector<NewtonBody*> component;
+  std::queue<NewtonBody*> frontier;
+  frontier.push(start);
+  visited.insert(start);
+  while (!frontier.empty()) {
+    NewtonBody* b = frontier.front();
+    frontier.pop();
+    component.push_back(b);
+    for (NewtonJoint* j : graph.edges[b]) {
+      NewtonBody* other = j->child == b ? j->parent : j->child;
+      if (visited.insert(other).second) frontier.push(other);
+    }
+  }
+  std::sort(component.begin(), component.end(), [&](NewtonBody* x, NewtonBody* y) {
+    auto index = [&](NewtonBody* b) {
+      return std::find_if(world.bodies.begin(), world.bodies.end(), [&](auto& o) { return o.get() == b; });
+    };
+    return index(x) < index(y);
+  });
+  return component;
+}
+
+// The root: the anchored body, else the first body that is nobody's child.
+std::pair<NewtonBody*, NewtonJoint*> ChooseRoot(const std::vector<NewtonBody*>& component, JointGraph& graph) {
+  for (NewtonBody* b : component)
+    if (graph.anchors.count(b)) return {b, graph.anchors[b].front()};
+  for (NewtonBody* b : component) {
+    const auto& joints = graph.edges[b];
+    if (std::none_of(joints.begin(), joints.end(), [&](NewtonJoint* j) { return j->child == b; })) return {b, nullptr};
+  }
+  return {component.front(), nullptr};
+}
+
+// Breadth first from the root: parents get lower link indices than their children. A joint that
+// would close a loop is left out.
+std::vector<TreeLink> OrderLinks(NewtonBody* root, NewtonJoint* anchorJoint, JointGraph& graph) {
+  std::vector<TreeLink> links;
+  std::map<NewtonBody*, int> linkOf;
+  std::set<NewtonBody*> placed{root};
+  if (anchorJoint) {
+    links.push_back({root, anchorJoint, -1});
+    linkOf[root] = 0;
+  } else {
+    linkOf[root] = -1;
+  }
+  std::queue<NewtonBody*> order;
+  order.push(root);
+  std::set<NewtonJoint*> used;
+  while (!order.empty()) {
+    NewtonBody* b = order.front();
+    order.pop();
+    for (NewtonJoint* j : graph.edges[b]) {
+      NewtonBody* other = j->child == b ? j->parent : j->child;
+      if (used.count(j) || placed.count(other)) continue;
+      used.insert(j);
+      placed.insert(other);
+      linkOf[other] = int(links.size());
+      links.push_back({other, j, linkOf[b]});
+      order.push(other);
+    }
+  }
+  return links;
+}
+
+}  // namespace
+
+void RebuildArticulations(NewtonWorld& world) {
+  Dissolve(world);
+  JointGraph graph = CollectJointGraph(world);
   std::set<NewtonBody*> visited;
   for (auto& owned : world.bodies) {
     NewtonBody* start = owned.get();
-    if (visited.count(start) || (!edges.count(start) && !anchors.count(start))) continue;
-
-    // Collect the component.
-    std::vector<NewtonBody*> component;
-    std::queue<NewtonBody*> frontier;
-    frontier.push(start);
-    visited.insert(start);
-    while (!frontier.empty()) {
-      NewtonBody* b = frontier.front();
-      frontier.pop();
-      component.push_back(b);
-      for (NewtonJoint* j : edges[b]) {
-        NewtonBody* other = j->child == b ? j->parent : j->child;
-        if (visited.insert(other).second) frontier.push(other);
-      }
-    }
-    std::sort(component.begin(), component.end(), [&](NewtonBody* x, NewtonBody* y) {
-      auto index = [&](NewtonBody* b) {
-        return std::find_if(world.bodies.begin(), world.bodies.end(), [&](auto& o) { return o.get() == b; });
-      };
-      return index(x) < index(y);
-    });
-
-    // The root: the anchored body, else the first body that is nobody's child.
-    NewtonJoint* anchorJoint = nullptr;
-    NewtonBody* root = nullptr;
-    for (NewtonBody* b : component)
-      if (!anchorJoint && anchors.count(b)) {
-        anchorJoint = anchors[b].front();
-        root = b;
-      }
-    if (!root) {
-      for (NewtonBody* b : component) {
-        const bool isChild =
-            std::any_of(edges[b].begin(), edges[b].end(), [&](NewtonJoint* j) { return j->child == b; });
-        if (!isChild) {
-          root = b;
-          break;
-        }
-      }
-      if (!root) root = component.front();
-    }
-
-    // Breadth first from the root: parents get lower link indices than their children. A joint that
-    // would close a loop is left out.
+    if (visited.count(start) || (!graph.edges.count(start) && !graph.anchors.count(start))) continue;
+    const std::vector<NewtonBody*> component = CollectComponent(world, start, graph, visited);
+    const auto [root, anchorJoint] = ChooseRoot(component, graph);
     std::map<NewtonBody*, BodyState> states;
     for (NewtonBody* b : component) states[b] = ReadState(*b);
-    std::vector<TreeLink> links;
-    std::map<NewtonBody*, int> linkOf;
-    std::set<NewtonBody*> placed{root};
-    if (anchorJoint) {
-      links.push_back({root, anchorJoint, -1});
-      linkOf[root] = 0;
-    } else {
-      linkOf[root] = -1;
-    }
-    std::queue<NewtonBody*> order;
-    order.push(root);
-    std::set<NewtonJoint*> used;
-    while (!order.empty()) {
-      NewtonBody* b = order.front();
-      order.pop();
-      for (NewtonJoint* j : edges[b]) {
-        NewtonBody* other = j->child == b ? j->parent : j->child;
-        if (used.count(j) || placed.count(other)) continue;
-        used.insert(j);
-        placed.insert(other);
-        linkOf[other] = int(links.size());
-        links.push_back({other, j, linkOf[b]});
-        order.push(other);
-      }
-    }
+    const std::vector<TreeLink> links = OrderLinks(root, anchorJoint, graph);
     for (NewtonBody* b : component) RemoveRigid(*b);
     Build(world, root, anchorJoint, links, states);
   }
 }
 
 void CheckNoLoop(const NewtonWorld& world, const NewtonBody* child, const NewtonBody* parent) {
-  if (child == parent) throw std::invalid_argument("a joint needs two different bodies");
+  if (child == parent) throw vorlix::Exception("a joint needs two different bodies");
   // Static bodies and the world are one node: a tree may hang from it at one point only.
   std::map<const NewtonBody*, const NewtonBody*> up;
   auto node = [](const NewtonBody* b) { return b && b->IsDynamic() ? b : nullptr; };
@@ -284,7 +318,7 @@ void CheckNoLoop(const NewtonWorld& world, const NewtonBody* child, const Newton
     if (a != b) up[a] = b;
   }
   if (find(node(child)) == find(node(parent)))
-    throw std::invalid_argument("the joint would close a loop of joints, which the engine cannot simulate");
+    throw vorlix::Exception("the joint would close a loop of joints, which the engine cannot simulate");
 }
 
 btTransform LinkPose(const Articulation& a, int link) {

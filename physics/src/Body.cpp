@@ -3,6 +3,7 @@
 
 #include "BulletMath.h"
 #include "World.h"
+#include "base/Errors.h"
 
 using namespace vxphys;
 
@@ -29,7 +30,6 @@ void MakeRigid(NewtonBody& body, const BodyState& state) {
   info.m_friction = 0.5;  // contacts take their friction from the material pair
   body.rigid = std::make_unique<btRigidBody>(info);
   body.rigid->setUserPointer(&body);
-  body.rigid->setCollisionFlags(body.rigid->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   if (body.IsDynamic()) {
     body.rigid->setLinearVelocity(state.velocity);
     body.rigid->setAngularVelocity(state.omega);
@@ -52,6 +52,7 @@ btTransform BodyPose(const NewtonBody& body) {
 }  // namespace vxphys
 
 NewtonBody* NewtonCreateBody(NewtonWorld* world, NewtonCollision* collision) {
+  VX_ASSERT(world && collision);
   auto body = std::make_unique<NewtonBody>();
   body->world = world;
   body->collision = collision;
@@ -62,6 +63,7 @@ NewtonBody* NewtonCreateBody(NewtonWorld* world, NewtonCollision* collision) {
 }
 
 void NewtonDestroyBody(NewtonWorld* world, NewtonBody* body) {
+  VX_ASSERT(world && body);
   if (body->destructorCallback) body->destructorCallback(body);
   const bool jointed = body->articulation != nullptr;
   for (NewtonJoint* joint : body->joints) {
@@ -76,9 +78,13 @@ void NewtonDestroyBody(NewtonWorld* world, NewtonBody* body) {
   std::erase_if(world->bodies, [&](const auto& b) { return b.get() == body; });
 }
 
-NewtonWorld* NewtonBodyGetWorld(const NewtonBody* body) { return body->world; }
+NewtonWorld* NewtonBodyGetWorld(const NewtonBody* body) {
+  VX_ASSERT(body);
+  return body->world;
+}
 
 void NewtonBodySetMassMatrix(NewtonBody* body, float mass, float Ixx, float Iyy, float Izz) {
+  VX_ASSERT(body);
   const bool wasDynamic = body->IsDynamic();
   body->mass = mass;
   body->Ixx = Ixx;
@@ -105,16 +111,24 @@ void NewtonBodySetMassMatrix(NewtonBody* body, float mass, float Ixx, float Iyy,
 }
 
 void NewtonBodyGetMassMatrix(const NewtonBody* body, float* mass, float* Ixx, float* Iyy, float* Izz) {
+  VX_ASSERT(body && mass && Ixx && Iyy && Izz);
   *mass = body->mass;
   *Ixx = body->Ixx;
   *Iyy = body->Iyy;
   *Izz = body->Izz;
 }
 
-void NewtonBodySetUserData(NewtonBody* body, void* userData) { body->userData = userData; }
-void* NewtonBodyGetUserData(const NewtonBody* body) { return body->userData; }
+void NewtonBodySetUserData(NewtonBody* body, void* userData) {
+  VX_ASSERT(body);
+  body->userData = userData;
+}
+void* NewtonBodyGetUserData(const NewtonBody* body) {
+  VX_ASSERT(body);
+  return body->userData;
+}
 
 void NewtonBodySetMatrix(NewtonBody* body, const float* matrix) {
+  VX_ASSERT(body && matrix);
   const btTransform pose = TransformFromMatrix(matrix);
   if (body->articulation) {
     // Joints cannot open, so placing one body of an articulation places all of it.
@@ -127,11 +141,18 @@ void NewtonBodySetMatrix(NewtonBody* body, const float* matrix) {
   if (body->IsDynamic()) body->rigid->activate(true);
 }
 
-void NewtonBodySetMatrixRecursive(NewtonBody* body, const float* matrix) { NewtonBodySetMatrix(body, matrix); }
+void NewtonBodySetMatrixRecursive(NewtonBody* body, const float* matrix) {
+  VX_ASSERT(body && matrix);
+  NewtonBodySetMatrix(body, matrix);
+}
 
-void NewtonBodyGetMatrix(const NewtonBody* body, float* matrix) { MatrixFromTransform(BodyPose(*body), matrix); }
+void NewtonBodyGetMatrix(const NewtonBody* body, float* matrix) {
+  VX_ASSERT(body && matrix);
+  MatrixFromTransform(BodyPose(*body), matrix);
+}
 
 void NewtonBodyAddForce(NewtonBody* body, const float* force) {
+  VX_ASSERT(body && force);
   if (!body->IsDynamic()) return;
   const btVector3 f = VectorFrom(force);
   if (body->rigid) {
@@ -144,6 +165,7 @@ void NewtonBodyAddForce(NewtonBody* body, const float* force) {
 }
 
 void NewtonBodyAddTorque(NewtonBody* body, const float* torque) {
+  VX_ASSERT(body && torque);
   if (!body->IsDynamic()) return;
   const btVector3 t = VectorFrom(torque);
   if (body->rigid) {
@@ -156,6 +178,7 @@ void NewtonBodyAddTorque(NewtonBody* body, const float* torque) {
 }
 
 void NewtonBodySetOmega(NewtonBody* body, const float* omega) {
+  VX_ASSERT(body && omega);
   if (!body->IsDynamic()) return;
   if (body->rigid) {
     body->rigid->setAngularVelocity(VectorFrom(omega));
@@ -165,9 +188,13 @@ void NewtonBodySetOmega(NewtonBody* body, const float* omega) {
   }
 }
 
-void NewtonBodyGetOmega(const NewtonBody* body, float* omega) { StoreVector(ReadState(*body).omega, omega); }
+void NewtonBodyGetOmega(const NewtonBody* body, float* omega) {
+  VX_ASSERT(body && omega);
+  StoreVector(ReadState(*body).omega, omega);
+}
 
 void NewtonBodySetVelocity(NewtonBody* body, const float* velocity) {
+  VX_ASSERT(body && velocity);
   if (!body->IsDynamic()) return;
   if (body->rigid) {
     body->rigid->setLinearVelocity(VectorFrom(velocity));
@@ -178,10 +205,12 @@ void NewtonBodySetVelocity(NewtonBody* body, const float* velocity) {
 }
 
 void NewtonBodyGetVelocity(const NewtonBody* body, float* velocity) {
+  VX_ASSERT(body && velocity);
   StoreVector(ReadState(*body).velocity, velocity);
 }
 
 void NewtonBodyGetAABB(const NewtonBody* body, float* p0, float* p1) {
+  VX_ASSERT(body && p0 && p1);
   btVector3 min, max;
   ShapeAabb(*body->collision, BodyPose(*body), min, max);
   StoreVector(min, p0);
@@ -189,6 +218,7 @@ void NewtonBodyGetAABB(const NewtonBody* body, float* p0, float* p1) {
 }
 
 void NewtonBodySetAutoFreeze(NewtonBody* body, int state) {
+  VX_ASSERT(body);
   body->autoFreeze = state != 0;
   if (body->rigid && body->IsDynamic()) {
     body->rigid->forceActivationState(body->autoFreeze ? ACTIVE_TAG : DISABLE_DEACTIVATION);
@@ -198,24 +228,35 @@ void NewtonBodySetAutoFreeze(NewtonBody* body, int state) {
 }
 
 int NewtonBodyGetSleepingState(const NewtonBody* body) {
+  VX_ASSERT(body);
   if (!body->IsDynamic()) return 1;
   return body->rigid ? !body->rigid->isActive() : !body->articulation->multiBody->isAwake();
 }
 
-void NewtonBodySetMaterialGroupID(NewtonBody* body, int id) { body->materialGroup = id; }
-int NewtonBodyGetMaterialGroupID(const NewtonBody* body) { return body->materialGroup; }
+void NewtonBodySetMaterialGroupID(NewtonBody* body, int id) {
+  VX_ASSERT(body);
+  body->materialGroup = id;
+}
+int NewtonBodyGetMaterialGroupID(const NewtonBody* body) {
+  VX_ASSERT(body);
+  return body->materialGroup;
+}
 
 void NewtonBodySetForceAndTorqueCallback(NewtonBody* body, NewtonApplyForceAndTorque callback) {
+  VX_ASSERT(body);
   body->forceCallback = callback;
 }
 void NewtonBodySetDestructorCallback(NewtonBody* body, NewtonBodyDestructor callback) {
+  VX_ASSERT(body);
   body->destructorCallback = callback;
 }
 void NewtonBodySetTransformCallback(NewtonBody* body, NewtonSetTransform callback) {
+  VX_ASSERT(body);
   body->transformCallback = callback;
 }
 
-void NewtonBodyForEachPolygonDo(const NewtonBody* body, NewtonCollisionIterator callback) {
+void NewtonBodyForEachPolygonDo(const NewtonBody* body, NewtonCollisionIterator callback, void* context) {
+  VX_ASSERT(body && callback);
   const btTransform pose = BodyPose(*body);
   std::vector<float> vertices;
   for (const Polygon& face : body->collision->faces) {
@@ -224,6 +265,6 @@ void NewtonBodyForEachPolygonDo(const NewtonBody* body, NewtonCollisionIterator 
       const btVector3 w = pose * v;
       vertices.insert(vertices.end(), {float(w.x()), float(w.y()), float(w.z())});
     }
-    callback(const_cast<NewtonBody*>(body), int(face.size()), vertices.data());
+    callback(const_cast<NewtonBody*>(body), int(face.size()), vertices.data(), context);
   }
 }

@@ -1,21 +1,57 @@
 // Collision shapes of the interface, made of Bullet's convex shapes.
+// The shapes made here inline Bullet's btBoxShape::getPlane, whose local btVector4 GCC takes for
+// uninitialised; the warning is reported at Bullet's own lines, so it is silenced before they come.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "Collision.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "BulletMath.h"
 #include "ShapeOutline.h"
 #include "World.h"
+#include "base/Errors.h"
 
 using namespace vxphys;
 
 namespace {
+
+// A Bullet shape whose box reaches out by the contact breaking distance when it sits in a compound
+// (a shape with an offset). Bullet widens every body's broadphase box by that distance, but a
+// compound tests each child's bare box against the other body's before it looks for contacts: a
+// wheel resting exactly on the ground touches the ground's box only to within rounding, and on the
+// first step one wheel got a contact and the other, a rounding error above, none, so the robot set
+// off turning. Contacts farther than the breaking distance are dropped as before.
+template <class TShape>
+class TReachingShape : public TShape {
+ public:
+  template <class... TArgs>
+  explicit TReachingShape(const float* offsetMatrix, TArgs&&... args)
+      : TShape(std::forward<TArgs>(args)...), FReach(offsetMatrix ? gContactBreakingThreshold : 0) {}
+
+  void getAabb(const btTransform& pose, btVector3& aabbMin, btVector3& aabbMax) const override {
+    TShape::getAabb(pose, aabbMin, aabbMax);
+    aabbMin -= btVector3(FReach, FReach, FReach);
+    aabbMax += btVector3(FReach, FReach, FReach);
+  }
+
+ private:
+  btScalar FReach;
+};
+
+template <class TShape, class... TArgs>
+std::unique_ptr<TReachingShape<TShape>> MakeShape(const float* offsetMatrix, TArgs&&... args) {
+  return std::make_unique<TReachingShape<TShape>>(offsetMatrix, std::forward<TArgs>(args)...);
+}
 
 NewtonCollision* Register(NewtonWorld* world, std::unique_ptr<btConvexShape> core, std::vector<Polygon> faces,
                           const float* offsetMatrix, bool marginOutside = false) {
@@ -44,7 +80,7 @@ constexpr int kEllipsoidHullSlices = 24;
 NewtonCollision* MakeHull(NewtonWorld* world, const std::vector<btVector3>& points, const float* offsetMatrix) {
   ConvexHull hull = ComputeConvexHull(points);
   if (hull.faces.empty()) return nullptr;
-  auto shape = std::make_unique<btConvexHullShape>();
+  auto shape = MakeShape<btConvexHullShape>(offsetMatrix);
   for (const auto& v : hull.vertices) shape->addPoint(v, false);
   shape->recalcLocalAabb();
   shape->setMargin(kHullMargin);
@@ -54,18 +90,20 @@ NewtonCollision* MakeHull(NewtonWorld* world, const std::vector<btVector3>& poin
 }  // namespace
 
 NewtonCollision* NewtonCreateBox(NewtonWorld* world, float dx, float dy, float dz, const float* offsetMatrix) {
+  VX_ASSERT(world);
   const btVector3 half(std::fabs(dx) / 2, std::fabs(dy) / 2, std::fabs(dz) / 2);
-  auto shape = std::make_unique<btBoxShape>(half);
+  auto shape = MakeShape<btBoxShape>(offsetMatrix, half);
   // Bullet's default margin would round a thin box; keep it below a fifth of the thinnest side.
   shape->setMargin(std::min(shape->getMargin(), half.minAxis() == 0 ? btScalar(0) : half[half.minAxis()] / 5));
   return Register(world, std::move(shape), BoxFaces(half), offsetMatrix);
 }
 
 NewtonCollision* NewtonCreateSphere(NewtonWorld* world, float rx, float ry, float rz, const float* offsetMatrix) {
+  VX_ASSERT(world);
   const btVector3 radii(std::fabs(rx), std::fabs(ry), std::fabs(rz));
   if (radii.x() == radii.y() && radii.y() == radii.z())
-    return Register(world, std::make_unique<btSphereShape>(radii.x()), EllipsoidFaces(radii, SlicesAround(radii.x())),
-                    offsetMatrix);
+    return Register(world, MakeShape<btSphereShape>(offsetMatrix, radii.x()),
+                    EllipsoidFaces(radii, SlicesAround(radii.x())), offsetMatrix);
   // An ellipsoid: the hull of its tessellation, as fine as for the largest sphere whatever its size,
   // since it is the shape that collides.
   std::vector<btVector3> points;
@@ -75,22 +113,25 @@ NewtonCollision* NewtonCreateSphere(NewtonWorld* world, float rx, float ry, floa
 }
 
 NewtonCollision* NewtonCreateCylinder(NewtonWorld* world, float radius, float height, const float* offsetMatrix) {
+  VX_ASSERT(world);
   const btScalar r = std::fabs(radius), h = std::fabs(height);
-  auto shape = std::make_unique<btCylinderShapeX>(btVector3(h / 2, r, r));
+  auto shape = MakeShape<btCylinderShapeX>(offsetMatrix, btVector3(h / 2, r, r));
   return Register(world, std::move(shape), CylinderFaces(r, h), offsetMatrix);
 }
 
 NewtonCollision* NewtonCreateChamferCylinder(NewtonWorld* world, float radius, float height,
                                              const float* offsetMatrix) {
+  VX_ASSERT(world);
   const btScalar r = std::fabs(radius), h = std::fabs(height);
   // A cylinder whose margin is half its height is exactly a disc swept by a sphere of that radius.
-  auto shape = std::make_unique<btCylinderShapeX>(btVector3(h / 2, r, r));
+  auto shape = MakeShape<btCylinderShapeX>(offsetMatrix, btVector3(h / 2, r, r));
   shape->setMargin(std::min(h, 2 * r) / 2);
   return Register(world, std::move(shape), ChamferCylinderFaces(r, std::min(h, 2 * r)), offsetMatrix);
 }
 
 NewtonCollision* NewtonCreateConvexHull(NewtonWorld* world, int count, const float* vertexCloud, int strideInBytes,
                                         const float* offsetMatrix) {
+  VX_ASSERT(world);
   std::vector<btVector3> points;
   const auto* bytes = reinterpret_cast<const unsigned char*>(vertexCloud);
   for (int i = 0; i < count && vertexCloud; ++i) {

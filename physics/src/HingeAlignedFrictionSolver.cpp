@@ -3,6 +3,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
 
+#include "World.h"
+
 namespace vxphys {
 namespace {
 
@@ -23,6 +25,7 @@ void HingeAlignedFrictionSolver::convertContacts(btPersistentManifold** manifold
   FOthers.clear();
   FHinged.clear();
   for (int i = 0; i < count; ++i) {
+    ApplyMaterialPair(FWorld, *manifolds[i]);
     btVector3 axle = HingeAxle(manifolds[i]->getBody0());
     if (axle.isZero()) axle = HingeAxle(manifolds[i]->getBody1());
     if (axle.isZero())

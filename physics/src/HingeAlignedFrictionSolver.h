@@ -9,20 +9,29 @@
 // straight ahead at 47, its friction was mu N in size but only 34 to 109 of the 117 against the
 // slide, with up to 107 sideways. Rows along the wheel's own directions have nearly independent
 // effective masses, so the circle clamp keeps the force against the slide.
+//
+// It also gives every contact point the friction and elasticity of its world's material pair, each
+// step before the points become rows: Bullet's own hook for that is one for the whole process.
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
 
 #include <utility>
 #include <vector>
 
+struct NewtonWorld;
+
 namespace vxphys {
 
 class HingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
+ public:
+  explicit HingeAlignedFrictionSolver(const NewtonWorld& world) : FWorld(world) {}
+
  protected:
   void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;
 
  private:
   void ConvertHingedLinkContact(btPersistentManifold* manifold, const btVector3& axle, const btContactSolverInfo& info);
 
+  const NewtonWorld& FWorld;
   // The step's manifolds, split: kept between steps so that the step allocates nothing.
   std::vector<btPersistentManifold*> FOthers;
   std::vector<std::pair<btPersistentManifold*, btVector3>> FHinged;

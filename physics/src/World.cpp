@@ -1,12 +1,11 @@
 // Worlds, material pairs and the world update.
 #include "World.h"
 
-#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "BulletMath.h"
+#include "base/Errors.h"
 
 using namespace vxphys;
 
@@ -30,22 +29,6 @@ constexpr btScalar kLockErp = btScalar(0.1);
 // 3.7e-4 (0.02 a minute) with Bullet's 10; 20 bring that to 1e-4, 30 to 4e-5, at about 1.25 and
 // 1.7 times the cost of a step.
 constexpr int kSolverIterations = 20;
-
-NewtonBody* BodyOf(const btCollisionObjectWrapper* wrapper) {
-  return static_cast<NewtonBody*>(wrapper->getCollisionObject()->getUserPointer());
-}
-
-// Gives every new contact point the friction and elasticity of its bodies' material pair.
-bool ApplyMaterialPair(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int, int,
-                       const btCollisionObjectWrapper* w1, int, int) {
-  const NewtonBody* a = BodyOf(w0);
-  const NewtonBody* b = BodyOf(w1);
-  if (!a || !b) return false;
-  const MaterialPair& pair = a->world->Material(a->materialGroup, b->materialGroup);
-  point.m_combinedFriction = pair.staticFriction;
-  point.m_combinedRestitution = pair.elasticity;
-  return true;
-}
 
 void CallForceCallbacks(NewtonWorld& world) {
   for (auto& body : world.bodies) {
@@ -122,7 +105,6 @@ void SolverStep(NewtonWorld& world, float step) {
 NewtonWorld::NewtonWorld() {
   dynamics.setGravity(btVector3(0, 0, 0));  // weight comes from the bodies' force callbacks
   dynamics.getSolverInfo().m_numIterations = kSolverIterations;
-  gContactAddedCallback = ApplyMaterialPair;
 }
 
 NewtonWorld::~NewtonWorld() {
@@ -152,11 +134,28 @@ const MaterialPair& NewtonWorld::Material(int a, int b) const {
 
 MaterialPair& NewtonWorld::EditMaterial(int a, int b) { return materialPairs[std::minmax(a, b)]; }
 
+namespace vxphys {
+
+void ApplyMaterialPair(const NewtonWorld& world, btPersistentManifold& manifold) {
+  const auto* a = static_cast<const NewtonBody*>(manifold.getBody0()->getUserPointer());
+  const auto* b = static_cast<const NewtonBody*>(manifold.getBody1()->getUserPointer());
+  if (!a || !b) return;
+  const MaterialPair& pair = world.Material(a->materialGroup, b->materialGroup);
+  for (int i = 0; i < manifold.getNumContacts(); ++i) {
+    btManifoldPoint& point = manifold.getContactPoint(i);
+    point.m_combinedFriction = pair.staticFriction;
+    point.m_combinedRestitution = pair.elasticity;
+  }
+}
+
+}  // namespace vxphys
+
 NewtonWorld* NewtonCreate(void*, void*) { return new NewtonWorld(); }
 
 void NewtonDestroy(NewtonWorld* world) { delete world; }
 
 void NewtonUpdate(NewtonWorld* world, float timestep) {
+  VX_ASSERT(world);
   if (!(timestep > 0)) timestep = 0;  // also turns a NaN step into no step
   CallForceCallbacks(*world);
   const float total = world->carriedTime + timestep;
@@ -179,28 +178,41 @@ void NewtonUpdate(NewtonWorld* world, float timestep) {
   ReportMovedBodies(*world);
 }
 
-void NewtonWorldForEachBodyDo(NewtonWorld* world, NewtonBodyIterator callback) {
+void NewtonWorldForEachBodyDo(NewtonWorld* world, NewtonBodyIterator callback, void* context) {
+  VX_ASSERT(world && callback);
   std::vector<NewtonBody*> snapshot;
   for (auto& body : world->bodies) snapshot.push_back(body.get());
-  for (NewtonBody* body : snapshot) callback(body);
+  for (NewtonBody* body : snapshot) callback(body, context);
 }
 
-int NewtonWorldGetBodyCount(const NewtonWorld* world) { return int(world->bodies.size()); }
+int NewtonWorldGetBodyCount(const NewtonWorld* world) {
+  VX_ASSERT(world);
+  return int(world->bodies.size());
+}
 
-int NewtonMaterialGetDefaultGroupID(const NewtonWorld*) { return 0; }
+int NewtonMaterialGetDefaultGroupID(const NewtonWorld* world) {
+  VX_ASSERT(world);
+  return 0;
+}
 
-int NewtonMaterialCreateGroupID(NewtonWorld* world) { return world->groupCount++; }
+int NewtonMaterialCreateGroupID(NewtonWorld* world) {
+  VX_ASSERT(world);
+  return world->groupCount++;
+}
 
 void NewtonMaterialSetDefaultElasticity(NewtonWorld* world, int id0, int id1, float value) {
+  VX_ASSERT(world);
   world->EditMaterial(id0, id1).elasticity = value;
 }
 
 void NewtonMaterialSetDefaultSoftness(NewtonWorld* world, int id0, int id1, float value) {
+  VX_ASSERT(world);
   world->EditMaterial(id0, id1).softness = value;
 }
 
 void NewtonMaterialSetDefaultFriction(NewtonWorld* world, int id0, int id1, float staticFriction,
                                       float kineticFriction) {
+  VX_ASSERT(world);
   auto& pair = world->EditMaterial(id0, id1);
   pair.staticFriction = staticFriction;
   pair.kineticFriction = kineticFriction;

@@ -28,7 +28,7 @@ struct Articulation;
 
 // Per unordered pair of material groups.
 struct MaterialPair {
-  float elasticity = 0.0f;
+  float elasticity = 0.4f;
   float softness = 0.1f;
   float staticFriction = 0.9f;
   float kineticFriction = 0.5f;
@@ -108,7 +108,7 @@ struct NewtonWorld {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
-  vxphys::HingeAlignedFrictionSolver solver;
+  vxphys::HingeAlignedFrictionSolver solver{*this};
   btMultiBodyDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
 
   std::vector<std::unique_ptr<NewtonBody>> bodies;  // in creation order
@@ -132,6 +132,9 @@ struct BodyState {
   btVector3 velocity{0, 0, 0};
   btVector3 omega{0, 0, 0};
 };
+
+// Gives the manifold's contact points the friction and elasticity of their bodies' material pair.
+void ApplyMaterialPair(const NewtonWorld& world, btPersistentManifold& manifold);
 
 BodyState ReadState(const NewtonBody& body);
 // Puts the body into the world as a btRigidBody with the given state.

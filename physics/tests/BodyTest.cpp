@@ -1,4 +1,7 @@
 // Bodies in motion: material pairs, angular velocity, placement, sleeping.
+#include <optional>
+#include <string>
+
 #include "testing/PhysicsFixture.h"
 
 using namespace vxtest;
@@ -26,23 +29,34 @@ TEST(Materials, AGrippyPairHoldsABoxOnASlopeWhereTheDefaultPairLetsItSlide) {
   EXPECT_GT(SlideOnSlope(false), 1.0f);
 }
 
+// The highest a unit ball dropped onto the ground gets after it hits; without an elasticity the
+// world's default pair decides.
+float Bounce(std::optional<float> elasticity) {
+  WorldPtr world = MakeWorld();
+  MakeGround(world.get());
+  NewtonBody* ball = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(0, 6, 0), 1,
+                              {0.4f, 0.4f, 0.4f});
+  if (elasticity) NewtonMaterialSetDefaultElasticity(world.get(), 0, 0, *elasticity);
+  float highest = 0;
+  Simulate(world.get(), 1.2f);  // falls 5 units, hits at about 1 s
+  for (int i = 0; i < 60; ++i) {
+    NewtonUpdate(world.get(), 0.01f);
+    highest = std::max(highest, Position(ball)[1]);
+  }
+  return highest;
+}
+
 TEST(Materials, ElasticityMakesABallBounce) {
-  auto bounce = [](float elasticity) {
-    WorldPtr world = MakeWorld();
-    MakeGround(world.get());
-    NewtonBody* ball = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(0, 6, 0), 1,
-                                {0.4f, 0.4f, 0.4f});
-    NewtonMaterialSetDefaultElasticity(world.get(), 0, 0, elasticity);
-    float highest = 0;
-    Simulate(world.get(), 1.2f);  // falls 5 units, hits at about 1 s
-    for (int i = 0; i < 60; ++i) {
-      NewtonUpdate(world.get(), 0.01f);
-      highest = std::max(highest, Position(ball)[1]);
-    }
-    return highest;
-  };
-  EXPECT_LT(bounce(0), 1.1f);
-  EXPECT_GT(bounce(0.8f), 2.0f);
+  EXPECT_LT(Bounce(0.0f), 1.1f);
+  EXPECT_GT(Bounce(0.8f), 2.0f);
+}
+
+// The default pair is the engine's documented one: elasticity 0.4, so a dropped ball bounces.
+TEST(Materials, TheDefaultPairHasElasticity04) {
+  const float byDefault = Bounce(std::nullopt);
+  EXPECT_EQ(byDefault, Bounce(0.4f));
+  EXPECT_GT(byDefault, 1.1f);
+  RecordProperty("default_pair_bounce", std::to_string(byDefault - 1));
 }
 
 TEST(Bodies, OmegaIsSetInWorldCoordinates) {

@@ -1,4 +1,5 @@
 // Ball and hinge joints: pivots hold, joined bodies ignore each other, the brake and free turning.
+#include "base/Errors.h"
 #include "testing/PhysicsFixture.h"
 
 using namespace vxtest;
@@ -101,8 +102,27 @@ TEST(Joints, ALoopOfJointsIsRefused) {
   NewtonBody* b = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(2, 0, 0), 1);
   const float p[3] = {1, 0, 0};
   NewtonConstraintCreateBall(world.get(), p, b, a);
-  EXPECT_THROW(NewtonConstraintCreateBall(world.get(), p, a, b), std::invalid_argument);
-  EXPECT_THROW(NewtonConstraintCreateBall(world.get(), p, a, a), std::invalid_argument);
+  EXPECT_THROW(NewtonConstraintCreateBall(world.get(), p, a, b), vorlix::Exception);
+  EXPECT_THROW(NewtonConstraintCreateBall(world.get(), p, a, a), vorlix::Exception);
+  EXPECT_EQ(NewtonJointGetPivotError(NewtonConstraintCreateBall(world.get(), p, a, nullptr)), 0.0f)
+      << "a refused joint leaves the bodies free to be joined otherwise";
+}
+
+// A null handle or pointer where the contract needs one is an assertion failure, not a crash.
+TEST(Contract, NullArgumentsFailAnAssertion) {
+  WorldPtr world = MakeWorld();
+  NewtonBody* body = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(0, 0, 0), 1);
+  const float p[3] = {0, 0, 0};
+  float out[16];
+  EXPECT_THROW(NewtonUpdate(nullptr, 0.01f), vorlix::EAssertionFailed);
+  EXPECT_THROW(NewtonCreateBody(world.get(), nullptr), vorlix::EAssertionFailed);
+  EXPECT_THROW(NewtonBodyGetMatrix(body, nullptr), vorlix::EAssertionFailed);
+  EXPECT_THROW(NewtonBodySetVelocity(nullptr, p), vorlix::EAssertionFailed);
+  EXPECT_THROW(NewtonConstraintCreateHinge(world.get(), p, nullptr, body, nullptr), vorlix::EAssertionFailed);
+  EXPECT_THROW(NewtonHingeGetJointAngle(nullptr), vorlix::EAssertionFailed);
+  EXPECT_THROW(NewtonWorldForEachBodyDo(world.get(), nullptr, nullptr), vorlix::EAssertionFailed);
+  NewtonBodyGetMatrix(body, out);  // the world is still sound
+  EXPECT_EQ(NewtonWorldGetBodyCount(world.get()), 1);
 }
 
 // A callback that asks for a speed gets it within the step when the torque allows, and no faster

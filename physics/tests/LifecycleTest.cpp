@@ -86,12 +86,14 @@ TEST_F(Lifecycle, AJointMayBeDestroyedAfterItsBodiesAndTheWorldFreesJointsLeft) 
   EXPECT_EQ(NewtonWorldGetBodyCount(world.get()), 1);
 }
 
-TEST_F(Lifecycle, ForEachBodyVisitsEveryBodyInCreationOrder) {
-  static std::vector<NewtonBody*> visited;
-  visited.clear();
+TEST_F(Lifecycle, ForEachBodyVisitsEveryBodyInCreationOrderWithTheCallersContext) {
+  std::vector<NewtonBody*> visited;
   NewtonBody* ground = MakeGround(world.get());
   NewtonBody* ball = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(0, 1, 0), 1);
-  NewtonWorldForEachBodyDo(world.get(), [](NewtonBody* body) { visited.push_back(body); });
+  NewtonWorldForEachBodyDo(
+      world.get(),
+      [](NewtonBody* body, void* context) { static_cast<std::vector<NewtonBody*>*>(context)->push_back(body); },
+      &visited);
   EXPECT_EQ(visited, (std::vector<NewtonBody*>{ground, ball}));
 }
 

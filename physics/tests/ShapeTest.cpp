@@ -21,11 +21,19 @@ struct ShapeCase {
 
 void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<std::vector<Vec3>> faces;
-void CollectFace(NewtonBody*, int count, const float* v) {
-  std::vector<Vec3> face;
-  for (int i = 0; i < count; ++i) face.push_back({v[3 * i], v[3 * i + 1], v[3 * i + 2]});
-  faces.push_back(face);
+using Faces = std::vector<std::vector<Vec3>>;
+// The body's outline faces, as NewtonBodyForEachPolygonDo hands them to a callback.
+Faces Outline(const NewtonBody* body) {
+  Faces faces;
+  NewtonBodyForEachPolygonDo(
+      body,
+      [](NewtonBody*, int count, const float* v, void* context) {
+        std::vector<Vec3> face;
+        for (int i = 0; i < count; ++i) face.push_back({v[3 * i], v[3 * i + 1], v[3 * i + 2]});
+        static_cast<Faces*>(context)->push_back(face);
+      },
+      &faces);
+  return faces;
 }
 
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -49,8 +57,7 @@ TEST_P(Shapes, BoxAndOutlineMatchTheShapeAtItsPose) {
     EXPECT_NEAR(p1[i], c.max[i], 1e-4f) << "axis " << i;
   }
 
-  faces.clear();
-  NewtonBodyForEachPolygonDo(body, CollectFace);
+  const Faces faces = Outline(body);
   ASSERT_GE(int(faces.size()), c.minFaces);
   Vec3 seenMin{1e9f, 1e9f, 1e9f}, seenMax{-1e9f, -1e9f, -1e9f};
   const Vec3 centre{(c.min[0] + c.max[0]) / 2, (c.min[1] + c.max[1]) / 2, (c.min[2] + c.max[2]) / 2};
@@ -96,8 +103,7 @@ TEST(RoundOutlines, HaveEdgesOfAboutTheBallsLengthWhateverTheSize) {
   for (const Round& round : rounds) {
     WorldPtr world = MakeWorld();
     NewtonBody* body = MakeBody(world.get(), round.make(world.get()), Identity());
-    faces.clear();
-    NewtonBodyForEachPolygonDo(body, CollectFace);
+    const Faces faces = Outline(body);
     float longest = 0;
     for (const auto& face : faces)
       for (size_t i = 0; i < face.size(); ++i) {
@@ -177,8 +183,7 @@ TEST(ConvexHull, ReportsItsOwnFacesAndReadsPointsWithAStride) {
   for (int i = 0; i < 8; ++i) points.push_back({float(i & 1), float(i >> 1 & 1), float(i >> 2 & 1), 99});
   NewtonBody* body =
       MakeBody(world.get(), NewtonCreateConvexHull(world.get(), 8, &points[0].x, sizeof(Point), nullptr), Identity());
-  faces.clear();
-  NewtonBodyForEachPolygonDo(body, CollectFace);
+  const Faces faces = Outline(body);
   EXPECT_EQ(faces.size(), 6u);  // coplanar triangles merged into the cube's six quads
   for (const auto& face : faces) EXPECT_EQ(face.size(), 4u);
 }
@@ -201,8 +206,7 @@ TEST(ConvexHull, KeepsTheCloudsOwnPoints) {
     EXPECT_FLOAT_EQ(p0[k], low[k]) << "axis " << k;
     EXPECT_FLOAT_EQ(p1[k], high[k]) << "axis " << k;
   }
-  faces.clear();
-  NewtonBodyForEachPolygonDo(body, CollectFace);
+  const Faces faces = Outline(body);
   EXPECT_EQ(faces.size(), 6u);
   for (const auto& face : faces)
     for (const Vec3& v : face) {

@@ -94,6 +94,16 @@ TEST(RobotBehaviour, EqualCommandsDriveItStraightAtTheRollingSpeedBothWays) {
   EXPECT_LT(std::fabs(backward.turned), 0.1);
 }
 
+// Both wheels stand exactly on the ground in the build pose and must grip from the very first step:
+// when only one of them had a contact then, S turned the robot by half a degree.
+TEST(RobotBehaviour, SetOffFromTheBuildPoseItKeepsItsHeading) {
+  Drive d;
+  Heading heading(d);
+  d.Run(1, 1, 0.8, [&] { heading.Update(); });
+  RecordProperty("heading_change", std::to_string(heading.turned));
+  EXPECT_LT(std::fabs(heading.turned), 0.05);
+}
+
 // A free-wheeled cart pushed once a frame turned round by itself when backing up; with motors that
 // act in every step the turn dies out, after a pivot and after a turn in place. Backing up with
 // the centre of mass ahead of the axle feeds a turn; the tyre of the wheel that must slide to

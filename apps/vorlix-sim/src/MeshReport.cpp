@@ -58,12 +58,10 @@ struct HullFaces {
   std::vector<std::vector<glm::vec3>> faces;
 };
 
-HullFaces* collecting = nullptr;  // the engine's face callback takes no context
-
-void CollectFace(NewtonBody*, int count, const float* v) {
+void CollectFace(NewtonBody*, int count, const float* v, void* hull) {
   std::vector<glm::vec3> face;
   for (int i = 0; i < count; ++i) face.emplace_back(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
-  collecting->faces.push_back(std::move(face));
+  static_cast<HullFaces*>(hull)->faces.push_back(std::move(face));
 }
 
 TJson MeshObjectsJson(const TGLFreeForm& freeForm) {
@@ -90,9 +88,7 @@ TJson HullJson(const std::string& path) {
   world.CreateRobot(scene, path);
   NewtonBody* chassis = world.Robot()->ChassisBody();
   HullFaces hull;
-  collecting = &hull;
-  NewtonBodyForEachPolygonDo(chassis, CollectFace);
-  collecting = nullptr;
+  NewtonBodyForEachPolygonDo(chassis, CollectFace, &hull);
 
   std::set<std::tuple<float, float, float>> points;
   double volume = 0;  // the divergence theorem over a fan of each face

@@ -2,8 +2,21 @@
 // The physics engine's procedural interface: worlds, collision shapes, rigid bodies with callbacks,
 // material pairs, ball and hinge joints. Handles are opaque and typed, so a world cannot be passed
 // where a body is expected; null means none. Matrices are 16 floats: rows 0 to 2 the local X, Y, Z
-// axes, row 3 the position (the OpenGL and GLM layout). Time is in seconds, angles in radians.
-// Everything runs on the calling thread; callbacks run inside the call that causes them.
+// axes, row 3 the position (the OpenGL and GLM layout).
+//
+// Units: lengths in the world's units (the bench's robot is about 25 across), masses in the same
+// units as the inertias built from them, time in seconds of simulated time, angles in radians. The
+// engine adds no gravity of its own: a body's weight (mass x 9.81 downward along -Y, as the bench
+// applies it) comes from its force callback.
+//
+// Everything runs on the calling thread; callbacks run inside the call that causes them. Worlds are
+// independent of each other: nothing one world sets (material pairs, callbacks) reaches another.
+//
+// Bad input. Every handle and pointer argument must be valid and not null unless its comment says
+// null is allowed; a null one throws vorlix::EAssertionFailed (base/Errors.h) and changes nothing.
+// A handle that was destroyed, or one of another world, is not detected: the behaviour is
+// undefined. Numbers are not checked unless a comment says how one is treated. A joint that the
+// engine cannot build throws vorlix::Exception (see the joint functions).
 
 struct NewtonWorld;
 struct NewtonCollision;
@@ -17,7 +30,9 @@ struct NewtonJoint;
 // end the step where it is now (within 1e-5 rad) is locked at the angle where that began for as
 // long as the callback keeps asking so. m_minFriction and m_maxFriction (torque, force x length;
 // they come as +-1e10, unbounded) bound the torque the engine may use for it. m_timestep: the
-// step in seconds of simulated time (0 for an update too short to step, which moves nothing).
+// length in seconds of the step being taken. An update shorter than the shortest step (1 ms, with
+// what earlier short updates carried over) moves nothing: its hinge callbacks still run, with that
+// update's own length as m_timestep, and what they set is not used.
 struct NewtonHingeSliderUpdateDesc {
   float m_accel;
   float m_minFriction;
@@ -28,25 +43,31 @@ struct NewtonHingeSliderUpdateDesc {
 using NewtonApplyForceAndTorque = void (*)(NewtonBody* body);
 using NewtonSetTransform = void (*)(NewtonBody* body, const float* matrix);
 using NewtonBodyDestructor = void (*)(NewtonBody* body);
-using NewtonBodyIterator = void (*)(NewtonBody* body);
-// vertexCount vertices, three packed floats each, in world coordinates, in order around the face.
-using NewtonCollisionIterator = void (*)(NewtonBody* body, int vertexCount, const float* faceVertices);
+// context: what the caller passed to the iterating function, unchanged (it may be null).
+using NewtonBodyIterator = void (*)(NewtonBody* body, void* context);
+// vertexCount vertices, three packed floats each, in world coordinates, in order around the face;
+// context as for NewtonBodyIterator.
+using NewtonCollisionIterator = void (*)(NewtonBody* body, int vertexCount, const float* faceVertices, void* context);
 using NewtonHingeCallBack = unsigned (*)(NewtonJoint* hinge, NewtonHingeSliderUpdateDesc* desc);
 
-// Worlds. The two allocator arguments exist for compatibility and must be null.
+// Worlds. The two allocator arguments exist for compatibility and are ignored.
 NewtonWorld* NewtonCreate(void* mallocFnt, void* freeFnt);
-// Frees every body (running destructor callbacks), joint and shape the world still holds.
+// Frees every body (running destructor callbacks), joint and shape the world still holds. Null:
+// nothing happens.
 void NewtonDestroy(NewtonWorld* world);
 // Advances the world by timestep seconds (0 to 0.01 are the intended steps). Calls the force
 // callback of every awake body, every hinge's user callback, then the transform callback of every
-// body that moved. Steps shorter than 1 ms are carried over into the next update.
+// body that moved. Steps shorter than 1 ms are carried over into the next update; a step that is
+// not a positive number (0, negative, NaN) counts as 0. Updates longer than 0.01 s are taken in
+// equal pieces of at most 0.0105 s, each with its force and hinge callbacks.
 void NewtonUpdate(NewtonWorld* world, float timestep);
-// Calls callback once for every body of the world, in creation order.
-void NewtonWorldForEachBodyDo(NewtonWorld* world, NewtonBodyIterator callback);
+// Calls callback(body, context) once for every body of the world, in creation order; bodies that
+// the callback creates are not visited.
+void NewtonWorldForEachBodyDo(NewtonWorld* world, NewtonBodyIterator callback, void* context);
 int NewtonWorldGetBodyCount(const NewtonWorld* world);
 
-// Material groups. Every contact between a body of group id0 and one of group id1 uses the values
-// set for that unordered pair, or the engine's defaults (elasticity 0, softness 0.1, friction 0.9
+// Material groups, each world its own. Every contact between a body of group id0 and one of group
+// id1 uses the values set for that unordered pair, or the engine's defaults (elasticity 0.4, softness 0.1, friction 0.9
 // static and 0.5 kinetic).
 int NewtonMaterialGetDefaultGroupID(const NewtonWorld* world);
 int NewtonMaterialCreateGroupID(NewtonWorld* world);
@@ -63,7 +84,7 @@ void NewtonBodySetMaterialGroupID(NewtonBody* body, int id);
 int NewtonBodyGetMaterialGroupID(const NewtonBody* body);
 
 // Collision shapes; offsetMatrix may be null. The creator holds the shape until it releases it;
-// every body made from it holds it too.
+// every body made from it holds it too. Negative sizes count by their size.
 NewtonCollision* NewtonCreateBox(NewtonWorld* world, float dx, float dy, float dz, const float* offsetMatrix);
 // An ellipsoid where the three radii differ.
 NewtonCollision* NewtonCreateSphere(NewtonWorld* world, float radiusX, float radiusY, float radiusZ,
@@ -77,6 +98,7 @@ NewtonCollision* NewtonCreateChamferCylinder(NewtonWorld* world, float radius, f
 // on one line or in one plane.
 NewtonCollision* NewtonCreateConvexHull(NewtonWorld* world, int count, const float* vertexCloud, int strideInBytes,
                                         const float* offsetMatrix);
+// A null collision: nothing happens.
 void NewtonReleaseCollision(NewtonWorld* world, NewtonCollision* collision);
 
 // Bodies. A new body is static, at the identity matrix, until a mass > 0 is given.
@@ -111,11 +133,13 @@ int NewtonBodyGetSleepingState(const NewtonBody* body);
 void NewtonBodySetForceAndTorqueCallback(NewtonBody* body, NewtonApplyForceAndTorque callback);
 void NewtonBodySetDestructorCallback(NewtonBody* body, NewtonBodyDestructor callback);
 void NewtonBodySetTransformCallback(NewtonBody* body, NewtonSetTransform callback);
-// Calls callback once per face of the body's shape, in world coordinates.
-void NewtonBodyForEachPolygonDo(const NewtonBody* body, NewtonCollisionIterator callback);
+// Calls callback once per face of the body's shape, in world coordinates, with context.
+void NewtonBodyForEachPolygonDo(const NewtonBody* body, NewtonCollisionIterator callback, void* context);
 
 // Joints, defined in world coordinates at the bodies' current poses. parent may be null (the
-// world). Joined bodies do not collide with each other. Joints may not close a loop.
+// world). Joined bodies do not collide with each other. Joining a body to itself, or two bodies
+// already joined through others (a loop, which the engine cannot simulate), throws
+// vorlix::Exception and creates nothing. A zero pin is taken as +Z.
 NewtonJoint* NewtonConstraintCreateBall(NewtonWorld* world, const float* pivotPoint, NewtonBody* childBody,
                                         NewtonBody* parentBody);
 NewtonJoint* NewtonConstraintCreateHinge(NewtonWorld* world, const float* pivotPoint, const float* pinDir,
