@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QShowEvent>
 #include <iostream>
+#include <optional>
 
 #include "ColliderOverlay.h"
 #include "ControllerStatus.h"
@@ -12,6 +13,7 @@
 #include "DesktopPlacement.h"
 #include "IndicatorTrackBar.h"
 #include "KeyDownFilter.h"
+#include "WindowTools.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLGeomObjects.h"
@@ -58,6 +60,7 @@ TVorlixMainfForm::TVorlixMainfForm(QWidget* parent) : QMainWindow(parent), FStor
   // Application-wide, so that the keys drive the robot whichever control has the focus.
   FKeyDownFilter = new TKeyDownFilter(this);
   qApp->installEventFilter(FKeyDownFilter);
+  FTools = new TWindowTools(*this);
 
   FormCreate();
 }
@@ -102,15 +105,21 @@ void TVorlixMainfForm::CreateWorldBodies() { FWorld->CreateWorldBodies(*GLGround
 void TVorlixMainfForm::CreateRobot() { FWorld->CreateRobot(*GLScene); }
 
 void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
-  // While a replay plays, its frames drive instead of the clock and the keyboard.
+  // While a replay plays, its frames drive instead of the clock and the keyboard. A paused world
+  // gets no frame at all, so that a recording holds none of the pause.
   const bool replaying = FDriveSession->Replaying();
-  StatusBar1->showMessage(DeltaTimeText(deltaTime) + (replaying ? ReplayText(*FDriveSession) : QString()) +
-                          ControllerText(*FDriveSession, replaying));
-  try {
-    FDriveSession->Frame(deltaTime, FKeyDownFilter->Keys());
-  } catch (const EControllerFailed& e) {
-    ShowControllerFailure(this, e);
+  const double before = FWorld->SimulatedTime();
+  if (const std::optional<double> frame = FTools->Run().FrameTime(deltaTime)) {
+    try {
+      FDriveSession->Frame(*frame, FKeyDownFilter->Keys());
+    } catch (const EControllerFailed& e) {
+      ShowControllerFailure(this, e);
+    }
   }
+  FTools->FrameDone(deltaTime, FWorld->SimulatedTime() - before);
+  StatusBar1->showMessage(DeltaTimeText(deltaTime) + FTools->StatusText() +
+                          (replaying ? ReplayText(*FDriveSession) : QString()) +
+                          ControllerText(*FDriveSession, replaying));
   if (replaying && !FDriveSession->Replaying())
     std::cerr << "vorlix: the replay of " << FDriveSession->ReplayName()
               << " has ended; its last row: " << FDriveSession->ReplayLastRow() << '\n';

@@ -17,6 +17,7 @@ class TGLCube;
 class TGLSphere;
 class TGLCylinder;
 class TKeyDownFilter;
+class TWindowTools;
 
 // The controls of the layout (Panel1, GLSceneViewerEx1, chkDisplayColliders, Button1, StatusBar1,
 // ...) are public members under their stored names, as are the stored scene's components.
@@ -46,6 +47,8 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   // Recording and replaying the drive, from FormCreate to FormDestroy.
   TDriveSession& DriveSession() { return *FDriveSession; }
   const TKeyDownFilter& KeyDownFilter() const { return *FKeyDownFilter; }
+  // Pause, speed, picture, grid and charts; the window owns them.
+  TWindowTools& Tools() { return *FTools; }
 
  public slots:
   // The window's event handlers, bound by the stored layout and the constructor.
@@ -71,5 +74,6 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   std::unique_ptr<TTestWorld> FWorld;
   std::unique_ptr<TDriveSession> FDriveSession;
   TKeyDownFilter* FKeyDownFilter = nullptr;
+  TWindowTools* FTools = nullptr;
   bool FShown = false;
 };

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "testing/ProgramOutput.h"
 #include "cli/Version.h"
+#include "testing/ProgramOutput.h"
 
 namespace {
 
@@ -34,6 +34,14 @@ TEST(ProgramOptions, WhatNeitherQtNorTheProgramKnowsIsRefused) {
     EXPECT_NE(output.text.find(std::string("vorlix: The following argument was not expected: ") + unknown),
               std::string::npos)
         << output.text;
+  }
+}
+
+TEST(ProgramOptions, ASpeedThatIsNotOfferedIsRefused) {
+  for (const char* speed : {"3", "0", "fast"}) {
+    const TProgramOutput output = Vorlix(std::string("-platform offscreen --speed ") + speed);
+    EXPECT_EQ(output.status, 2) << speed << ": " << output.text;
+    EXPECT_NE(output.text.find("FACTOR is one of 0.25, 0.5, 1, 2, 5, 10"), std::string::npos) << output.text;
   }
 }
 
