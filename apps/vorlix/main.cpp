@@ -46,10 +46,19 @@ int ParseOptions(int argc, char** argv, TVorlixOptions& options, TQtOptions qt) 
                  "Play the drive script or recording FILE with its own frame times; the keyboard drives again at "
                  "its end")
       ->type_name("FILE");
-  std::string record;      // the file to record the drive into, or empty
-  std::string replay;      // the drive script to play, or empty
-  std::string controller;  // the Python controller to drive with, or empty
-  double speed = 5;        // simulated seconds per real second, one of TRunControl::kSpeeds
+  app.add_option("--controller", options.controller,
+                 "Drive with the Python file FILE.py's control(state) -> (left, right), called every frame; a "
+                 "held driving key overrides it")
+      ->type_name("FILE.py");
+  app.add_option("--speed", options.speed,
+                 "Run the world at FACTOR simulated seconds per real second: 0.25, 0.5, 1, 2, 5 (default) or 10")
+      ->type_name("FACTOR")
+      ->check([](const std::string& text) {
+        double speed = 0;
+        return CLI::detail::lexical_cast(text, speed) && TRunControl::IsOffered(speed)
+                   ? std::string()
+                   : "FACTOR is one of 0.25, 0.5, 1, 2, 5, 10";
+      });
   app.footer("Qt's own options (-platform NAME, -style NAME, ...) are taken as well.");
   app.allow_extras(qt == TQtOptions::kMayBeLeft);
   return vorlix::cli::Parse(app, argc, argv);

@@ -7,20 +7,30 @@ path: PYTHONPATH=../python /usr/bin/python3 python-advance-bench.py [--seconds 6
 """
 import argparse
 import os
+import resource
 import subprocess
 import time
 
 import vorlix
 
 
+def cpu_seconds():
+    """CPU time of this process and its finished children: what a loaded machine moves least."""
+    own = resource.getrusage(resource.RUSAGE_SELF)
+    children = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return own.ru_utime + own.ru_stime + children.ru_utime + children.ru_stime
+
+
 def best(repeat, work):
-    times = []
+    """The fastest of repeat runs: (CPU seconds, wall seconds, result)."""
+    cpu, wall = [], []
     result = None
     for _ in range(repeat):
-        start = time.perf_counter()
+        start_cpu, start_wall = cpu_seconds(), time.perf_counter()
         result = work()
-        times.append(time.perf_counter() - start)
-    return min(times), result
+        cpu.append(cpu_seconds() - start_cpu)
+        wall.append(time.perf_counter() - start_wall)
+    return min(cpu), min(wall), result
 
 
 def main():
@@ -52,17 +62,17 @@ def main():
         row = vorlix.run(script, frame=0.002, duration=float(duration)).splitlines()[-1].split(",")
         return f"{row[1]},{row[3]}"
 
-    t_python, end_python = best(args.repeat, python_advance)
-    t_sim, end_sim = best(args.repeat, sim)
-    t_run, end_run = best(args.repeat, in_process)
-    print(f"{args.seconds:g} s simulated, {steps} steps of 0.01 s, {args.keys} held")
-    print(f"  advance(0.01) x {steps} from Python: {t_python:.3f} s  (ends at x,z = {end_python})")
-    print(f"  vorlix-sim run --frame 0.002:        {t_sim:.3f} s  (ends at x,z = {end_sim})")
-    print(f"  vorlix.run of the same script:       {t_run:.3f} s  (ends at x,z = {end_run})")
-    print(f"  ratio Python advance / vorlix-sim:   {t_python / t_sim:.3f}")
-    print(f"  ratio Python advance / vorlix.run:   {t_python / t_run:.3f}")
+    c_python, w_python, end_python = best(args.repeat, python_advance)
+    c_sim, w_sim, end_sim = best(args.repeat, sim)
+    c_run, w_run, end_run = best(args.repeat, in_process)
+    print(f"{args.seconds:g} s simulated, {steps} steps of 0.01 s, {args.keys} held (CPU s / wall s, best of "
+          f"{args.repeat})")
+    print(f"  advance(0.01) x {steps} from Python: {c_python:.3f} / {w_python:.3f}  (ends at x,z = {end_python})")
+    print(f"  vorlix-sim run --frame 0.002:        {c_sim:.3f} / {w_sim:.3f}  (ends at x,z = {end_sim})")
+    print(f"  vorlix.run of the same script:       {c_run:.3f} / {w_run:.3f}  (ends at x,z = {end_run})")
+    print(f"  ratio Python advance / vorlix-sim:   {c_python / c_sim:.3f} CPU, {w_python / w_sim:.3f} wall")
+    print(f"  ratio Python advance / vorlix.run:   {c_python / c_run:.3f} CPU, {w_python / w_run:.3f} wall")
     print(f"  same end: {end_python == end_sim == end_run}")
-
 
 if __name__ == "__main__":
     main()

@@ -67,6 +67,13 @@ TEST(DriveSession, AControllerDrivesUnlessAKeyIsHeldAndItsRecordingReplaysWithou
   run.meshPath = bench.hull.Path();
   std::ostringstream csv;
   EXPECT_EQ(RunHeadless(run, recording.events, csv), lastRow);
+
+  // The window's replay of it (vorlix --replay) ends on the same row, whatever the keyboard holds.
+  vxtest::Bench again;
+  TDriveSession replay(again.world);
+  replay.StartReplay(recording.events, "drive.txt");
+  while (replay.Replaying()) replay.Frame(0.05, Keys("S"));
+  EXPECT_EQ(replay.ReplayLastRow(), lastRow);
 }
 
 TEST(DriveSession, AFailingControllerIsDroppedAndTheKeyboardDrivesThatFrame) {

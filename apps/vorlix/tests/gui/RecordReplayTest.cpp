@@ -142,8 +142,10 @@ TEST_F(RecordReplay, AKilledWindowLeavesTheFileAsItWasAndThePartialRecordingBesi
   window.start(QCoreApplication::applicationDirPath() + "/vorlix", {"--record", QString::fromStdString(file)});
   ASSERT_TRUE(window.waitForStarted());
   const auto frames = [&] {
-    const std::string text = Contents(file + ".partial");
-    return std::count(text.begin(), text.end(), '\n') - 3;  // the three comment lines at the top
+    std::istringstream text(Contents(file + ".partial"));
+    int count = 0;
+    for (std::string line; std::getline(text, line);) count += line.rfind("frame ", 0) == 0 ? 1 : 0;
+    return count;
   };
   const bool recorded = QTest::qWaitFor([&] { return frames() >= 10; }, 30000);
   window.kill();
