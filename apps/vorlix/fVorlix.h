@@ -46,6 +46,9 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   // Recording and replaying the drive, from FormCreate to FormDestroy.
   TDriveSession& DriveSession() { return *FDriveSession; }
   const TKeyDownFilter& KeyDownFilter() const { return *FKeyDownFilter; }
+  // The robot to build when the window is shown (before that; default: the stock robot). A robot
+  // file's name goes into the window's title.
+  void SetRobotDescription(const TRobotDescription& description);
 
  public slots:
   // The window's event handlers, bound by the stored layout and the constructor.
@@ -70,6 +73,7 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   std::unique_ptr<TStoredScene> FStoredScene;
   std::unique_ptr<TTestWorld> FWorld;
   std::unique_ptr<TDriveSession> FDriveSession;
+  TRobotDescription FRobotDescription = StockRobotDescription();
   TKeyDownFilter* FKeyDownFilter = nullptr;
   bool FShown = false;
 };

@@ -11,6 +11,7 @@
 #include "fVorlix.h"
 #include "viewer/GLSceneBuffer.h"
 #include "world/DriveScript.h"
+#include "world/RobotDescription.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ namespace {
 struct TVorlixOptions {
   std::string record;  // the file to record the drive into, or empty
   std::string replay;  // the drive script to play, or empty
+  std::string robot;   // the robot file, or empty for the stock robot
 };
 
 // Whether Qt's own options may still be in argv: the application takes them out when it is made.
@@ -38,6 +40,10 @@ int ParseOptions(int argc, char** argv, TVorlixOptions& options, TQtOptions qt) 
                  "Play the drive script or recording FILE with its own frame times; the keyboard drives again at "
                  "its end")
       ->type_name("FILE");
+  app.add_option("--robot", options.robot,
+                 "Build the robot of the robot file FILE (JSON: characteristics and hull mesh) instead of the stock "
+                 "robot")
+      ->type_name("FILE");
   app.footer("Qt's own options (-platform NAME, -style NAME, ...) are taken as well.");
   app.allow_extras(qt == TQtOptions::kMayBeLeft);
   return vorlix::cli::Parse(app, argc, argv);
@@ -56,6 +62,7 @@ int main(int argc, char** argv) {
     TVorlixMainfForm form;
     // A file that cannot be read or written is said before the window opens.
     try {
+      if (!options.robot.empty()) form.SetRobotDescription(LoadRobotDescription(options.robot));
       if (!options.replay.empty())
         form.DriveSession().StartReplay(ReadDrive(options.replay).events,
                                         QFileInfo(QString::fromStdString(options.replay)).fileName().toStdString());

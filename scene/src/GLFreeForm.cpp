@@ -4,13 +4,14 @@
 #include <cctype>
 #include <filesystem>
 
-#include "base/FileBytes.h"
 #include "base/Errors.h"
+#include "base/FileBytes.h"
 #include "scene/GLFile3DS.h"
+#include "scene/GLFileImported.h"
 
 namespace {
 
-constexpr char SUnknownMeshFormat[] = ": unknown mesh file format (expected a .3ds file)";
+constexpr char SUnknownMeshFormat[] = ": unknown mesh file format (expected .3ds, .stl, .obj, .ply, .gltf or .glb)";
 
 std::string LowerCaseExtension(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
@@ -23,6 +24,14 @@ std::string LowerCaseExtension(const std::string& path) {
 
 void TGLFreeForm::LoadFromFile(const std::string& path) {
   RequireRegularFile(path);  // a directory is named as one, whatever its name ends with
-  if (LowerCaseExtension(path) != ".3ds") throw vorlix::Exception(path + SUnknownMeshFormat);
-  FMeshObjects = Read3DSFile(path);
+  const std::string extension = LowerCaseExtension(path);
+  if (extension == ".3ds") {
+    FMeshObjects = Read3DSFile(path);
+    FFileColour.reset();
+    return;
+  }
+  if (!IsImportedMeshExtension(extension)) throw vorlix::Exception(path + SUnknownMeshFormat);
+  TImportedMeshes imported = ReadImportedMeshFile(path);
+  FMeshObjects = std::move(imported.meshes);
+  FFileColour = imported.colour;
 }

@@ -66,15 +66,16 @@ double PlaneSpeed(TPlanePoint from, TPlanePoint to, double simulatedSeconds) {
 }
 
 // Whether each sample was reached by a jump ("Reset world"), not by moving: faster across the
-// ground than the chassis or the ball can go. The wheels' rim speed is 25 units per simulated
-// second and a fall adds nothing across the ground; the ball knocked by the robot goes slower.
+// ground than the chassis or the ball can go: ten times the wheels' rim speed (25 units per
+// simulated second on the test robot), and a fall adds nothing across the ground; the ball knocked
+// by the robot goes slower.
 std::vector<bool> Jumps(const TPlotScene& scene, const std::vector<TRunSample>& samples) {
-  constexpr double kFastestMove = 250;
+  const double fastestMove = std::max(250.0, 10 * scene.rimSpeed);
   std::vector<bool> jumps(samples.size(), false);
   for (size_t i = 1; i < samples.size(); ++i) {
     const double dt = (samples[i].time - samples[i - 1].time) * scene.timeScale;
-    jumps[i] = PlaneSpeed(samples[i - 1].chassis, samples[i].chassis, dt) > kFastestMove ||
-               PlaneSpeed(samples[i - 1].ball, samples[i].ball, dt) > kFastestMove;
+    jumps[i] = PlaneSpeed(samples[i - 1].chassis, samples[i].chassis, dt) > fastestMove ||
+               PlaneSpeed(samples[i - 1].ball, samples[i].ball, dt) > fastestMove;
   }
   return jumps;
 }
@@ -182,6 +183,15 @@ void DrawTopView(QPainter& painter, const TRunPlotLayout& layout, const TPlotSce
   painter.setPen(QPen(plotcolour::kBall, 1));
   painter.drawEllipse(layout.ToPixel(samples.back().ball), ballRadius, ballRadius);
 
+  // Each tyre's track on the ground, as wide as the robot's tyres, under the paths' centre lines.
+  for (const TTrack& track : kTracks) {
+    if (track.point != &TRunSample::wheel0 && track.point != &TRunSample::wheel1) continue;
+    QColor tint = track.colour;
+    tint.setAlpha(70);
+    painter.setPen(QPen(tint, scene.wheelsWidth * scale, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    if (scene.wheelsWidth * scale > track.width)
+      for (const QPolygonF& line : Path(layout, samples, jumps, track.point)) painter.drawPolyline(line);
+  }
   for (const TTrack& track : kTracks) {
     painter.setPen(QPen(track.colour, track.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (const QPolygonF& line : Path(layout, samples, jumps, track.point)) painter.drawPolyline(line);

@@ -10,6 +10,7 @@
 #include "base/Errors.h"
 #include "world/DriveReplay.h"
 #include "world/PhysicsClock.h"
+#include "world/RobotDescription.h"
 #include "world/RunRow.h"
 #include "world/SceneDescription.h"
 #include "world/TestWorld.h"
@@ -75,6 +76,10 @@ class TProgress {
 
 }  // namespace
 
+TRobotDescription RunRobot(const THeadlessRun& run) {
+  return run.robotPath.empty() ? StockRobotDescription(run.meshPath) : LoadRobotDescription(run.robotPath);
+}
+
 std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv) {
   // A recording's frames are its own, each as long as the window's was.
   const auto frameLines = std::count_if(events.begin(), events.end(), [](const TDriveEvent& e) { return e.frame; });
@@ -84,7 +89,7 @@ std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>&
   const TBenchObjects bench = BenchObjects(*stored);
   TTestWorld world;
   world.CreateWorldBodies(bench.ground, bench.pillar, bench.ball);
-  world.CreateRobot(stored->Scene(), run.meshPath);
+  world.CreateRobot(stored->Scene(), RunRobot(run));
 
   csv << RunCsvHeader() << '\n';
   TProgress progress(run, frames);
