@@ -11,6 +11,8 @@ enum TMeshUpAxis { muPlusY, muPlusZ, muMinusY, muMinusZ, muPlusX, muMinusX };
 struct TMeshOrientation {
   float scale = 1.0f;
   TMeshUpAxis up = muPlusY;
+
+  bool operator==(const TMeshOrientation&) const = default;
 };
 
 // "+Y", "+Z", "-Y", "-Z", "+X" or "-X"; nothing for any other text.
