@@ -74,8 +74,8 @@ void CheckStl(std::span<const std::uint8_t> data, const std::string& name) {
                               std::min<std::size_t>(5, data.size() - start));
   if (data.size() >= 84) {
     // The importer takes a file for binary when 84 + 50 x count equals its size in 32-bit
-    // arithmetic, which wraps: a count near 2^32 / 50 then passes its own size check and it reads
-    // far beyond the file. Only a count that truly fits goes through.
+    // arithmetic, which wraps for a count above 2^32 / 50; such a count is refused here by its true
+    // size, without relying on the importer's own later check.
     const std::uint32_t count = LittleU32(data, 80);
     const double claimed = 84.0 + 50.0 * count;
     const bool readAsBinary = std::uint32_t(count * 50u + 84u) == std::uint32_t(data.size());
