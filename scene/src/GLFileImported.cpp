@@ -31,6 +31,7 @@ constexpr char SStlTooShort[] = "{}: a binary STL file needs 84 bytes of header,
 constexpr char SStlClaimsMore[] = "{}: the file claims {} triangles ({} bytes), but holds only {} bytes";
 constexpr char SPlyClaimsMore[] =
     "{}: the header claims {} elements \"{}\" (at least {} bytes), but {} bytes follow it";
+constexpr char SPlyBadHeader[] = "{}: not a PLY header the reader takes: {}";
 constexpr char SGltfMalformed[] = "{}: malformed glTF: {}";
 constexpr char SGltfClaimsMore[] = "{}: {} claims {} bytes, but {} holds only {}";
 constexpr char SNonFiniteVertex[] = "{}: vertex {} of mesh \"{}\" is not a finite number";
@@ -87,17 +88,26 @@ void CheckStl(std::span<const std::uint8_t> data, const std::string& name) {
   if (head != "solid") Fail(SStlTooShort, {name, std::to_string(data.size())});
 }
 
+// The scalar types of PLY, with their sizes in a binary file.
+constexpr std::pair<std::string_view, std::size_t> kPlyTypes[] = {
+    {"char", 1},  {"uchar", 1},   {"int8", 1},   {"uint8", 1},  {"short", 2}, {"ushort", 2},
+    {"int16", 2}, {"uint16", 2},  {"int", 4},    {"uint", 4},   {"int32", 4}, {"uint32", 4},
+    {"float", 4}, {"float32", 4}, {"double", 8}, {"float64", 8}};
+
 std::size_t PlyScalarSize(const std::string& type) {
-  if (type == "char" || type == "uchar" || type == "int8" || type == "uint8") return 1;
-  if (type == "short" || type == "ushort" || type == "int16" || type == "uint16") return 2;
-  if (type == "double" || type == "float64") return 8;
-  return 4;  // int, uint, float and their sized names; an unknown type fails in the importer
+  for (const auto& [name, size] : kPlyTypes)
+    if (name == type) return size;
+  return 0;
 }
 
+// Every header line must be one that PLY has, each word where it belongs: the importer loops
+// without end on a header line it cannot take ("property li2" before ASCII data hung it for good).
+// The elements' counts, at their least sizes, must fit in the bytes after the header.
 void CheckPly(std::span<const std::uint8_t> data, const std::string& name) {
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   const std::size_t end = text.find("end_header");
-  if (end == std::string_view::npos) return;  // the importer says what is wrong
+  if (text.rfind("ply", 0) != 0 || end == std::string_view::npos)
+    Fail(SPlyBadHeader, {name, "it must begin with \"ply\" and close with \"end_header\""});
   const std::size_t bodyStart = std::min(text.find('\n', end) + 1, text.size());
   const double bodySize = double(text.size() - std::min(bodyStart, text.size()));
   std::istringstream header{std::string(text.substr(0, end))};
@@ -108,24 +118,36 @@ void CheckPly(std::span<const std::uint8_t> data, const std::string& name) {
     double leastSize = 0;
   };
   std::vector<TElement> elements;
+  int number = 0;
   for (std::string line; std::getline(header, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
-    std::string keyword;
-    words >> keyword;
-    if (keyword == "format") {
-      std::string format;
-      words >> format;
-      binary = format.rfind("binary", 0) == 0;
+    std::vector<std::string> word;
+    for (std::string w; words >> w;) word.push_back(w);
+    const auto bad = [&] { Fail(SPlyBadHeader, {name, "line " + std::to_string(number) + " is \"" + line + "\""}); };
+    if (word.empty()) bad();
+    const std::string& keyword = word[0];
+    if (keyword == "ply" || keyword == "comment" || keyword == "obj_info") {
+      if (keyword == "ply" && word.size() != 1) bad();
+    } else if (keyword == "format") {
+      if (word.size() != 3 ||
+          (word[1] != "ascii" && word[1] != "binary_little_endian" && word[1] != "binary_big_endian"))
+        bad();
+      binary = word[1] != "ascii";
     } else if (keyword == "element") {
-      TElement element;
-      words >> element.name >> element.count;
-      elements.push_back(element);
+      if (word.size() != 3 || word[2].find_first_not_of("0123456789") != std::string::npos || word[2].size() > 15)
+        bad();
+      elements.push_back({word[1], std::stod(word[2]), 0});
     } else if (keyword == "property" && !elements.empty()) {
-      std::string type;
-      words >> type;
-      if (type == "list") words >> type;  // the count's type: a list holds at least its count
-      // An ASCII value takes at least a digit and a separator.
-      elements.back().leastSize += binary ? double(PlyScalarSize(type)) : 2.0;
+      const bool list = word.size() == 5 && word[1] == "list";
+      if (list ? PlyScalarSize(word[2]) == 0 || PlyScalarSize(word[3]) == 0
+               : word.size() != 3 || PlyScalarSize(word[1]) == 0)
+        bad();
+      // A list holds at least its count; an ASCII value takes at least a digit and a separator.
+      elements.back().leastSize += binary ? double(PlyScalarSize(word[list ? 2 : 1])) : 2.0;
+    } else {
+      bad();
     }
   }
   double least = 0;
@@ -159,8 +181,10 @@ double Base64Size(std::string_view uri) {
 }
 
 // Buffers, buffer views and accessors must lie inside what holds them. glbBinary is the size of a
-// .glb file's binary chunk (below 0: none); folder is where side buffers are (empty: in memory).
-void CheckGltfJson(const TJson& gltf, double glbBinary, const std::string& folder, const std::string& name) {
+// .glb file's binary chunk (below 0: none); fileSize the whole file's; folder is where side
+// buffers are (empty: in memory).
+void CheckGltfJson(const TJson& gltf, double glbBinary, double fileSize, const std::string& folder,
+                   const std::string& name) {
   if (!gltf.is_object()) throw vorlix::Exception("the top is not an object");
   const TJson empty = TJson::array();
   const TJson& buffers = gltf.contains("buffers") ? gltf.at("buffers") : empty;
@@ -220,9 +244,9 @@ void CheckGltfJson(const TJson& gltf, double glbBinary, const std::string& folde
     const double count = Count(accessor, "count");
     const double element = componentSize * components;
     if (!accessor.contains("bufferView")) {
-      // All zeros, made by the importer: as many as the file could hold, no more.
-      if (count * element > glbBinary + 1e6)
-        Fail(SGltfClaimsMore, {name, what, Text(count * element), "the file", "far less"});
+      // All zeros, which the importer makes: no more of them than the file has bytes.
+      if (count * element > fileSize)
+        Fail(SGltfClaimsMore, {name, what, Text(count * element), "the file", Text(fileSize)});
       continue;
     }
     const std::size_t view = Index(accessor, "bufferView", viewSizes.size(), what);
@@ -262,7 +286,7 @@ void CheckGltf(std::span<const std::uint8_t> data, bool binary, const std::strin
   };
   try {
     const TJson gltf = TJson::parse(json, depthLimit);
-    CheckGltfJson(gltf, glbBinary, folder, name);
+    CheckGltfJson(gltf, glbBinary, double(data.size()), folder, name);
   } catch (const vorlix::Exception& e) {
     if (std::string_view(e.what()).rfind(name + ":", 0) == 0) throw;
     Fail(SGltfMalformed, {name, e.what()});

@@ -58,6 +58,10 @@ TEST(ImportedMesh, MalformedFilesAreErrorsNamingTheFile) {
       {"PLY claiming more vertices", ".ply",
        Bytes("ply\nformat ascii 1.0\nelement vertex 1000000\nproperty float x\nend_header\n1\n2\n"),
        "claims 1000000 elements \"vertex\""},
+      // The importer looped for good on this header line before ASCII data.
+      {"PLY header line of no kind", ".ply",
+       Bytes("ply\nformat ascii 1.0\nelement vertex 3\nproperty li2\nend_header\n0 0 0\n1 0 0\n0 1 0\n"),
+       "line 4 is \"property li2\""},
       {"glTF accessor beyond its view", ".gltf",
        Bytes(GltfWith([](nlohmann::json& g) { g["accessors"][0]["count"] = 1000; })), "accessor 0 claims"},
       {"glTF view beyond its buffer", ".gltf",
