@@ -36,8 +36,8 @@ TEST(SampleRobots, CommittedHullsAreWhatTheGeneratorWritesAndClearWheelsAndCaste
         << "data/robots/" << sample.file
         << " is out of date: build the target update_sample_robots and commit the file";
 
-    TMeshObjectList meshes =
-        ReadImportedMeshes(committed, sample.file + std::string(sample.file).rfind('.'), sample.file).meshes;
+    const std::string name = sample.file;
+    TMeshObjectList meshes = ReadImportedMeshes(committed, name.substr(name.rfind('.')), name).meshes;
     OrientMeshes(meshes, sample.orientation);
     meshes.at(0).Translate({-2, 3, 0});  // where the robot puts the file's origin
     glm::vec3 lo(INFINITY), hi(-INFINITY);
