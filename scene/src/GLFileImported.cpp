@@ -105,7 +105,12 @@ std::size_t PlyScalarSize(const std::string& type) {
 // The elements' counts, at their least sizes, must fit in the bytes after the header.
 void CheckPly(std::span<const std::uint8_t> data, const std::string& name) {
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  const std::size_t end = text.find("end_header");
+  // The header closes with a line of its own: "end_header" inside another line (a property's
+  // name run into it) made the importer loop for good too.
+  std::size_t end = text.find("\nend_header");
+  while (end != std::string_view::npos && end + 11 < text.size() && text[end + 11] != '\n' && text[end + 11] != '\r')
+    end = text.find("\nend_header", end + 1);
+  if (end != std::string_view::npos) ++end;
   if (text.rfind("ply", 0) != 0 || end == std::string_view::npos)
     Fail(SPlyBadHeader, {name, "it must begin with \"ply\" and close with \"end_header\""});
   const std::size_t bodyStart = std::min(text.find('\n', end) + 1, text.size());
