@@ -5,12 +5,14 @@
 #include <QLocale>
 #include <QShowEvent>
 #include <iostream>
+#include <optional>
 
 #include "ColliderOverlay.h"
 #include "DeltaTimeText.h"
 #include "DesktopPlacement.h"
 #include "IndicatorTrackBar.h"
 #include "KeyDownFilter.h"
+#include "WindowTools.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLGeomObjects.h"
@@ -57,6 +59,7 @@ TVorlixMainfForm::TVorlixMainfForm(QWidget* parent) : QMainWindow(parent), FStor
   // Application-wide, so that the keys drive the robot whichever control has the focus.
   FKeyDownFilter = new TKeyDownFilter(this);
   qApp->installEventFilter(FKeyDownFilter);
+  FTools = new TWindowTools(*this);
 
   FormCreate();
 }
@@ -108,10 +111,15 @@ void TVorlixMainfForm::SetRobotDescription(const TRobotDescription& description)
 }
 
 void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
-  // While a replay plays, its frames drive instead of the clock and the keyboard.
+  // While a replay plays, its frames drive instead of the clock and the keyboard. A paused world
+  // gets no frame at all, so that a recording holds none of the pause.
   const bool replaying = FDriveSession->Replaying();
-  StatusBar1->showMessage(DeltaTimeText(deltaTime) + (replaying ? ReplayText(*FDriveSession) : QString()));
-  FDriveSession->Frame(deltaTime, FKeyDownFilter->Keys());
+  const double before = FWorld->SimulatedTime();
+  if (const std::optional<double> frame = FTools->Run().FrameTime(deltaTime))
+    FDriveSession->Frame(*frame, FKeyDownFilter->Keys());
+  FTools->FrameDone(deltaTime, FWorld->SimulatedTime() - before);
+  StatusBar1->showMessage(DeltaTimeText(deltaTime) + FTools->StatusText() +
+                          (replaying ? ReplayText(*FDriveSession) : QString()));
   if (replaying && !FDriveSession->Replaying())
     std::cerr << "vorlix: the replay of " << FDriveSession->ReplayName()
               << " has ended; its last row: " << FDriveSession->ReplayLastRow() << '\n';

@@ -17,6 +17,7 @@ class TGLCube;
 class TGLSphere;
 class TGLCylinder;
 class TKeyDownFilter;
+class TWindowTools;
 
 // The controls of the layout (Panel1, GLSceneViewerEx1, chkDisplayColliders, Button1, StatusBar1,
 // ...) are public members under their stored names, as are the stored scene's components.
@@ -49,6 +50,8 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   // The robot to build when the window is shown (before that; default: the stock robot). A robot
   // file's name goes into the window's title.
   void SetRobotDescription(const TRobotDescription& description);
+  // Pause, speed, picture, grid and charts; the window owns them.
+  TWindowTools& Tools() { return *FTools; }
 
  public slots:
   // The window's event handlers, bound by the stored layout and the constructor.
@@ -75,5 +78,6 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   std::unique_ptr<TDriveSession> FDriveSession;
   TRobotDescription FRobotDescription = StockRobotDescription();
   TKeyDownFilter* FKeyDownFilter = nullptr;
+  TWindowTools* FTools = nullptr;
   bool FShown = false;
 };

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "RunControl.h"
 #include "VorlixApplication.h"
+#include "WindowTools.h"
 #include "cli/CommandLine.h"
 #include "fVorlix.h"
 #include "viewer/GLSceneBuffer.h"
@@ -20,6 +22,7 @@ struct TVorlixOptions {
   std::string record;  // the file to record the drive into, or empty
   std::string replay;  // the drive script to play, or empty
   std::string robot;   // the robot file, or empty for the stock robot
+  double speed = 5;    // simulated seconds per real second, one of TRunControl::kSpeeds
 };
 
 // Whether Qt's own options may still be in argv: the application takes them out when it is made.
@@ -44,6 +47,15 @@ int ParseOptions(int argc, char** argv, TVorlixOptions& options, TQtOptions qt) 
                  "Build the robot of the robot file FILE (JSON: characteristics and hull mesh) instead of the stock "
                  "robot")
       ->type_name("FILE");
+  app.add_option("--speed", options.speed,
+                 "Run the world at FACTOR simulated seconds per real second: 0.25, 0.5, 1, 2, 5 (default) or 10")
+      ->type_name("FACTOR")
+      ->check([](const std::string& text) {
+        double speed = 0;
+        return CLI::detail::lexical_cast(text, speed) && TRunControl::IsOffered(speed)
+                   ? std::string()
+                   : "FACTOR is one of 0.25, 0.5, 1, 2, 5, 10";
+      });
   app.footer("Qt's own options (-platform NAME, -style NAME, ...) are taken as well.");
   app.allow_extras(qt == TQtOptions::kMayBeLeft);
   return vorlix::cli::Parse(app, argc, argv);
@@ -60,6 +72,7 @@ int main(int argc, char** argv) {
   if (const int status = ParseOptions(argc, argv, options, TQtOptions::kTakenOut); status >= 0) return status;
   try {
     TVorlixMainfForm form;
+    form.Tools().SetSpeed(options.speed);
     // A file that cannot be read or written is said before the window opens.
     try {
       if (!options.robot.empty()) form.SetRobotDescription(LoadRobotDescription(options.robot));

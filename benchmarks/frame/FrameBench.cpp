@@ -1,12 +1,15 @@
-// vorlix-frame-bench: opens the main window at its start size with 4x multisampling, lets it run
-// with the robot turning on the spot, and reports frames per second, the process's CPU use, what
-// a frame costs (physics, drawing, overlay), and how long the first frame took; then the same for
-// a baseline, a bare window of the view's size and samples that only clears and swaps. Run it under a
-// virtual X server, from any directory:
-//   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/vorlix-frame-bench [--seconds S] [--warmup S]
+// vorlix-frame-bench: opens the main window at its start size (or --size) with 4x multisampling,
+// lets it run with the robot turning on the spot, and reports frames per second, the process's CPU
+// use, what a frame costs (physics, drawing, overlay, live charts), and how long the first frame
+// took, with the collider overlay, the ground grid and the live charts on and off; then the same
+// for a baseline, a bare window of the view's size and samples that only clears and swaps. Run it
+// under a virtual X server, from any directory:
+//   xvfb-run -a -s '-screen 0 1920x1200x24' build/bin/vorlix-frame-bench [--seconds S] [--warmup S]
+//       [--size WxH]
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <variant>
 
@@ -17,12 +20,16 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QOpenGLWindow>
+#include <QSize>
+#include <QStringList>
 #include <QTimer>
 
 #include "DrawProbe.h"
 #include "FrameProbe.h"
+#include "LiveCharts.h"
 #include "ProcessTimes.h"
 #include "VorlixApplication.h"
+#include "WindowTools.h"
 #include "cli/CommandLine.h"
 #include "fVorlix.h"
 #include "viewer/GLSceneBuffer.h"
@@ -32,7 +39,17 @@ namespace {
 struct TOptions {
   double seconds = 10.0;  // per measured phase
   double warmup = 2.0;
+  QSize size;  // of the window's client area; empty for the stored one
 };
+
+// "1920x1080" as a size, or an empty size when the text is not one.
+QSize ParseSize(const std::string& text) {
+  const QStringList parts = QString::fromStdString(text).split(QLatin1Char('x'));
+  if (parts.size() != 2) return {};
+  bool wide = false, high = false;
+  const QSize size(parts[0].toInt(&wide), parts[1].toInt(&high));
+  return wide && high && size.width() > 0 && size.height() > 0 ? size : QSize();
+}
 
 // The options, or the status to exit with at once (after --help, --version or a misuse).
 std::variant<TOptions, int> ParseOptions(int argc, char** argv) {
@@ -43,7 +60,15 @@ std::variant<TOptions, int> ParseOptions(int argc, char** argv) {
   vorlix::cli::AddSecondsOption(app, "--seconds", options.seconds, "Real time of each measured phase (default 10)");
   vorlix::cli::AddSecondsOption(app, "--warmup", options.warmup, "Real time run before measuring (default 2)",
                                 vorlix::cli::TSecondsFloor::kZeroOrMore);
+  std::string size;
+  app.add_option("--size", size, "Size of the window's client area in pixels (default: the stored 715x592)")
+      ->type_name("WxH")
+      ->check([](const std::string& text) {
+        return ParseSize(text).isEmpty() ? std::string("WxH is two positive whole numbers, as 1920x1080")
+                                         : std::string();
+      });
   if (const int status = vorlix::cli::Parse(app, argc, argv); status >= 0) return status;
+  options.size = ParseSize(size);
   return options;
 }
 
@@ -80,10 +105,17 @@ struct TSnapshot {
   double wall, cpu;
   long long shown, drawNs;
   TFrameTimings timings;
+  long long chartPaints, chartNs;
 
-  static TSnapshot Take(const QElapsedTimer& clock, const TDrawProbe& draw, const TFrameProbe* frames) {
-    return {clock.nsecsElapsed() * 1e-9, ProcessCpuSeconds(), draw.Frames(), draw.DrawNs(),
-            frames ? frames->Timings() : TFrameTimings{}};
+  static TSnapshot Take(const QElapsedTimer& clock, const TDrawProbe& draw, const TFrameProbe* frames,
+                        const TLiveCharts* charts) {
+    return {clock.nsecsElapsed() * 1e-9,
+            ProcessCpuSeconds(),
+            draw.Frames(),
+            draw.DrawNs(),
+            frames ? frames->Timings() : TFrameTimings{},
+            charts ? charts->Paints() : 0,
+            charts ? charts->PaintNs() : 0};
   }
 };
 
@@ -98,8 +130,10 @@ double ReportPhase(const char* name, const TSnapshot& a, const TSnapshot& b) {
   // The probe's time per shown frame holds the overlay's calls too.
   const double drawMs = shown > 0 ? (b.drawNs - a.drawNs) * 1e-6 / shown - overlayMs * overlays / shown : 0.0;
   const double cpuPerFrame = shown > 0 ? (b.cpu - a.cpu) / shown : 0.0;
-  std::printf("%-12s %9.1f %8.1f %10.0f%% %12.2f %11.3f %9.3f %11.3f\n", name, shown / wall, ticks / wall,
-              100.0 * (b.cpu - a.cpu) / wall, cpuPerFrame * 1e3, physicsMs, drawMs, overlayMs);
+  const double paints = static_cast<double>(b.chartPaints - a.chartPaints);
+  const double chartMs = paints > 0 ? (b.chartNs - a.chartNs) * 1e-6 / paints : 0.0;
+  std::printf("%-18s %9.1f %8.1f %10.0f%% %12.2f %11.3f %9.3f %11.3f %10.3f\n", name, shown / wall, ticks / wall,
+              100.0 * (b.cpu - a.cpu) / wall, cpuPerFrame * 1e3, physicsMs, drawMs, overlayMs, chartMs);
   return cpuPerFrame;
 }
 
@@ -118,8 +152,10 @@ int Run(int argc, char** argv) {
   const double applicationReady = sinceMain.nsecsElapsed() * 1e-9;
 
   TVorlixMainfForm form;
+  if (!options.size.isEmpty()) form.resize(options.size);
   TDrawProbe draw(*form.GLSceneViewerEx1->ViewWindow(), sinceMain);
   const TFrameProbe* frames = new TFrameProbe(form);
+  const TLiveCharts* charts = form.Tools().LiveCharts;
   const double windowBuilt = sinceMain.nsecsElapsed() * 1e-9;
   form.show();
   const double windowShown = sinceMain.nsecsElapsed() * 1e-9;
@@ -131,25 +167,44 @@ int Run(int argc, char** argv) {
   QCoreApplication::sendEvent(&form, &holdQ);
   RunEventLoopFor(options.warmup);
 
-  const QSize viewSize = form.GLSceneViewerEx1->size();
   std::printf("vorlix-frame-bench: %d x %d window, view %d x %d, %d samples, %.0f s per phase\n", form.width(),
-              form.height(), viewSize.width(), viewSize.height(),
+              form.height(), form.GLSceneViewerEx1->width(), form.GLSceneViewerEx1->height(),
               TGLSceneBuffer::Samples(form.GLSceneViewerEx1->Buffer().AntiAliasing()), options.seconds);
   std::printf(
       "first frame shown %.3f s after the process started: %.3f s before main, then the application\n"
       "object %.3f s, building the window %.3f s, showing it (world and robot) %.3f s, first frame %.3f s\n",
       beforeMain + firstFrame, beforeMain, applicationReady, windowBuilt - applicationReady, windowShown - windowBuilt,
       firstFrame - windowShown);
-  std::printf("%-12s %9s %8s %11s %12s %11s %9s %11s\n", "phase", "frames/s", "ticks/s", "CPU", "CPU ms/frame",
-              "physics ms", "draw ms", "overlay ms");
-  double cost[2] = {0.0, 0.0};
-  for (const bool overlay : {true, false}) {
-    form.chkDisplayColliders->setChecked(overlay);
-    const TSnapshot start = TSnapshot::Take(sinceMain, draw, frames);
+  std::printf("%-18s %9s %8s %11s %12s %11s %9s %11s %10s\n", "phase", "frames/s", "ticks/s", "CPU", "CPU ms/frame",
+              "physics ms", "draw ms", "overlay ms", "charts ms");
+  struct TPhase {
+    const char* name;
+    bool overlay, grid, charts;
+  };
+  const TPhase phases[] = {{"overlay on", true, false, false},
+                           {"overlay off", false, false, false},
+                           {"grid", true, true, false},
+                           {"charts", true, false, true},
+                           {"grid and charts", true, true, true}};
+  double cost[std::size(phases)] = {};
+  QSize viewSize = form.GLSceneViewerEx1->size();
+  for (size_t i = 0; i < std::size(phases); ++i) {
+    form.chkDisplayColliders->setChecked(phases[i].overlay);
+    form.Tools().chkGroundGrid->setChecked(phases[i].grid);
+    form.Tools().chkLiveCharts->setChecked(phases[i].charts);
+    // Let the layout settle after the charts' panel came or went.
+    RunEventLoopFor(0.5);
+    if (form.GLSceneViewerEx1->size() != viewSize) {
+      viewSize = form.GLSceneViewerEx1->size();
+      std::printf("  (view now %d x %d)\n", viewSize.width(), viewSize.height());
+    }
+    const TSnapshot start = TSnapshot::Take(sinceMain, draw, frames, charts);
     RunEventLoopFor(options.seconds);
-    cost[overlay] =
-        ReportPhase(overlay ? "overlay on" : "overlay off", start, TSnapshot::Take(sinceMain, draw, frames));
+    cost[i] = ReportPhase(phases[i].name, start, TSnapshot::Take(sinceMain, draw, frames, charts));
   }
+  form.Tools().chkLiveCharts->setChecked(false);
+  RunEventLoopFor(0.5);
+  viewSize = form.GLSceneViewerEx1->size();
 
   // The baseline alone: the window hidden and its clock stopped.
   form.GLCadencer1->SetEnabled(false);
@@ -160,19 +215,24 @@ int Run(int argc, char** argv) {
   baseline.show();
   baseline.Start();
   RunEventLoopFor(options.warmup);
-  const TSnapshot start = TSnapshot::Take(sinceMain, baselineDraw, nullptr);
+  const TSnapshot start = TSnapshot::Take(sinceMain, baselineDraw, nullptr, nullptr);
   RunEventLoopFor(options.seconds);
-  const double baselineCost = ReportPhase("baseline", start, TSnapshot::Take(sinceMain, baselineDraw, nullptr));
+  const double baselineCost =
+      ReportPhase("baseline", start, TSnapshot::Take(sinceMain, baselineDraw, nullptr, nullptr));
   baseline.Stop();
   if (baselineCost > 0) {
-    std::printf("CPU per frame over the baseline's: %.2f with the overlay, %.2f without\n", cost[true] / baselineCost,
-                cost[false] / baselineCost);
+    std::printf("CPU per frame over the baseline's:");
+    for (size_t i = 0; i < std::size(phases); ++i)
+      std::printf("%s %s %.2f", i ? "," : "", phases[i].name, cost[i] / baselineCost);
+    std::printf("\n");
   }
   std::printf(
       "CPU is this process's (all its threads, Mesa's rasteriser among them) in %% of one core;\n"
       "draw ms is from the view's paint to its swapped picture, without the overlay's own calls;\n"
-      "the overlay's lines are rasterised within draw ms: compare the two rows. The baseline is a bare\n"
-      "window of the view's size and samples that only clears and swaps, at the same pace.\n");
+      "the overlay's lines are rasterised within draw ms, and the ground grid is drawn within it: compare\n"
+      "the rows. charts ms is painting the live charts, per paint. Every phase\n"
+      "but \"overlay off\" has the collider overlay on, as the window starts. The baseline is a bare\n"
+      "window of the view's size (charts hidden) and samples that only clears and swaps, at the same pace.\n");
   return 0;
 }
 

@@ -140,6 +140,10 @@ void TGLSceneRenderer::Render(const TGLBaseSceneObject& root, const TGLCamera& c
   SetUpLights(contents.lights, viewMatrix);
   DrawOpaqueItems(contents.opaque, viewMatrix, *FMeshLists);
   DrawAxesItems(contents.axes, viewMatrix);
+  if (view.beforeBlended) {
+    LoadCameraMatrices(projection, viewMatrix);
+    view.beforeBlended();
+  }
   DrawBlended(contents.blended, viewMatrix, *FMeshLists);
   LoadCameraMatrices(projection, viewMatrix);
   FMeshLists->EndFrame(kKeptFrames);

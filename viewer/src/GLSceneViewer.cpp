@@ -89,6 +89,7 @@ void TGLSceneViewer::Render() {
   view.height = height();
   view.devicePixelRatio = FWindow->devicePixelRatio();
   view.backgroundColor = ToVec4(FBuffer.BackgroundColor());
+  view.beforeBlended = [this] { emit BeforeBlended(); };
   const TGLBaseSceneObject* root = SceneRoot();
   if (FCamera && root) {
     FRenderer->Render(*root, *FCamera, view);

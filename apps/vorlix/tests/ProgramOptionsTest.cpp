@@ -50,4 +50,12 @@ TEST(ProgramOptions, ABadRobotFileIsRefusedNamingTheFileAndTheField) {
   std::filesystem::remove(path);
 }
 
+TEST(ProgramOptions, ASpeedThatIsNotOfferedIsRefused) {
+  for (const char* speed : {"3", "0", "fast"}) {
+    const TProgramOutput output = Vorlix(std::string("-platform offscreen --speed ") + speed);
+    EXPECT_EQ(output.status, 2) << speed << ": " << output.text;
+    EXPECT_NE(output.text.find("FACTOR is one of 0.25, 0.5, 1, 2, 5, 10"), std::string::npos) << output.text;
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // Draws a scene through a camera with OpenGL's fixed-function pipeline (compatibility profile).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <glm/vec4.hpp>
@@ -19,6 +20,10 @@ struct TGLRenderView {
   // Device pixels per logical pixel, for the viewport on high-density screens.
   double devicePixelRatio = 1.0;
   glm::vec4 backgroundColor{0.0f, 0.0f, 0.0f, 1.0f};
+  // Called once the opaque objects are drawn, with the camera's projection and view matrix loaded,
+  // before the see-through ones: what lies on surfaces and under see-through objects (a grid on
+  // the ground) is drawn here, so that those blend over it. May be empty.
+  std::function<void()> beforeBlended;
 };
 
 // Draws scenes into one OpenGL context, frame after frame. The meshes of the objects are built

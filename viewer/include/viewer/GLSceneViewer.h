@@ -64,6 +64,10 @@ class TGLSceneViewer : public QWidget {
   void setAntiAliasing(TGLSceneBuffer::TGLAntiAliasing antiAliasing) { FBuffer.SetAntiAliasing(antiAliasing); }
 
  signals:
+  // Raised on every repaint with a camera once the opaque objects are drawn and before the
+  // see-through ones, with the context current and the camera's matrices loaded: for what lies on
+  // surfaces and must show through see-through objects, not over them.
+  void BeforeBlended();
   // Raised on every repaint after the scene is drawn and before the picture is shown, with the
   // context current and the camera's projection (GL_PROJECTION) and view matrix (GL_MODELVIEW)
   // loaded, so that handlers can draw in world coordinates. Without a camera both are identity.

@@ -169,9 +169,9 @@ TEST_F(MainWindow, SizeStopsAtTheLargestScreen) {
   EXPECT_FALSE(Picture().isNull());
 }
 
-TEST_F(MainWindow, StatusLineShowsEachFramesTime) {
+TEST_F(MainWindow, StatusLineShowsEachFramesTimeAndTheSpeedReached) {
   OpenWindow();
-  const QRegularExpression frameTime(QStringLiteral("^deltaTime = \\d+[.,]\\d{3}$"));
+  const QRegularExpression frameTime(QStringLiteral("^deltaTime = \\d+[.,]\\d{3}   x\\d+[.,]\\d of x5$"));
   EXPECT_TRUE(frameTime.match(form->StatusBar1->currentMessage()).hasMatch())
       << form->StatusBar1->currentMessage().toStdString();
   // Written anew every tick.

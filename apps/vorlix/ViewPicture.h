@@ -1,0 +1,22 @@
+#pragma once
+// Pictures of the 3D view kept as files: vorlix-YYYYMMDD-HHMMSS.png in a folder, with a number
+// added when a picture of that second is there already.
+#include <QDateTime>
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+// The first name of the form vorlix-YYYYMMDD-HHMMSS.png, then -2, -3, ... before the extension,
+// that names no file in folder.
+QString FreePictureName(const QDir& folder, const QDateTime& when);
+
+// What became of a picture: written to path, or not, with the reason in message.
+struct TPictureResult {
+  bool written = false;
+  QString path;     // absolute
+  QString message;  // for the status line
+};
+
+// Writes picture into folder as PNG under a free name. Never throws: a folder that cannot be
+// written to is a message.
+TPictureResult SaveViewPicture(const QImage& picture, const QDir& folder, const QDateTime& when);

@@ -1,0 +1,115 @@
+#include "WindowTools.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QStatusBar>
+#include <glm/glm.hpp>
+
+#include "LiveCharts.h"
+#include "fVorlix.h"
+#include "render/GroundGrid.h"
+
+namespace {
+
+// How long the status line keeps a picture's message, in milliseconds of real time.
+constexpr qint64 kNoteMs = 6000;
+
+QAction* AddKeyAction(QWidget& window, const QString& text, QKeySequence key) {
+  auto* action = new QAction(text, &window);
+  action->setShortcut(key);
+  // The view draws in a native window of its own; the shortcut must act whichever of the window's
+  // parts has the focus.
+  action->setShortcutContext(Qt::WindowShortcut);
+  window.addAction(action);
+  return action;
+}
+
+}  // namespace
+
+TWindowTools::TWindowTools(TVorlixMainfForm& form) : QObject(&form), FForm(form) {
+  cbSpeed = new QComboBox(form.StatusBar1);
+  cbSpeed->setObjectName(QStringLiteral("cbSpeed"));
+  for (const double speed : TRunControl::kSpeeds) cbSpeed->addItem(QStringLiteral("x") + SpeedFactorText(speed), speed);
+  cbSpeed->setToolTip(QStringLiteral("simulated seconds per second of real time"));
+  // A click chooses; the keyboard stays with the driving keys and Space.
+  cbSpeed->setFocusPolicy(Qt::NoFocus);
+  cbSpeed->setMaximumHeight(form.StatusBar1->maximumHeight());
+  form.StatusBar1->addPermanentWidget(cbSpeed);
+  SetSpeed(FRun.Speed());
+  connect(cbSpeed, &QComboBox::currentIndexChanged, this,
+          [this](int index) { FRun.SetSpeed(cbSpeed->itemData(index).toDouble()); });
+
+  // Below "display colliders", as its stored geometry has it.
+  const QRect colliders = form.chkDisplayColliders->geometry();
+  chkGroundGrid = new QCheckBox(QStringLiteral("ground grid"), form.Panel1);
+  chkGroundGrid->setObjectName(QStringLiteral("chkGroundGrid"));
+  chkGroundGrid->setGeometry(colliders.translated(0, 24));
+  chkLiveCharts = new QCheckBox(QStringLiteral("live charts"), form.Panel1);
+  chkLiveCharts->setObjectName(QStringLiteral("chkLiveCharts"));
+  chkLiveCharts->setGeometry(colliders.translated(0, 48));
+  connect(chkGroundGrid, &QCheckBox::toggled, form.GLSceneViewerEx1, &TGLSceneViewer::Invalidate);
+  // Under the robot's see-through hull: drawn before it, blended over by it.
+  connect(form.GLSceneViewerEx1, &TGLSceneViewer::BeforeBlended, this, &TWindowTools::DrawGroundGrid);
+
+  LiveCharts = new TLiveCharts;
+  dockLiveCharts = new QDockWidget(QStringLiteral("Live charts"), &form);
+  dockLiveCharts->setObjectName(QStringLiteral("dockLiveCharts"));
+  dockLiveCharts->setWidget(LiveCharts);
+  dockLiveCharts->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
+  form.addDockWidget(Qt::BottomDockWidgetArea, dockLiveCharts);
+  dockLiveCharts->hide();
+  connect(chkLiveCharts, &QCheckBox::toggled, dockLiveCharts, &QDockWidget::setVisible);
+  // Closing the panel by its own button clears the box. Only a visible window's panel reports:
+  // a panel is also hidden when the window is minimised.
+  connect(dockLiveCharts, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    if (FForm.isVisible() && !FForm.isMinimized()) chkLiveCharts->setChecked(visible);
+  });
+
+  actPause = AddKeyAction(form, QStringLiteral("Pause"), QKeySequence(Qt::Key_Space));
+  actPause->setCheckable(true);
+  connect(actPause, &QAction::toggled, this, [this](bool paused) { FRun.SetPaused(paused); });
+  actStep = AddKeyAction(form, QStringLiteral("Step one frame"), QKeySequence(Qt::Key_Period));
+  connect(actStep, &QAction::triggered, this, [this] { FRun.Step(); });
+  actPicture = AddKeyAction(form, QStringLiteral("Picture of the view"), QKeySequence(Qt::Key_F12));
+  connect(actPicture, &QAction::triggered, this, [this] { SavePicture(); });
+}
+
+void TWindowTools::SetSpeed(double speed) {
+  const int index = cbSpeed->findData(speed);
+  if (index >= 0) cbSpeed->setCurrentIndex(index);
+  FRun.SetSpeed(speed);
+}
+
+void TWindowTools::SetPaused(bool paused) { actPause->setChecked(paused); }
+
+void TWindowTools::FrameDone(double deltaTime, double simulated) {
+  FRun.Measure(deltaTime, simulated);
+  if (simulated <= 0 || !FForm.World().RobotReady()) return;
+  LiveCharts->History().Add(SampleMotion(FForm.World()));
+  if (dockLiveCharts->isVisible()) LiveCharts->update();
+}
+
+QString TWindowTools::StatusText() const {
+  QString text = QStringLiteral("   ") +
+                 (FRun.Paused() ? QStringLiteral("Paused") : SpeedText(FRun.MeasuredSpeed(), FRun.Speed()));
+  if (!FNote.isEmpty() && FNoteAge.elapsed() < kNoteMs) text += QStringLiteral("   ") + FNote;
+  return text;
+}
+
+void TWindowTools::DrawGroundGrid() {
+  if (!chkGroundGrid->isChecked()) return;
+  const glm::vec3 eye(glm::inverse(FForm.GLCamera1->ViewMatrix())[3]);
+  ::DrawGroundGrid(eye);
+}
+
+TPictureResult TWindowTools::SavePicture() {
+  TPictureResult result = SaveViewPicture(FForm.GLSceneViewerEx1->grabFramebuffer(), QDir(QStringLiteral(".")),
+                                          QDateTime::currentDateTime());
+  FNote = result.message;
+  FNoteAge.start();
+  // At once, also while no frame comes (a stopped clock).
+  FForm.StatusBar1->showMessage(FForm.StatusBar1->currentMessage() + QStringLiteral("   ") + FNote);
+  return result;
+}

@@ -1,0 +1,220 @@
+// The window's tools through real key events: Space pauses with a driving key held, the period
+// key steps one frame, F12 keeps a picture of the view, the speed control sets how much simulated
+// time a second of real time is, the ground grid shows, the live charts follow the drive.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QImageReader>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTest>
+#include <glm/glm.hpp>
+
+#include "LiveCharts.h"
+#include "MainWindowFixture.h"
+#include "WindowTools.h"
+#include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
+#include "world/DriveScript.h"
+
+namespace {
+
+class WindowTools : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    tools = &form->Tools();
+  }
+  // Opens the window, makes it the active one (its keys are the window's shortcuts) and lets the
+  // robot settle on its wheels and casters.
+  void Open() {
+    OpenWindow();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(form->World().RobotReady());
+    WaitFrames(20);
+  }
+  glm::vec3 ChassisPosition() const { return glm::vec3(BodyMatrix(Chassis())[3]); }
+  void Press(Qt::Key key) { QTest::keyClick(form.get(), key); }
+  QString Status() const { return form->StatusBar1->currentMessage(); }
+
+  TWindowTools* tools = nullptr;
+};
+
+TEST_F(WindowTools, SpaceStopsTheWorldWithADrivingKeyHeldAndStartsItAgain) {
+  Open();
+  EXPECT_TRUE(Status().contains(" of x5")) << Status().toStdString();
+  QTest::keyPress(form.get(), Qt::Key_S);
+  const glm::vec3 start = ChassisPosition();
+  ASSERT_TRUE(WaitUntil([&] { return glm::distance(ChassisPosition(), start) > 1.0f; }));
+
+  Press(Qt::Key_Space);
+  WaitFrames(2);
+  const glm::mat4 paused = BodyMatrix(Chassis());
+  const double time = form->World().SimulatedTime();
+  WaitFrames(15);
+  EXPECT_EQ(BodyMatrix(Chassis()), paused) << "S is still held";
+  EXPECT_EQ(form->World().SimulatedTime(), time);
+  EXPECT_TRUE(Status().contains("Paused")) << Status().toStdString();
+
+  Press(Qt::Key_Space);
+  EXPECT_TRUE(WaitUntil([&] { return glm::distance(ChassisPosition(), glm::vec3(paused[3])) > 1.0f; }));
+  QTest::keyRelease(form.get(), Qt::Key_S);
+  EXPECT_FALSE(Status().contains("Paused")) << Status().toStdString();
+}
+
+// Recorded at x10 with a pause and single steps in it, the drive replays without a window to the
+// very row the window ended on: paused ticks are no frames of the drive.
+TEST_F(WindowTools, PeriodStepsExactlyOneFrameAndARecordingKeepsThePauseOut) {
+  TTempDir dir;
+  const std::string file = dir.PathOf("drive.txt");
+  form->DriveSession().StartRecording(file);
+  Open();
+  tools->cbSpeed->setCurrentIndex(tools->cbSpeed->findText("x10"));
+  QTest::keyPress(form.get(), Qt::Key_S);
+  WaitFrames(10);
+  Press(Qt::Key_Space);
+  WaitFrames(2);
+  const size_t frames = form->DriveSession().Recorder()->Frames();
+  const double time = form->World().SimulatedTime();
+  Press(Qt::Key_Period);
+  ASSERT_TRUE(WaitUntil([&] { return form->World().SimulatedTime() != time; }));
+  WaitFrames(10);
+  EXPECT_NEAR(form->World().SimulatedTime() - time, 5.0 / 60, 1e-5) << "one frame of 1/60 s at x5";
+  EXPECT_EQ(form->DriveSession().Recorder()->Frames(), frames + 1);
+  Press(Qt::Key_Period);
+  Press(Qt::Key_Space);
+  QTest::keyRelease(form.get(), Qt::Key_S);
+  QTest::keyPress(form.get(), Qt::Key_Q);
+  WaitFrames(10);
+  QTest::keyRelease(form.get(), Qt::Key_Q);
+  WaitFrames(2);
+  form->DriveSession().FinishRecording();
+  const std::string windowRow = ReadDrive(file).lastRow;
+  ASSERT_FALSE(windowRow.empty());
+
+  QProcess replay;
+  replay.start(QCoreApplication::applicationDirPath() + "/vorlix-sim", {"run", QString::fromStdString(file)});
+  ASSERT_TRUE(replay.waitForFinished(60000));
+  EXPECT_EQ(replay.exitCode(), 0) << replay.readAllStandardError().toStdString();
+  const QStringList rows = QString::fromUtf8(replay.readAllStandardOutput()).trimmed().split('\n');
+  EXPECT_EQ(rows.last().toStdString(), windowRow);
+}
+
+TEST_F(WindowTools, F12WritesAPictureOfTheViewsSizeOrSaysWhyNot) {
+  Open();
+  TTempDir dir;
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(dir.PathOf("")));
+  Press(Qt::Key_F12);
+  const QStringList written = QDir().entryList({"vorlix-*.png"}, QDir::Files);
+  ASSERT_EQ(written.size(), 1);
+  EXPECT_TRUE(QRegularExpression("^vorlix-\\d{8}-\\d{6}\\.png$").match(written[0]).hasMatch())
+      << written[0].toStdString();
+  QImageReader reader(written[0]);
+  EXPECT_EQ(reader.format(), "png");
+  EXPECT_EQ(reader.size(), form->GLSceneViewerEx1->size() * form->GLSceneViewerEx1->devicePixelRatio());
+  EXPECT_TRUE(Status().contains("Picture written to " + QDir().absoluteFilePath(written[0]))) << Status().toStdString();
+
+  // A current folder that has gone: even root cannot write there.
+  std::filesystem::create_directory(dir.PathOf("gone"));
+  QDir::setCurrent(QString::fromStdString(dir.PathOf("gone")));
+  std::filesystem::remove(dir.PathOf("gone"));
+  Press(Qt::Key_F12);
+  QDir::setCurrent(before);
+  EXPECT_TRUE(Status().contains("Cannot write the picture")) << Status().toStdString();
+  WaitFrames(3);
+  EXPECT_TRUE(Status().contains("Cannot write the picture"))
+      << "the message outlives a frame: " << Status().toStdString();
+}
+
+// Real time is the clock's time source here, driven by hand: each tick is 1/60 s exactly.
+TEST_F(WindowTools, TheSpeedControlSetsHowFarADriveGoesInASecondOfRealTime) {
+  Open();
+  double now = 0;
+  form->GLCadencer1->SetTimeSource([&] { return now; });
+  float distance[2] = {};
+  const char* speeds[2] = {"x0.5", "x2"};
+  for (int i = 0; i < 2; ++i) {
+    tools->cbSpeed->setCurrentIndex(tools->cbSpeed->findText(speeds[i]));
+    form->Button1Click();
+    for (int tick = 0; tick < 30; ++tick) {  // the robot settles again
+      now += 1.0 / 60;
+      form->GLCadencer1->Progress();
+    }
+    const glm::vec3 start = ChassisPosition();
+    const double time = form->World().SimulatedTime();
+    QTest::keyPress(form.get(), Qt::Key_S);
+    for (int tick = 0; tick < 60; ++tick) {
+      now += 1.0 / 60;
+      form->GLCadencer1->Progress();
+    }
+    QTest::keyRelease(form.get(), Qt::Key_S);
+    EXPECT_NEAR(form->World().SimulatedTime() - time, i ? 2.0 : 0.5, 1e-4) << speeds[i];
+    EXPECT_TRUE(Status().contains(QString(i ? "x2.0 of x2" : "x0.5 of x0.5"))) << Status().toStdString();
+    distance[i] = start.x - ChassisPosition().x;
+  }
+  EXPECT_GT(distance[0], 0.2f);
+  EXPECT_GT(distance[1], 4 * distance[0]) << "x0.5 went " << distance[0] << ", x2 " << distance[1];
+}
+
+int Difference(QColor a, QColor b) {
+  return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+TEST_F(WindowTools, TheGroundGridShowsOnTheGroundAndNotOverTheRobot) {
+  Open();
+  Press(Qt::Key_Space);  // a still world, so that two pictures differ by the grid alone
+  WaitFrames(2);
+  form->chkDisplayColliders->setChecked(false);
+  ASSERT_FALSE(tools->chkGroundGrid->isChecked());
+  const QImage without = Picture();
+  tools->chkGroundGrid->setChecked(true);
+  const QImage with = Picture();
+  const auto changed = [&](const glm::vec3& p, int radius) {
+    const QPoint centre = PixelOf(p);
+    int count = 0;
+    for (int y = centre.y() - radius; y <= centre.y() + radius; ++y)
+      for (int x = centre.x() - radius; x <= centre.x() + radius; ++x)
+        if (with.valid(x, y) && Difference(with.pixelColor(x, y), without.pixelColor(x, y)) > 20) ++count;
+    return count;
+  };
+  EXPECT_GE(changed({20, 0, 45}, 3), 3) << "a line every 10 units";
+  EXPECT_GE(changed({-50, 0, 25}, 3), 3) << "a strong line every 50";
+  EXPECT_EQ(changed({15, 0, 45}, 2), 0) << "between the lines the ground is as it was";
+  EXPECT_EQ(changed({0, 0, 0}, 2), 0) << "the robot hides the lines under it";
+}
+
+TEST_F(WindowTools, TheLiveChartsFollowADrive) {
+  Open();
+  ASSERT_FALSE(tools->dockLiveCharts->isVisible());
+  tools->chkLiveCharts->setChecked(true);
+  ASSERT_TRUE(WaitUntil([&] { return tools->dockLiveCharts->isVisible(); }));
+  const TChartHistory& history = tools->LiveCharts->History();
+  const long long paints = tools->LiveCharts->Paints();
+  QTest::keyPress(form.get(), Qt::Key_S);
+  EXPECT_TRUE(WaitUntil([&] { return history.Samples().back().chassisSpeed > 15; }));
+  QTest::keyRelease(form.get(), Qt::Key_S);
+  const TMotionSample driving = history.Samples().back();
+  EXPECT_GT(driving.leftWheel * driving.rightWheel, 0) << "S turns both wheels the same way";
+  EXPECT_LT(std::abs(driving.yawRate), 0.2f);
+  EXPECT_TRUE(WaitUntil([&] { return std::abs(history.Samples().back().chassisSpeed) < 1; })) << "braked";
+  EXPECT_LE(history.Samples().back().time - history.Samples().front().time, history.Span());
+  EXPECT_GT(tools->LiveCharts->Paints(), paints);
+
+  QTest::keyPress(form.get(), Qt::Key_Q);
+  EXPECT_TRUE(WaitUntil([&] { return std::abs(history.Samples().back().yawRate) > 1; })) << "Q turns the robot";
+  QTest::keyRelease(form.get(), Qt::Key_Q);
+
+  tools->chkLiveCharts->setChecked(false);
+  EXPECT_TRUE(WaitUntil([&] { return !tools->dockLiveCharts->isVisible(); }));
+}
+
+}  // namespace
