@@ -91,7 +91,7 @@ TEST(RobotFile, TheStockRobotsFileDrivesExactlyAsTheStockRobot) {
 }
 
 TEST(RobotFile, ABadRobotFileIsStatusOneAndNamesTheFileAndTheField) {
-  const std::string path = ::testing::TempDir() + "vorlix-misspelt-robot.json";
+  const std::string path = ::testing::TempDir() + "vorlix-sim-misspelt-robot.json";
   std::ofstream(path) << R"({"Robot": {"Mass": 15, "WheelRadius": 5, "Hull": {"File": "robot3.3ds"}}})";
   const TProgramOutput misspelt = Sim("run --duration 0.1 --robot " + path);
   EXPECT_EQ(misspelt.status, 1);
