@@ -102,7 +102,14 @@ void TVorlixMainfForm::FormDestroy() {
 
 void TVorlixMainfForm::CreateWorldBodies() { FWorld->CreateWorldBodies(*GLGround, *GLCylinder1, *GLSphere1); }
 
-void TVorlixMainfForm::CreateRobot() { FWorld->CreateRobot(*GLScene); }
+void TVorlixMainfForm::CreateRobot() { FWorld->CreateRobot(*GLScene, FRobotDescription); }
+
+void TVorlixMainfForm::SetRobotDescription(const TRobotDescription& description) {
+  FRobotDescription = description;
+  if (description.sourceName.empty()) return;
+  setWindowTitle(windowTitle() + QStringLiteral(" - ") +
+                 QFileInfo(QString::fromStdString(description.sourceName)).fileName());
+}
 
 void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
   // While a replay plays, its frames drive instead of the clock and the keyboard. A paused world

@@ -47,6 +47,9 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   // Recording and replaying the drive, from FormCreate to FormDestroy.
   TDriveSession& DriveSession() { return *FDriveSession; }
   const TKeyDownFilter& KeyDownFilter() const { return *FKeyDownFilter; }
+  // The robot to build when the window is shown (before that; default: the stock robot). A robot
+  // file's name goes into the window's title.
+  void SetRobotDescription(const TRobotDescription& description);
   // Pause, speed, picture, grid and charts; the window owns them.
   TWindowTools& Tools() { return *FTools; }
 
@@ -73,6 +76,7 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   std::unique_ptr<TStoredScene> FStoredScene;
   std::unique_ptr<TTestWorld> FWorld;
   std::unique_ptr<TDriveSession> FDriveSession;
+  TRobotDescription FRobotDescription = StockRobotDescription();
   TKeyDownFilter* FKeyDownFilter = nullptr;
   TWindowTools* FTools = nullptr;
   bool FShown = false;

@@ -14,6 +14,7 @@
 #include "fVorlix.h"
 #include "viewer/GLSceneBuffer.h"
 #include "world/DriveScript.h"
+#include "world/RobotDescription.h"
 #ifdef VORLIX_PYTHON_CONTROLLERS
 #include "EmbeddedPython.h"
 #endif
@@ -25,6 +26,7 @@ struct TVorlixOptions {
   std::string record;      // the file to record the drive into, or empty
   std::string replay;      // the drive script to play, or empty
   std::string controller;  // the Python controller to drive with, or empty
+  std::string robot;       // the robot file, or empty for the stock robot
   double speed = 5;        // simulated seconds per real second, one of TRunControl::kSpeeds
 };
 
@@ -50,6 +52,10 @@ int ParseOptions(int argc, char** argv, TVorlixOptions& options, TQtOptions qt) 
                  "Drive with the Python file FILE.py's control(state) -> (left, right), called every frame; a "
                  "held driving key overrides it")
       ->type_name("FILE.py");
+  app.add_option("--robot", options.robot,
+                 "Build the robot of the robot file FILE (JSON: characteristics and hull mesh) instead of the stock "
+                 "robot")
+      ->type_name("FILE");
   app.add_option("--speed", options.speed,
                  "Run the world at FACTOR simulated seconds per real second: 0.25, 0.5, 1, 2, 5 (default) or 10")
       ->type_name("FACTOR")
@@ -82,6 +88,7 @@ int main(int argc, char** argv) {
     form.Tools().SetSpeed(options.speed);
     // A file that cannot be read or written is said before the window opens.
     try {
+      if (!options.robot.empty()) form.SetRobotDescription(LoadRobotDescription(options.robot));
       if (!options.replay.empty())
         form.DriveSession().StartReplay(ReadDrive(options.replay).events,
                                         QFileInfo(QString::fromStdString(options.replay)).fileName().toStdString());

@@ -19,6 +19,7 @@
 #include "world/HeadlessRun.h"
 #include "world/KeyboardDrive.h"
 #include "world/PhysicsClock.h"
+#include "world/RobotDescription.h"
 #include "world/RobotState.h"
 #include "world/RunRow.h"
 #include "world/TestWorld.h"
@@ -45,10 +46,16 @@ void CheckSeconds(double seconds, const char* what) {
     throw py::value_error(std::string(what) + " of " + Number(seconds) + " s: times are finite and not negative");
 }
 
+// The robot file's robot, or the stock robot with the hull mesh at meshPath.
+TRobotDescription RobotOf(const std::string& robotPath, const std::string& meshPath) {
+  return robotPath.empty() ? StockRobotDescription(meshPath) : LoadRobotDescription(robotPath);
+}
+
 // The bench with commands held between calls, as the keys are held in the window.
 class TPyWorld {
  public:
-  TPyWorld(const std::string& scenePath, const std::string& meshPath) : FBench(scenePath, meshPath) {}
+  TPyWorld(const std::string& scenePath, const std::string& meshPath, const std::string& robotPath)
+      : FBench(scenePath, RobotOf(robotPath, meshPath)) {}
 
   void Command(double left, double right) {
     FCommands = MakeMotorSpeeds(float(::Command(left)), float(::Command(right)));
@@ -112,6 +119,7 @@ class TPyWorld {
 // vorlix-sim run's work: the CSV, header first, of the drive in text or in the file at path.
 std::string Run(std::optional<std::string> text, std::optional<std::string> path, double frame,
                 std::optional<double> duration, const std::string& scenePath, const std::string& meshPath,
+                const std::string& robotPath,
                 std::optional<std::string> controllerPath, bool longRun) {
   TDriveScript drive;
   if (path) {
@@ -125,6 +133,7 @@ std::string Run(std::optional<std::string> text, std::optional<std::string> path
   THeadlessRun run;
   run.frame = frame;
   run.meshPath = meshPath;
+  run.robotPath = robotPath;
   run.scenePath = scenePath;
   run.longRun = longRun;
   if (duration) {
@@ -152,7 +161,8 @@ PYBIND11_MODULE(_vorlix, m) {
   py::register_exception<vorlix::Exception>(m, "Error", PyExc_RuntimeError);
 
   py::class_<TPyWorld>(m, "World")
-      .def(py::init<const std::string&, const std::string&>(), py::arg("scene"), py::arg("mesh"))
+      .def(py::init<const std::string&, const std::string&, const std::string&>(), py::arg("scene"), py::arg("mesh"),
+           py::arg("robot"))
       .def("command", &TPyWorld::Command, py::arg("left"), py::arg("right"))
       .def("keys", &TPyWorld::Keys, py::arg("keys"))
       .def("advance", &TPyWorld::Advance, py::arg("seconds"))
@@ -163,7 +173,7 @@ PYBIND11_MODULE(_vorlix, m) {
       .def_property_readonly("commands", &TPyWorld::Commands);
 
   m.def("run", &Run, py::arg("text"), py::arg("path"), py::arg("frame"), py::arg("duration"), py::arg("scene"),
-        py::arg("mesh"), py::arg("controller"), py::arg("long_run"));
+        py::arg("mesh"), py::arg("robot"), py::arg("controller"), py::arg("long_run"));
   m.attr("CSV_HEADER") = RunCsvHeader();
   m.attr("TIME_SCALE") = double(kTimeScale);
 }

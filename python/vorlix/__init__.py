@@ -39,14 +39,18 @@ def _scene(scene):
     return "" if scene is None else os.fspath(scene)
 
 
-def _robot(robot):
-    if robot is not None:
-        raise Error(f"{os.fspath(robot)}: robot description files are not supported yet; "
-                    "only the stock robot can be built (robot=None)")
+def _robot(robot, mesh):
+    """The robot file's path ("" for the stock robot); a robot file names its own hull mesh."""
+    if robot is None:
+        return ""
+    if mesh is not None:
+        raise ValueError("a robot file names its own hull mesh: give robot or mesh, not both")
+    return os.fspath(robot)
 
 
 class World(_vorlix.World):
-    """The bench: the stored scene (or the scene description file given) and the stock robot.
+    """The bench: the stored scene (or the scene description file given) and the stock robot (or the
+    robot file given).
 
     ``command(left, right)`` sets the wheel commands, each a fraction of the maximum wheel speed
     from -1 to 1, held until changed (0 brakes the wheel, as a key not held does).
@@ -66,8 +70,7 @@ class World(_vorlix.World):
     """
 
     def __init__(self, robot=None, scene=None, mesh=None):
-        _robot(robot)
-        super().__init__(scene=_scene(scene), mesh=_mesh(mesh))
+        super().__init__(scene=_scene(scene), mesh=_mesh(mesh), robot=_robot(robot, mesh))
 
 
 def run(script=None, frame=1 / 60, duration=None, robot=None, scene=None, mesh=None, controller=None,
@@ -81,7 +84,7 @@ def run(script=None, frame=1 / 60, duration=None, robot=None, scene=None, mesh=N
     ``control(state) -> (left, right)`` drives each frame; held driving keys of the script
     override it. Without a script or a duration, a controller drives for 10 s.
     """
-    _robot(robot)
+    robot_path = _robot(robot, mesh)
     text = path = None
     if isinstance(script, (bytes, bytearray)):
         text = bytes(script).decode()
@@ -92,7 +95,7 @@ def run(script=None, frame=1 / 60, duration=None, robot=None, scene=None, mesh=N
     elif controller is None:
         raise ValueError("a drive needs a script, a controller or both")
     return _vorlix.run(text, path, float(frame), None if duration is None else float(duration), _scene(scene),
-                       _mesh(mesh), None if controller is None else os.fspath(controller), bool(long_run))
+                       _mesh(mesh), robot_path, None if controller is None else os.fspath(controller), bool(long_run))
 
 
 def table(csv):

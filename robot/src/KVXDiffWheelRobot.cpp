@@ -1,5 +1,7 @@
 #include "robot/KVXDiffWheelRobot.h"
 
+#include <cmath>
+
 #include "physics/Newton.h"
 #include "robot/BodyCallbacks.h"
 #include "scene/GLObjects.h"
@@ -28,7 +30,8 @@ TKVXDifferentialWheelRobot::TKVXDifferentialWheelRobot(TConstructionKey, NewtonW
   VX_ASSERT(AScene != nullptr);
   FWorld = AWorld;
   FScene = AScene;
-  FMaxWheelSpeed = 5.0f;
+  FMaxWheelSpeed = kDefaultMaxWheelSpeed;
+  FMotorTorque = kDefaultMotorTorque;
 }
 
 // The chassis goes first: the engine accepts the casters' joints being destroyed after it.
@@ -51,6 +54,20 @@ void TKVXDifferentialWheelRobot::SetWheelsMass(float value) { SetOnce(FWheelsMas
 void TKVXDifferentialWheelRobot::SetWheelsPosition(float value) { SetOnce(FWheelsPosition, value); }
 void TKVXDifferentialWheelRobot::SetWheelsRadius(float value) { SetOnce(FWheelsRadius, value); }
 void TKVXDifferentialWheelRobot::SetWheelsWidth(float value) { SetOnce(FWheelsWidth, value); }
+
+// Both are read by the wheels' motors from the first step on: changing them on a built robot would
+// change a robot mid-run, so they belong to the configuring stage like the other characteristics.
+void TKVXDifferentialWheelRobot::SetMaxWheelSpeed(float value) {
+  VX_ASSERT_MSG(!FInitialized, SRobotCharacteristicsSetOnce);
+  VX_ASSERT_MSG(value > 0 && std::isfinite(value), SInvalidMaxWheelSpeed);
+  FMaxWheelSpeed = value;
+}
+
+void TKVXDifferentialWheelRobot::SetMotorTorque(float value) {
+  VX_ASSERT_MSG(!FInitialized, SRobotCharacteristicsSetOnce);
+  VX_ASSERT_MSG(value > 0 && std::isfinite(value), SInvalidMotorTorque);
+  FMotorTorque = value;
+}
 
 void TKVXDifferentialWheelRobot::SetMass(float value) {
   VX_ASSERT_MSG(value > 0, SInvalidMass);

@@ -50,11 +50,17 @@ TGLBaseSceneObject* TKVXFreeFormRobot::GetRobotVisualObject() {
     delete freeForm;  // a file that cannot be read leaves nothing behind in the scene
     throw;
   }
+  OrientMeshes(freeForm->MeshObjects(), FMeshOrientation);
   freeForm->MeshObjects()[0].Translate(kHullOffset);
   if (FHullMaterial) {
     freeForm->Material().Assign(*FHullMaterial);
   } else {
     SetHullLook(freeForm->Material());
+  }
+  // The file's own colour, still see-through so that wheels and casters show.
+  if (const auto& colour = freeForm->FileColour()) {
+    freeForm->Material().FrontProperties().Diffuse().SetColor(glm::vec4(glm::vec3(*colour), 1.0f));
+    freeForm->Material().FrontProperties().Diffuse().SetAlpha(kHullAlpha);
   }
   return freeForm;
 }

@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::array<int, 2> kWheelSide{-1, +1};  // left wheel at -Z, right wheel at +Z
 const glm::vec4 kWheelColour(0.0f, 0.5f, 0.0f, 1.0f);
-// The most torque a wheel's motor gives. The tyre grips with mu 2 under about 58 of the robot's
-// weight, so it can pass on about 580 at radius 5: from 700 up the tyre, not the motor, limits the
-// robot (95% of R x w in 1.67 s; in place 112.9 of 114.6 degrees/s); 500 turned in place 5% slow,
-// 300 20% slow and took 3.3 s to speed up.
-constexpr float kMotorTorque = 1000.0f;
-
 // Rotation of 90 degrees about X: the body's local Y axis (the axle) becomes world +Z.
 constexpr float kWheelBodyRotation[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
 // Rotation of 90 degrees about Z: the engine's cylinder axis (local X) becomes the body's Y axis.
@@ -125,8 +119,8 @@ unsigned TKVXDifferentialWheelRobot::WheelHingeCallback(NewtonJoint* hinge, Newt
     }
     // The motor: the commanded spin relative to the chassis by the end of the step, within its torque.
     desc->m_accel = desc->m_timestep > 0 ? (speed - NewtonHingeGetJointOmega(hinge)) / desc->m_timestep : 0.0f;
-    desc->m_minFriction = -kMotorTorque;
-    desc->m_maxFriction = kMotorTorque;
+    desc->m_minFriction = -robot->FMotorTorque;
+    desc->m_maxFriction = robot->FMotorTorque;
     return 1;
   }
   return 0;

@@ -8,10 +8,11 @@
 #include "base/FileBytes.h"
 #include "base/MessageFormat.h"
 #include "scene/GLFile3DS.h"
+#include "scene/GLFileImported.h"
 
 namespace {
 
-constexpr char SUnknownMeshFormat[] = "{}: unknown mesh file format (expected a .3ds file)";
+constexpr char SUnknownMeshFormat[] = "{}: unknown mesh file format (expected .3ds, .stl, .obj, .ply, .gltf or .glb)";
 
 std::string LowerCaseExtension(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
@@ -24,6 +25,14 @@ std::string LowerCaseExtension(const std::string& path) {
 
 void TGLFreeForm::LoadFromFile(const std::string& path) {
   RequireFile(path);  // a directory is named as one, whatever its name ends with
-  if (LowerCaseExtension(path) != ".3ds") throw vorlix::Exception(FormatMessage(SUnknownMeshFormat, path));
-  FMeshObjects = Read3DSFile(path);
+  const std::string extension = LowerCaseExtension(path);
+  if (extension == ".3ds") {
+    FMeshObjects = Read3DSFile(path);
+    FFileColour.reset();
+    return;
+  }
+  if (!IsImportedMeshExtension(extension)) throw vorlix::Exception(FormatMessage(SUnknownMeshFormat, path));
+  TImportedMeshes imported = ReadImportedMeshFile(path);
+  FMeshObjects = std::move(imported.meshes);
+  FFileColour = imported.colour;
 }

@@ -31,13 +31,14 @@ TEST_F(FreeForm, PicksThe3DSReaderWhateverTheExtensionsCase) {
 }
 
 TEST_F(FreeForm, AnUnknownExtensionIsAnOrdinaryErrorNamingTheFile) {
-  for (const char* name : {"model.obj", "model", "model.3ds.bak"}) {
+  for (const char* name : {"model.dae", "model", "model.3ds.bak"}) {
     const std::string path = FDir.Write(name, ThreeMeshes());
     try {
       FFreeForm.LoadFromFile(path);
       ADD_FAILURE() << name << " was loaded";
     } catch (const vorlix::Exception& e) {
-      EXPECT_EQ(std::string(e.what()), path + ": unknown mesh file format (expected a .3ds file)");
+      EXPECT_EQ(std::string(e.what()),
+                path + ": unknown mesh file format (expected .3ds, .stl, .obj, .ply, .gltf or .glb)");
     }
   }
 }

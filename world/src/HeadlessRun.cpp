@@ -14,6 +14,7 @@
 #include "world/DriveController.h"
 #include "world/DriveReplay.h"
 #include "world/PhysicsClock.h"
+#include "world/RobotDescription.h"
 #include "world/RobotState.h"
 #include "world/RunRow.h"
 #include "world/TestWorld.h"
@@ -83,12 +84,16 @@ class TProgress {
 
 }  // namespace
 
+TRobotDescription RunRobot(const THeadlessRun& run) {
+  return run.robotPath.empty() ? StockRobotDescription(run.meshPath) : LoadRobotDescription(run.robotPath);
+}
+
 std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv) {
   // A recording's frames are its own, each as long as the window's was.
   const auto frameLines = std::count_if(events.begin(), events.end(), [](const TDriveEvent& e) { return e.frame; });
   const std::int64_t frames = frameLines > 0 ? std::int64_t(frameLines) : CheckedFrameCount(run, events);
   TDriveReplay replay(events, run.frame, run.duration);
-  const TBench bench(run.scenePath, run.meshPath);
+  const TBench bench(run.scenePath, RunRobot(run));
   TTestWorld& world = *bench.world;
 
   csv << RunCsvHeader() << '\n';

@@ -71,16 +71,13 @@ void TTestWorld::CreateWorldBodies(TGLCube& ground, TGLCylinder& pillar, TGLSphe
 }
 
 void TTestWorld::CreateRobot(TGLScene& scene, const std::string& meshPath) {
+  CreateRobot(scene, StockRobotDescription(meshPath));
+}
+
+void TTestWorld::CreateRobot(TGLScene& scene, const TRobotDescription& description) {
+  FRobotDescription = description;
   FRobot = TKVXFreeFormRobot::Create(FWorld, &scene);
-  FRobot->SetMass(15);
-  FRobot->SetWheelsRadius(5);
-  FRobot->SetWheelsWidth(2);
-  FRobot->SetWheelsMass(0.2f);
-  FRobot->SetWheelsPosition(3);
-  FRobot->SetWheelsDistance(25);
-  FRobot->SetCasterPosition(-10);
-  FRobot->SetMeshFilePath(meshPath);
-  FRobot->Initialize();
+  BuildRobot(*FRobot, description);
 }
 
 bool TTestWorld::RobotReady() const { return FRobot && FRobot->Initialized(); }

@@ -100,15 +100,16 @@ double PlaneSpeed(TPlanePoint from, TPlanePoint to, double simulatedSeconds) {
 }
 
 // Whether each sample was reached by a jump ("Reset world"), not by moving: faster across the
-// ground than the chassis or the ball can go. The wheels' rim speed is 25 units per simulated
-// second and a fall adds nothing across the ground; the ball knocked by the robot goes slower.
+// ground than the chassis or the ball can go: ten times the wheels' rim speed (25 units per
+// simulated second on the test robot), and a fall adds nothing across the ground; the ball knocked
+// by the robot goes slower.
 std::vector<bool> Jumps(const TPlotScene& scene, const std::vector<TRunSample>& samples) {
-  constexpr double kFastestMove = 250;
+  const double fastestMove = std::max(250.0, 10 * scene.rimSpeed);
   std::vector<bool> jumps(samples.size(), false);
   for (size_t i = 1; i < samples.size(); ++i) {
     const double dt = (samples[i].time - samples[i - 1].time) * scene.timeScale;
-    jumps[i] = PlaneSpeed(samples[i - 1].chassis, samples[i].chassis, dt) > kFastestMove ||
-               PlaneSpeed(samples[i - 1].ball, samples[i].ball, dt) > kFastestMove;
+    jumps[i] = PlaneSpeed(samples[i - 1].chassis, samples[i].chassis, dt) > fastestMove ||
+               PlaneSpeed(samples[i - 1].ball, samples[i].ball, dt) > fastestMove;
   }
   return jumps;
 }
@@ -311,9 +312,23 @@ void DrawPillarAndBall(QPainter& painter, const TRunPlotLayout& layout, const TP
   painter.drawEllipse(layout.ToPixel(samples.back().ball), ballRadius, ballRadius);
 }
 
-// Every track's path, broken where the run jumped.
-void DrawPaths(QPainter& painter, const TRunPlotLayout& layout, const std::vector<TRunSample>& samples,
-               const std::vector<bool>& jumps) {
+// Every track's path, broken where the run jumped; each tyre's track on the ground as wide as the
+// robot's tyres, under the paths' centre lines.
+void DrawPaths(QPainter& painter, const TRunPlotLayout& layout, const TPlotScene& scene,
+               const std::vector<TRunSample>& samples, const std::vector<bool>& jumps) {
+  const double tyreWidth = scene.wheelsWidth * layout.PixelsPerUnit();
+  for (const TTrack& track : kTracks) {
+    if (track.point != &TRunSample::wheel0 && track.point != &TRunSample::wheel1) continue;
+    if (!(tyreWidth > track.width)) continue;
+    QColor tint = track.colour;
+    tint.setAlpha(70);
+    painter.setPen(QPen(tint, tyreWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    TPathPen pen(painter, layout.TopView().toAlignedRect());
+    for (size_t i = 0; i < samples.size(); ++i) {
+      if (jumps[i]) pen.Lift();
+      pen.LineTo(layout.ToPixel(samples[i].*track.point));
+    }
+  }
   for (const TTrack& track : kTracks) {
     painter.setPen(QPen(track.colour, track.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     TPathPen pen(painter, layout.TopView().toAlignedRect());
@@ -393,7 +408,7 @@ void DrawTopView(QPainter& painter, const TRunPlotLayout& layout, const TPlotSce
   painter.setClipRect(layout.TopView());
   painter.setRenderHint(QPainter::Antialiasing);
   DrawPillarAndBall(painter, layout, scene, samples);
-  DrawPaths(painter, layout, samples, jumps);
+  DrawPaths(painter, layout, scene, samples, jumps);
   DrawTimeTicks(painter, layout, samples);
   DrawStartAndEnd(painter, layout, samples);
   painter.restore();

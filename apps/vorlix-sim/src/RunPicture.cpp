@@ -16,7 +16,7 @@ TPlanePoint Where(const TGLBaseSceneObject& object) {
 
 // The top view draws the ground as the box it is from above: its width along x and its depth
 // along z, as the stored scene has it, unturned.
-TPlotScene PlotSceneOf(const std::string& scenePath) {
+TPlotScene PlotSceneOf(const std::string& scenePath, const TRobotDescription& robot) {
   const auto stored = scenePath.empty() ? LoadStoredScene() : LoadSceneDescription(scenePath);
   const TBenchObjects bench = BenchObjects(*stored);
   TPlotScene scene;
@@ -27,9 +27,12 @@ TPlotScene PlotSceneOf(const std::string& scenePath) {
   scene.pillarRadius = bench.pillar.TopRadius();
   scene.ballRadius = bench.ball.Radius();
   scene.timeScale = kTimeScale;
+  scene.wheelsWidth = robot.wheelsWidth;
+  scene.rimSpeed = double(robot.wheelsRadius) * double(robot.maxWheelSpeed);
   return scene;
 }
 
-void PlotRun(const std::vector<TRunSample>& run, const std::string& picturePath, const std::string& scenePath) {
-  SaveRunPlot(picturePath, PlotSceneOf(scenePath), run);
+void PlotRun(const std::vector<TRunSample>& run, const std::string& picturePath, const std::string& scenePath,
+             const TRobotDescription& robot) {
+  SaveRunPlot(picturePath, PlotSceneOf(scenePath, robot), run);
 }

@@ -1,6 +1,6 @@
 // vorlix-sim: the test bench without a window.
 //   vorlix-sim mesh FILE...       one line of JSON per hull mesh file
-//   vorlix-sim run [--frame SECONDS] [--duration SECONDS] [--mesh FILE] [--scene FILE]
+//   vorlix-sim run [--frame SECONDS] [--duration SECONDS] [--mesh FILE | --robot FILE] [--scene FILE]
 //                  [--controller FILE.py] [SCRIPT]
 //                                 drives the bench from a script (or standard input) and/or a
 //                                 Python controller, CSV out
@@ -46,7 +46,7 @@ struct TMeshCommand {
 CLI::App* AddMeshCommand(CLI::App& app, TMeshCommand& mesh) {
   CLI::App* command = app.add_subcommand(
       "mesh", "One line of JSON per file: its mesh objects, and the collision hull the robot would build from it");
-  command->add_option("FILE", mesh.files, "3DS hull mesh files")->required();
+  command->add_option("FILE", mesh.files, "Hull mesh files: .3ds, .stl, .obj, .ply, .gltf or .glb")->required();
   return command;
 }
 
@@ -99,7 +99,13 @@ CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
       vorlix::cli::AddSecondsOption(*command, "--duration", run.run.duration,
                                     "Real time to run (default: the last event's time plus 1; not for a recording)");
   command->add_option("--plot", run.plot, "Draw the run as well, into a PNG or SVG file")->check(PicturePath());
-  command->add_option("--mesh", run.run.meshPath, "The robot's hull mesh")->type_name("FILE")->capture_default_str();
+  CLI::Option* mesh =
+      command->add_option("--mesh", run.run.meshPath, "The stock robot's hull mesh, in any format that mesh reads")
+          ->type_name("FILE")
+          ->capture_default_str();
+  command->add_option("--robot", run.run.robotPath, "A robot file (JSON): its characteristics and hull mesh")
+      ->type_name("FILE")
+      ->excludes(mesh);
   command->add_flag("--long-run", run.run.longRun,
                     "Allow a run of more than " + std::to_string(kMostFrames) + " frames (they take minutes)");
   command->add_option("--scene", run.run.scenePath, "A scene description to run in (default: the stored scene)")
@@ -187,7 +193,7 @@ int Run(const TRunCommand& command) {
       TPlotApplication plotting;
       csv.seekg(0);
       PlotRun(ReadRunCsv(csv, kRunCsvLimits, std::uintmax_t(std::max<std::streamoff>(csv.tellp(), 0))), command.plot,
-              run.scenePath);
+              run.scenePath, RunRobot(run));
     }
     return recording ? CompareLastRow(drive, lastRow) : 0;
   } catch (const std::exception& e) {
@@ -200,6 +206,7 @@ struct TPlotCommand {
   std::string run;  // "-": standard input
   std::string picture;
   std::string scenePath;
+  std::string robotPath;
 };
 
 CLI::App* AddPlotCommand(CLI::App& app, TPlotCommand& plot) {
@@ -213,11 +220,17 @@ CLI::App* AddPlotCommand(CLI::App& app, TPlotCommand& plot) {
       ->check(PicturePath());
   command->add_option("--scene", plot.scenePath, "The scene description of the run (default: the stored scene)")
       ->type_name("FILE");
+  command
+      ->add_option("--robot", plot.robotPath,
+                   "The robot file of the run, for its wheel track (default: the stock robot)")
+      ->type_name("FILE");
   return command;
 }
 
 int Plot(const TPlotCommand& plot) {
   try {
+    const TRobotDescription robot =
+        plot.robotPath.empty() ? StockRobotDescription() : LoadRobotDescription(plot.robotPath);
     TPlotApplication plotting;
     std::vector<TRunSample> run;
     if (plot.run != "-") {
@@ -229,7 +242,7 @@ int Plot(const TPlotCommand& plot) {
         vorlix::RethrowInSource(kStandardInput);
       }
     }
-    PlotRun(run, plot.picture, plot.scenePath);
+    PlotRun(run, plot.picture, plot.scenePath, robot);
   } catch (const std::exception& e) {
     std::cerr << "vorlix-sim: " << e.what() << '\n';
     return kFailed;

@@ -1,6 +1,7 @@
 // vorlix-sim as a user runs it: --help and --version, misuse named, another scene description.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,7 @@ TEST(CommandLine, AMisuseIsStatusTwoAndNamesWhatIsWrong) {
       {"run --frame", "--frame"},
       {"run --scene", "--scene"},
       {"run one.txt two.txt", "two.txt"},
+      {"run --robot robots/stock.json --mesh robot3.3ds", "excludes"},
   };
   for (const auto& c : cases) {
     const TProgramOutput output = Sim(c.arguments);
@@ -72,6 +74,40 @@ TEST(CommandLine, RunsInTheSceneDescriptionItIsGiven) {
   const TProgramOutput missing = Sim("run --duration 1 --scene no-such.scene.json");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.text.find("no-such.scene.json"), std::string::npos) << missing.text;
+}
+
+// The stock robot's file drives byte for byte as the stock robot: straight, in place, forward then
+// back, across a reset, and into the pillar.
+TEST(RobotFile, TheStockRobotsFileDrivesExactlyAsTheStockRobot) {
+  for (const char* script :
+       {"0 S\n2 -\n", "0 QE\n2 -\n", "0 Q\n1 Z\n3 -\n", "0 S\n1.5 reset\n2 D\n3 -\n", "0 Z\n6 -\n"}) {
+    const std::string feed = std::string("printf '") + script + "' | ";
+    const TProgramOutput stock = RunProgram(feed + VORLIX_SIM + " run");
+    ASSERT_EQ(stock.status, 0) << stock.text;
+    const TProgramOutput fromFile = RunProgram(feed + VORLIX_SIM + " run --robot robots/stock.json");
+    EXPECT_EQ(fromFile.status, 0) << fromFile.text;
+    EXPECT_TRUE(fromFile.text == stock.text) << script;
+  }
+}
+
+TEST(RobotFile, ABadRobotFileIsStatusOneAndNamesTheFileAndTheField) {
+  const std::string path = ::testing::TempDir() + "vorlix-sim-misspelt-robot.json";
+  std::ofstream(path) << R"({"Robot": {"Mass": 15, "WheelRadius": 5, "Hull": {"File": "robot3.3ds"}}})";
+  const TProgramOutput misspelt = Sim("run --duration 0.1 --robot " + path);
+  EXPECT_EQ(misspelt.status, 1);
+  EXPECT_EQ(misspelt.text, "vorlix-sim: " + path + ": Robot: unknown field \"WheelRadius\"\n");
+  std::filesystem::remove(path);
+}
+
+TEST(RobotFile, TheSampleRobotsDriveAndTheirHullsAreReported) {
+  for (const char* robot : {"round", "long"}) {
+    const TProgramOutput run = Sim(std::string("run --duration 0.5 --robot robots/") + robot + ".json");
+    EXPECT_EQ(run.status, 0) << robot << ": " << run.text;
+  }
+  const TProgramOutput mesh = Sim("mesh robots/round-hull.gltf robots/long-hull.stl");
+  EXPECT_EQ(mesh.status, 0) << mesh.text;
+  EXPECT_EQ(std::count(mesh.text.begin(), mesh.text.end(), '\n'), 2);
+  EXPECT_EQ(mesh.text.find("error"), std::string::npos) << mesh.text;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "cli/Version.h"
@@ -35,6 +37,17 @@ TEST(ProgramOptions, WhatNeitherQtNorTheProgramKnowsIsRefused) {
               std::string::npos)
         << output.text;
   }
+}
+
+// A robot file that cannot be built from is said on the terminal, before the window opens.
+TEST(ProgramOptions, ABadRobotFileIsRefusedNamingTheFileAndTheField) {
+  const std::string path = ::testing::TempDir() + "vorlix-misspelt-robot.json";
+  std::ofstream(path) << R"({"Robot": {"Mass": 15, "WheelRadius": 5}})";
+  const TProgramOutput output = Vorlix("-platform offscreen --robot " + path);
+  EXPECT_EQ(output.status, 1) << output.text;
+  EXPECT_NE(output.text.find("vorlix: " + path + ": Robot: unknown field \"WheelRadius\""), std::string::npos)
+      << output.text;
+  std::filesystem::remove(path);
 }
 
 TEST(ProgramOptions, ASpeedThatIsNotOfferedIsRefused) {

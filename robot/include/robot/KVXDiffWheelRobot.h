@@ -31,6 +31,16 @@ inline constexpr std::string_view SInvalidWheelsRadius = "Invalid wheels radius 
 inline constexpr std::string_view SInvalidWheelsDistance = "Invalid wheels distance (must be > 0)";
 inline constexpr std::string_view SInvalidWheelsPosition = "Invalid wheels position (must be > 0)";
 inline constexpr std::string_view SInvalidWheelsWidth = "Invalid wheels width (must be > 0)";
+inline constexpr std::string_view SInvalidMaxWheelSpeed = "Invalid max wheel speed (must be > 0)";
+inline constexpr std::string_view SInvalidMotorTorque = "Invalid motor torque (must be > 0)";
+
+// Wheel speed (rad/s of simulated time) of a command of 1, unless the owner sets another.
+inline constexpr float kDefaultMaxWheelSpeed = 5.0f;
+// The most torque a wheel's motor gives, unless the owner sets another. On the test robot the tyre
+// grips with mu 2 under about 58 of the robot's weight, so it can pass on about 580 at radius 5:
+// from 700 up the tyre, not the motor, limits the robot (95% of R x w in 1.67 s; in place 112.9 of
+// 114.6 degrees/s); 500 turned in place 5% slow, 300 20% slow and took 3.3 s to speed up.
+inline constexpr float kDefaultMotorTorque = 1000.0f;
 
 // Wheel commands: index 0 the left wheel (at -Z), index 1 the right wheel (at +Z), each a fraction
 // of the robot's maximum wheel speed (nominally -1 to 1, not clamped).
@@ -120,6 +130,11 @@ class TKVXDifferentialWheelRobot {
   // Radians per second of simulated time, as last commanded.
   const std::array<float, 2>& WheelSpeeds() const { return FWheelSpeeds; }
   float MaxWheelSpeed() const { return FMaxWheelSpeed; }
+  // Wheel speed (rad/s) of a command of 1; 5 unless set. Must be > 0; before Initialize.
+  void SetMaxWheelSpeed(float value);
+  // The most torque a wheel's motor gives; 1000 unless set. Must be > 0; before Initialize.
+  float MotorTorque() const { return FMotorTorque; }
+  void SetMotorTorque(float value);
 
  protected:
   // Runs once when construction is complete. The base does nothing.
@@ -155,6 +170,7 @@ class TKVXDifferentialWheelRobot {
   TGLScene* FScene = nullptr;
   float FMass = 0;
   float FMaxWheelSpeed = 0;
+  float FMotorTorque = 0;
   NewtonWorld* FWorld = nullptr;
   bool FInitialized = false;
   TGLBaseSceneObject* FVisualObject = nullptr;

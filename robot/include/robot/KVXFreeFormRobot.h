@@ -1,12 +1,13 @@
 #pragma once
-// The robot whose chassis is a hull mesh read from a 3DS file: drawn semi-transparent, and
-// colliding as the convex hull of the file's first mesh.
+// The robot whose chassis is a hull mesh read from a model file (3DS, STL, OBJ, PLY or glTF): drawn
+// semi-transparent, and colliding as the convex hull of the file's first mesh.
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/Errors.h"
 #include "robot/KVXDiffWheelRobot.h"
+#include "scene/MeshOrientation.h"
 
 class TGLMaterial;
 
@@ -34,7 +35,13 @@ class TKVXFreeFormRobot : public TKVXDifferentialWheelRobot {
   // Throws vorlix::Exception otherwise.
   void SetMeshFilePath(const std::string& APath);
 
-  // The robot's own hull material; the visual gets a copy of it.
+  // Scale and up axis of the mesh file's coordinates; applied when the mesh is loaded, before the
+  // hull is moved to its place in the chassis frame. Default: as stored.
+  const TMeshOrientation& MeshOrientation() const { return FMeshOrientation; }
+  void SetMeshOrientation(const TMeshOrientation& orientation) { FMeshOrientation = orientation; }
+
+  // The robot's own hull material; the visual gets a copy of it, in the file's own colour where
+  // the file gives its mesh one.
   TGLMaterial* HullMaterial() const { return FHullMaterial.get(); }
 
  protected:
@@ -45,4 +52,5 @@ class TKVXFreeFormRobot : public TKVXDifferentialWheelRobot {
  private:
   std::unique_ptr<TGLMaterial> FHullMaterial;
   std::string FMeshFilePath;
+  TMeshOrientation FMeshOrientation;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "world/KeyboardDrive.h"
+#include "world/RobotDescription.h"
 
 struct NewtonWorld;
 struct NewtonBody;
@@ -33,6 +34,11 @@ class TTestWorld {
   // directory). Throws what the robot throws (a missing mesh file: "File not found(robot3.3ds)");
   // the robot then stays unbuilt and the frame and "Reset world" leave it alone.
   void CreateRobot(TGLScene& scene, const std::string& meshPath = "robot3.3ds");
+  // Builds the robot a description gives (a robot file's, or the stock one); throws what
+  // BuildRobot throws, and the robot then stays unbuilt as above.
+  void CreateRobot(TGLScene& scene, const TRobotDescription& description);
+  // The description the robot was made from (the stock one until CreateRobot).
+  const TRobotDescription& RobotDescription() const { return FRobotDescription; }
 
   // One frame of deltaTime seconds of real time: the wheel commands from keys, then the physics
   // clock (5 x deltaTime of simulated time in steps of at most 0.01 s). Throws vorlix::Exception
@@ -69,4 +75,5 @@ class TTestWorld {
   float FRightSpeed = 0;
   double FSimulatedTime = 0;
   std::unique_ptr<TKVXFreeFormRobot> FRobot;
+  TRobotDescription FRobotDescription = StockRobotDescription();
 };

@@ -25,7 +25,9 @@ struct TPlotScene {
   TPlanePoint pillarCentre;
   double pillarRadius = 0;
   double ballRadius = 0;
-  double timeScale = 1;  // simulated seconds per second of the run's time, for the speed
+  double timeScale = 1;    // simulated seconds per second of the run's time, for the speed
+  double wheelsWidth = 0;  // the robot's tyres: each wheel's path is drawn as a track this wide
+  double rimSpeed = 25;    // the robot's R x w, units per simulated second: what the chassis can go
 };
 
 // The colours of the picture, for those who look at its pixels.

@@ -12,8 +12,9 @@
 
 #include "KeyDownFilter.h"
 #include "MainWindowFixture.h"
-#include "testing/MessageBoxCloser.h"
 #include "robot/KVXFreeFormRobot.h"
+#include "testing/MessageBoxCloser.h"
+#include "world/RobotDescription.h"
 
 namespace {
 
@@ -45,6 +46,15 @@ TEST_F(MainWindow, OpensWithItsCaptionPlaceAndParts) {
   EXPECT_EQ(form->GLSceneViewerEx1->geometry(), QRect(0, 0, 530, 573));
   EXPECT_EQ(form->Panel1->geometry(), QRect(530, 0, 185, 573));
   EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 573, 715, 19));
+}
+
+TEST_F(MainWindow, BuildsTheRobotOfARobotFileAndNamesItInTheTitle) {
+  form->SetRobotDescription(LoadRobotDescription(std::string(VORLIX_ROBOTS_DIR) + "/round.json"));
+  OpenWindow();
+  EXPECT_EQ(form->windowTitle(), "VorlixMainfForm - round.json");
+  ASSERT_TRUE(form->World().RobotReady());
+  EXPECT_EQ(form->World().Robot()->WheelsRadius(), 3.0f);
+  EXPECT_EQ(form->World().Robot()->MaxWheelSpeed(), 6.0f);
 }
 
 TEST_F(MainWindow, PanelHoldsTheStoredControls) {

@@ -1,0 +1,195 @@
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/Errors.h"
+#include "base/FileBytes.h"
+#include "robot/KVXFreeFormRobot.h"
+#include "world/RobotDescription.h"
+
+namespace {
+
+using TJson = nlohmann::json;
+
+[[noreturn]] void Fail(const std::string& where, const std::string& problem) {
+  throw vorlix::Exception(where + ": " + problem);
+}
+
+// The parser's own message says where ("... at line 3, column 1: ..."); keep that part.
+std::string ParseProblem(const TJson::parse_error& error) {
+  const std::string what = error.what();
+  const size_t line = what.find("line ");
+  return line == std::string::npos ? what : what.substr(line);
+}
+
+void CheckFields(const TJson& object, const std::vector<std::string_view>& known, const std::string& where) {
+  if (!object.is_object()) Fail(where, "expected an object");
+  for (const auto& [key, value] : object.items()) {
+    if (std::find(known.begin(), known.end(), key) == known.end()) Fail(where, "unknown field \"" + key + "\"");
+  }
+}
+
+// A number that a 32-bit float holds: JSON's 1e39 would become an infinite characteristic.
+float Number(const TJson& value, const std::string& where) {
+  if (!value.is_number()) Fail(where, "expected a number");
+  const double number = value.get<double>();
+  if (!std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<float>::max()))
+    Fail(where, "not a finite number");
+  return float(number);
+}
+
+std::string Text(const TJson& value, const std::string& where) {
+  if (!value.is_string()) Fail(where, "expected a text");
+  return value.get<std::string>();
+}
+
+// The characteristics in the order the robot's setters take them; each optional in the file.
+struct TCharacteristicField {
+  std::string_view name;
+  float TRobotDescription::*field;
+};
+constexpr TCharacteristicField kCharacteristics[] = {
+    {"Mass", &TRobotDescription::mass},
+    {"WheelsRadius", &TRobotDescription::wheelsRadius},
+    {"WheelsWidth", &TRobotDescription::wheelsWidth},
+    {"WheelsMass", &TRobotDescription::wheelsMass},
+    {"WheelsPosition", &TRobotDescription::wheelsPosition},
+    {"WheelsDistance", &TRobotDescription::wheelsDistance},
+    {"CasterPosition", &TRobotDescription::casterPosition},
+    {"MaxWheelSpeed", &TRobotDescription::maxWheelSpeed},
+    {"MotorTorque", &TRobotDescription::motorTorque},
+};
+
+void ReadHull(const TJson& hull, const std::string& where, const std::string& folder, TRobotDescription& robot) {
+  CheckFields(hull, {"File", "Scale", "Up"}, where);
+  if (!hull.contains("File")) Fail(where, "no \"File\"");
+  const std::string file = Text(hull["File"], where + ".File");
+  if (file.empty()) Fail(where + ".File", "empty path");
+  const std::filesystem::path path(file);
+  robot.hullFile = path.is_absolute() || folder.empty() ? file : (std::filesystem::path(folder) / path).string();
+  try {
+    RequireFile(robot.hullFile);
+  } catch (const vorlix::Exception& e) {
+    Fail(where + ".File", e.what());
+  }
+  if (hull.contains("Scale")) {
+    robot.hullOrientation.scale = Number(hull["Scale"], where + ".Scale");
+    // A negative scale would mirror the hull and turn its faces inside out.
+    if (!(robot.hullOrientation.scale > 0)) Fail(where + ".Scale", "must be > 0");
+  }
+  if (hull.contains("Up")) {
+    const std::optional<TMeshUpAxis> up = ParseMeshUpAxis(Text(hull["Up"], where + ".Up"));
+    if (!up) Fail(where + ".Up", "expected one of +Y, +Z, -Y, -Z, +X, -X");
+    robot.hullOrientation.up = *up;
+  }
+}
+
+// Which field a failed check of the robot's Initialize is about, by the robot's own text.
+std::string FieldOfRobotMessage(const std::string& message) {
+  static const std::pair<std::string_view, std::string_view> kFields[] = {
+      {SInvalidMass, "Mass"},
+      {SInvalidWheelsRadius, "WheelsRadius"},
+      {SInvalidWheelsDistance, "WheelsDistance"},
+      {SInvalidWheelsPosition, "WheelsPosition"},
+      {SInvalidWheelsWidth, "WheelsWidth"},
+      {SInvalidMaxWheelSpeed, "MaxWheelSpeed"},
+      {SInvalidMotorTorque, "MotorTorque"},
+  };
+  for (const auto& [text, field] : kFields)
+    if (message.rfind(text, 0) == 0) return std::string(field);
+  return "Hull";  // the rest of Initialize is the hull: its mesh and its collision shape
+}
+
+}  // namespace
+
+TRobotDescription StockRobotDescription(const std::string& meshPath) {
+  TRobotDescription robot;
+  robot.mass = 15;
+  robot.wheelsRadius = 5;
+  robot.wheelsWidth = 2;
+  robot.wheelsMass = 0.2f;
+  robot.wheelsPosition = 3;
+  robot.wheelsDistance = 25;
+  robot.casterPosition = -10;
+  robot.hullFile = meshPath;
+  return robot;
+}
+
+TRobotDescription ReadRobotDescription(std::string_view json, const std::string& sourceName,
+                                       const std::string& folder) {
+  TJson document;
+  try {
+    const auto depthLimit = [&](int depth, TJson::parse_event_t, TJson&) {
+      if (depth > kDeepestRobotFileNesting)
+        Fail(sourceName, "nested deeper than " + std::to_string(kDeepestRobotFileNesting) + " levels");
+      return true;
+    };
+    document = TJson::parse(json, depthLimit);
+  } catch (const TJson::parse_error& error) {
+    Fail(sourceName, ParseProblem(error));
+  }
+  CheckFields(document, {"Robot"}, sourceName);
+  if (!document.contains("Robot")) Fail(sourceName, "the file has no \"Robot\"");
+
+  const std::string where = sourceName + ": Robot";
+  const TJson& fields = document["Robot"];
+  std::vector<std::string_view> known = {"Hull"};
+  for (const TCharacteristicField& characteristic : kCharacteristics) known.push_back(characteristic.name);
+  CheckFields(fields, known, where);
+
+  TRobotDescription robot;
+  robot.sourceName = sourceName;
+  for (const TCharacteristicField& characteristic : kCharacteristics) {
+    const std::string key(characteristic.name);
+    if (fields.contains(key)) robot.*characteristic.field = Number(fields[key], where + "." + key);
+  }
+  // The robot's own rule, said as early as the file is read.
+  if (!fields.contains("Mass")) Fail(where, "no \"Mass\"");
+  if (!(robot.mass > 0)) Fail(where + ".Mass", std::string(SInvalidMass));
+  if (!fields.contains("Hull")) Fail(where, "no \"Hull\"");
+  ReadHull(fields["Hull"], where + ".Hull", folder, robot);
+  return robot;
+}
+
+TRobotDescription LoadRobotDescription(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = ReadBoundedFile(path, kMaxRobotFileSize, "robot file");
+  const std::string text(bytes.begin(), bytes.end());
+  return ReadRobotDescription(text, path, std::filesystem::path(path).parent_path().string());
+}
+
+void BuildRobot(TKVXFreeFormRobot& robot, const TRobotDescription& description) {
+  const auto build = [&] {
+    robot.SetMass(description.mass);
+    robot.SetWheelsRadius(description.wheelsRadius);
+    robot.SetWheelsWidth(description.wheelsWidth);
+    robot.SetWheelsMass(description.wheelsMass);
+    robot.SetWheelsPosition(description.wheelsPosition);
+    robot.SetWheelsDistance(description.wheelsDistance);
+    robot.SetCasterPosition(description.casterPosition);
+    robot.SetMaxWheelSpeed(description.maxWheelSpeed);
+    robot.SetMotorTorque(description.motorTorque);
+    robot.SetMeshOrientation(description.hullOrientation);
+    robot.SetMeshFilePath(description.hullFile);
+    robot.Initialize();
+  };
+  if (description.sourceName.empty()) return build();
+  try {
+    build();
+  } catch (const std::exception& e) {
+    const std::string field = FieldOfRobotMessage(e.what());
+    Fail(description.sourceName + ": Robot." + field, e.what());
+  }
+}
+
+std::unique_ptr<TKVXFreeFormRobot> MakeRobot(NewtonWorld* world, TGLScene& scene,
+                                             const TRobotDescription& description) {
+  auto robot = TKVXFreeFormRobot::Create(world, &scene);
+  BuildRobot(*robot, description);
+  return robot;
+}

@@ -1,0 +1,276 @@
+// Robot files: what the reader refuses and how it says so, the stock robot's file, hull meshes that
+// give the same hull whatever their format, and the sample robots driving at their own R x w.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "physics/Newton.h"
+#include "robot/KVXFreeFormRobot.h"
+#include "scene/GLScene.h"
+#include "testing/TempDir.h"
+#include "tools/MeshWriters.h"
+#include "tools/RobotHull.h"
+#include "tools/SampleRobots.h"
+#include "world/PhysicsClock.h"
+#include "world/RobotDescription.h"
+#include "world/SceneDescription.h"
+#include "world/TestWorld.h"
+
+namespace {
+
+const std::string kRobots = VORLIX_ROBOTS_DIR;
+
+std::string RobotJson(const std::string& fields) { return "{\"Robot\": {" + fields + "}}"; }
+
+// A valid robot's fields before the hull; cases append to them or replace them.
+const std::string kWheels =
+    "\"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsPosition\": 3, \"WheelsDistance\": 25, \"CasterPosition\": -10";
+
+// A robot file and its hull beside it, read and built.
+class RobotFile : public ::testing::Test {
+ protected:
+  RobotFile() {
+    FDir.Write("hull.3ds", MakeRobotHull3DS());
+    FDir.Write("flat.stl",
+               Bytes(WriteAsciiStl({"flat", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {{0, 1, 2}, {1, 3, 2}}})));
+    std::filesystem::create_directory(FDir.PathOf("folder.stl"));
+  }
+
+  std::string WriteRobot(const std::string& text) { return FDir.Write("robot.json", Bytes(text)); }
+
+  // Reads and builds the robot file; the message of what failed, or "" when it was built.
+  std::string BuildError(const std::string& path) {
+    try {
+      TGLScene scene;  // outlives the robot, whose visuals are in it
+      TTestWorld world;
+      world.CreateRobot(scene, LoadRobotDescription(path));
+      return world.RobotReady() ? "" : "not built";
+    } catch (const vorlix::Exception& e) {
+      return e.what();
+    }
+  }
+
+  TTempDir FDir;
+};
+
+struct TBadRobot {
+  const char* name;
+  std::string text;
+  std::string field;    // what the message names after the file
+  std::string problem;  // a part of the message
+};
+
+TEST_F(RobotFile, EveryBadFileIsAnErrorNamingTheFileAndTheField) {
+  const std::string hull = "\"Hull\": {\"File\": \"hull.3ds\"}";
+  const std::vector<TBadRobot> cases = {
+      {"misspelt radius", RobotJson("\"Mass\": 15, \"WheelRadius\": 5, " + kWheels + ", " + hull), "Robot",
+       "unknown field \"WheelRadius\""},
+      {"mass as text", RobotJson("\"Mass\": \"15\", " + kWheels + ", " + hull), "Robot.Mass", "expected a number"},
+      {"negative mass", RobotJson("\"Mass\": -1, " + kWheels + ", " + hull), "Robot.Mass",
+       "Invalid mass (must be > 0)"},
+      {"infinite mass", RobotJson("\"Mass\": 1e39, " + kWheels + ", " + hull), "Robot.Mass", "not a finite number"},
+      {"no mass", RobotJson(kWheels + ", " + hull), "Robot", "no \"Mass\""},
+      {"no hull", RobotJson("\"Mass\": 15, " + kWheels), "Robot", "no \"Hull\""},
+      {"missing hull file", RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"gone.stl\"}"),
+       "Robot.Hull.File", "gone.stl: file not found"},
+      {"hull is a folder", RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"folder.stl\"}"),
+       "Robot.Hull.File", "folder.stl: is a directory"},
+      {"unknown hull field",
+       RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"hull.3ds\", \"Size\": 2}"), "Robot.Hull",
+       "unknown field \"Size\""},
+      {"unknown up axis",
+       RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"hull.3ds\", \"Up\": \"Z+\"}"), "Robot.Hull.Up",
+       "expected one of +Y, +Z, -Y, -Z, +X, -X"},
+      {"mirroring scale", RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"hull.3ds\", \"Scale\": -1}"),
+       "Robot.Hull.Scale", "must be > 0"},
+      {"zero radius (the robot's rule)",
+       RobotJson(
+           "\"Mass\": 15, \"WheelsRadius\": 0, \"WheelsWidth\": 2, \"WheelsPosition\": 3, \"WheelsDistance\": 25, " +
+           hull),
+       "Robot.WheelsRadius", "Invalid wheels radius (must be > 0)"},
+      {"no wheels distance (the robot's rule)",
+       RobotJson("\"Mass\": 15, \"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsPosition\": 3, " + hull),
+       "Robot.WheelsDistance", "Invalid wheels distance (must be > 0)"},
+      {"zero motor torque", RobotJson("\"Mass\": 15, \"MotorTorque\": 0, " + kWheels + ", " + hull),
+       "Robot.MotorTorque", "Invalid motor torque (must be > 0)"},
+      {"flat hull", RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"flat.stl\"}"), "Robot.Hull",
+       "Mesh without volume"},
+      {"not JSON", "{\"Robot\": {\"Mass\": 15,", "", "line 1"},
+      {"top level misspelt", "{\"Robots\": {}}", "", "unknown field \"Robots\""},
+      {"nested too deep", RobotJson("\"Mass\": 15, \"Hull\": " + std::string(20, '[') + std::string(20, ']')), "",
+       "nested deeper than 8 levels"},
+  };
+  for (const TBadRobot& bad : cases) {
+    const std::string path = WriteRobot(bad.text);
+    const std::string where = bad.field.empty() ? path + ": " : path + ": " + bad.field + ": ";
+    const std::string message = BuildError(path);
+    EXPECT_EQ(message.rfind(where, 0), 0u) << bad.name << ": " << message;
+    EXPECT_NE(message.find(bad.problem), std::string::npos) << bad.name << ": " << message;
+  }
+}
+
+TEST_F(RobotFile, AFileLargerThanTheBoundIsRefusedUnread) {
+  const std::string path =
+      WriteRobot(RobotJson("\"Mass\": 15, \"Hull\": {\"File\": \"hull.3ds\"}") + std::string(kMaxRobotFileSize, ' '));
+  EXPECT_NE(BuildError(path).find(path + ": file is too large"), std::string::npos);
+}
+
+// The stock robot's file says what the bench builds without one, its hull the one beside the
+// programs.
+TEST(StockRobotFile, DescribesTheStockRobot) {
+  TRobotDescription fromFile = LoadRobotDescription(kRobots + "/stock.json");
+  EXPECT_EQ(std::filesystem::path(fromFile.hullFile).lexically_normal(),
+            std::filesystem::path(kRobots + "/../robot3.3ds").lexically_normal());
+  fromFile.sourceName.clear();
+  fromFile.hullFile = "robot3.3ds";
+  EXPECT_EQ(fromFile, StockRobotDescription());
+}
+
+void CollectPoints(NewtonBody*, int count, const float* v, void* context) {
+  auto& points = *static_cast<std::vector<glm::vec3>*>(context);
+  for (int i = 0; i < count; ++i) points.emplace_back(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
+}
+
+// The chassis hull's corner points of the robot of a file, sorted and without repeats.
+std::vector<glm::vec3> HullPoints(const std::string& robotPath) {
+  TGLScene scene;
+  TTestWorld world;
+  world.CreateRobot(scene, LoadRobotDescription(robotPath));
+  std::vector<glm::vec3> points;
+  NewtonBodyForEachPolygonDo(world.Robot()->ChassisBody(), CollectPoints, &points);
+  auto less = [](const glm::vec3& a, const glm::vec3& b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); };
+  std::sort(points.begin(), points.end(), less);
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  return points;
+}
+
+// Each point of b within tolerance of a point of a, and the other way round.
+double FarthestApart(const std::vector<glm::vec3>& a, const std::vector<glm::vec3>& b) {
+  double farthest = 0;
+  for (const auto* from : {&a, &b}) {
+    const auto& to = from == &a ? b : a;
+    for (const glm::vec3& p : *from) {
+      double nearest = INFINITY;
+      for (const glm::vec3& q : to) nearest = std::min(nearest, double(glm::length(p - q)));
+      farthest = std::max(farthest, nearest);
+    }
+  }
+  return farthest;
+}
+
+// The test robot's hull written in every format, some of them turned and scaled as CAD tools
+// export, gives the hull of the 3DS file.
+TEST(HullFormats, TheSameHullInEveryFormatGivesTheSamePoints) {
+  TTempDir dir;
+  const TTriangleMesh hull = ToTriangleMesh(MakeRobotHullMesh());
+  // Z up in tenths: the file's (x, y, z) is the robot's (x, -z, y) / 10.
+  TTriangleMesh zUp = hull;
+  for (glm::vec3& v : zUp.vertices) v = glm::vec3(v.x, -v.z, v.y) / 10.0f;
+  // X up: the robot reads the file's (x, y, z) as (-y, x, z).
+  TTriangleMesh xUp = hull;
+  for (glm::vec3& v : xUp.vertices) v = glm::vec3(v.y, -v.x, v.z);
+
+  dir.Write("hull.3ds", MakeRobotHull3DS());
+  dir.Write("hull.stl", WriteBinaryStl(hull));
+  dir.Write("ascii.stl", Bytes(WriteAsciiStl(hull)));
+  dir.Write("hull.obj", Bytes(WriteObj(zUp)));
+  dir.Write("hull.ply", Bytes(WritePly(xUp)));
+  dir.Write("hull.gltf", Bytes(WriteGltf(hull, std::nullopt).json));
+  const TGltfFiles sideBuffer = WriteGltf(hull, std::nullopt, "side.bin");
+  dir.Write("side.gltf", Bytes(sideBuffer.json));
+  dir.Write("side.bin", sideBuffer.buffer);
+  dir.Write("hull.glb", WriteGlb(hull, std::nullopt));
+
+  const auto robotFor = [&](const std::string& file, const std::string& hullExtra = "") {
+    return dir.Write(file + ".json", Bytes(RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"" + file +
+                                                     "\"" + hullExtra + "}")));
+  };
+  const std::vector<glm::vec3> reference = HullPoints(robotFor("hull.3ds"));
+  ASSERT_GE(reference.size(), 8u);
+  glm::vec3 lo = reference.front(), hi = reference.front();
+  for (const glm::vec3& p : reference) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  const double tolerance = 1e-5 * glm::length(hi - lo);
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"hull.stl", ""},
+      {"ascii.stl", ""},
+      {"hull.obj", ", \"Scale\": 10, \"Up\": \"+Z\""},
+      {"hull.ply", ", \"Up\": \"+X\""},
+      {"hull.gltf", ""},
+      {"side.gltf", ""},
+      {"hull.glb", ""},
+  };
+  for (const auto& [file, orientation] : files) {
+    const std::vector<glm::vec3> points = HullPoints(robotFor(file, orientation));
+    EXPECT_EQ(points.size(), reference.size()) << file;
+    EXPECT_LE(FarthestApart(points, reference), tolerance) << file;
+  }
+}
+
+// A sample robot on the bench's ground, driven by keys at 60 frames a second.
+class SampleRobot : public ::testing::TestWithParam<const char*> {
+ protected:
+  SampleRobot() : FStored(LoadStoredScene()) {
+    const TBenchObjects bench = BenchObjects(*FStored);
+    FWorld.CreateWorldBodies(bench.ground, bench.pillar, bench.ball);
+    FDescription = LoadRobotDescription(kRobots + "/" + GetParam());
+    FWorld.CreateRobot(FStored->Scene(), FDescription);
+  }
+
+  // Runs frames of 1/60 s with keys held for `simulated` seconds.
+  void Drive(const std::string& keys, double simulated) {
+    TKeyDownTable table{};
+    for (char key : keys) table[static_cast<unsigned char>(key)] = true;
+    const long frames = std::lround(simulated / (kTimeScale / 60.0));
+    for (long i = 0; i < frames; ++i) FWorld.Progress(1.0 / 60, table);
+  }
+  glm::mat4 ChassisPose() const {
+    glm::mat4 m;
+    NewtonBodyGetMatrix(FWorld.Robot()->ChassisBody(), &m[0][0]);
+    return m;
+  }
+  double Heading() const {
+    const glm::mat4 m = ChassisPose();
+    return std::atan2(-m[0][2], m[0][0]);
+  }
+
+  std::unique_ptr<TStoredScene> FStored;
+  TTestWorld FWorld;
+  TRobotDescription FDescription;
+};
+
+TEST_P(SampleRobot, DrivesStraightAtItsOwnRollingSpeed) {
+  Drive("S", 2);
+  glm::vec3 velocity;
+  NewtonBodyGetVelocity(FWorld.Robot()->ChassisBody(), &velocity.x);
+  const double rolling = double(FDescription.wheelsRadius) * FDescription.maxWheelSpeed;
+  EXPECT_NEAR(glm::length(velocity), rolling, 0.02 * rolling);
+  EXPECT_LT(velocity.x, 0) << "forward is toward -X";
+  EXPECT_LT(std::fabs(velocity.z), 0.02 * rolling) << "straight";
+}
+
+// Measured once the turn has settled: the long robot's tyres slide while they speed up its wide
+// chassis (0.5 rad/s after 1 s, 0.99 after 4.6 s; the others settle within 2 s).
+TEST_P(SampleRobot, TurnsInPlaceAtTwiceRwOverD) {
+  Drive("QE", 6);
+  const double start = Heading();
+  Drive("QE", 1);
+  const double rate = std::fabs(std::remainder(Heading() - start, 2 * M_PI)) / 1.0;
+  const double expected = 2.0 * FDescription.wheelsRadius * FDescription.maxWheelSpeed / FDescription.wheelsDistance;
+  EXPECT_NEAR(rate, expected, 0.05 * expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleRobot, ::testing::Values("round.json", "long.json", "stock.json"),
+                         [](const auto& info) {
+                           return std::string(info.param).substr(0, std::string(info.param).find('.'));
+                         });
+
+}  // namespace
