@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include "testing/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,18 +71,17 @@ TEST(GLCadencer, TicksFromTheEventLoopAtMostOncePerFrame) {
   TGLCadencer cadencer;
   cadencer.SetOnProgress([&](double deltaTime, double newTime) { ticks.emplace_back(deltaTime, newTime); });
   EXPECT_NEAR(cadencer.TickInterval(), 1.0 / 60.0, 1e-3);
-  constexpr double Duration = 0.5;
-  QTest::qWait(static_cast<int>(Duration * 1000));
+  ASSERT_TRUE(WaitUntil([&] { return ticks.size() >= 10; }));
   cadencer.SetEnabled(false);
-  ASSERT_GE(ticks.size(), 5u);
-  EXPECT_LE(static_cast<double>(ticks.size()), Duration / cadencer.TickInterval() + 2);
   double sum = 0;
-  for (const TTick& tick : ticks) {
-    EXPECT_GT(tick.first, 0.0);
-    sum += tick.first;
-    EXPECT_NEAR(tick.second, sum, 1e-9);
+  for (std::size_t k = 0; k < ticks.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_GT(ticks[k].first, 0.0);
+    sum += ticks[k].first;
+    EXPECT_NEAR(ticks[k].second, sum, 1e-9);
+    // A late tick may be made up by a shorter next one, but tick k never comes before k + 1 frames.
+    EXPECT_GE(ticks[k].second, static_cast<double>(k + 1) * cadencer.TickInterval() - 1e-3);
   }
-  EXPECT_GE(ticks.front().first, cadencer.TickInterval() - 1e-3) << "the first tick comes one frame after the start";
 }
 
 TEST(GLCadencer, ClockDisabledByAThrowTicksNoMore) {
@@ -91,7 +92,11 @@ TEST(GLCadencer, ClockDisabledByAThrowTicksNoMore) {
     throw std::runtime_error("handler failed");
   });
   EXPECT_THROW(cadencer.Progress(), std::runtime_error);
-  QTest::qWait(100);
+  // A second clock shows that the event loop has run for frames in which the first would have ticked.
+  TGLCadencer witness;
+  int witnessTicks = 0;
+  witness.SetOnProgress([&](double, double) { ++witnessTicks; });
+  ASSERT_TRUE(WaitUntil([&] { return witnessTicks >= 3; }));
   EXPECT_EQ(ticks, 1);
 }
 

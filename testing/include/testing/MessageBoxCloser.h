@@ -1,28 +1,23 @@
 #pragma once
-// Closes every modal message box once it has been open for a while (at once by default),
-// remembering its text and icon, so that a test can go through code that reports an error and
-// waits for the user.
+// Closes every modal message box, at once or once a condition holds, remembering its text and
+// icon, so that a test can go through code that reports an error and waits for the user.
+#include <functional>
+#include <utility>
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
-#include "testing/WaitUntil.h"
-
 class TMessageBoxCloser {
  public:
-  explicit TMessageBoxCloser(int closeAfterMs = 0) {
+  // closeWhen: asked while a box is open; the box stays open until it says true (no condition:
+  // closes at once).
+  explicit TMessageBoxCloser(std::function<bool()> closeWhen = {}) : FCloseWhen(std::move(closeWhen)) {
     FTimer.setInterval(10);
-    QObject::connect(&FTimer, &QTimer::timeout, [this, closeAfterMs] {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      if (box != FOpenBox) {
-        FOpenBox = box;
-        FOpenFor.start();
-      }
-      if (FOpenFor.elapsed() < closeAfterMs) return;
+      if (!box || (FCloseWhen && !FCloseWhen())) return;
       FTexts << box->text();
       FIcons << box->icon();
       box->button(QMessageBox::Ok)->click();
@@ -33,9 +28,8 @@ class TMessageBoxCloser {
   const QList<QMessageBox::Icon>& Icons() const { return FIcons; }
 
  private:
+  std::function<bool()> FCloseWhen;
   QTimer FTimer;
-  QPointer<QMessageBox> FOpenBox;
-  QElapsedTimer FOpenFor;
   QStringList FTexts;
   QList<QMessageBox::Icon> FIcons;
 };

@@ -9,9 +9,10 @@
 #include <glm/glm.hpp>
 
 #include "MainWindowFixture.h"
-#include "testing/MessageBoxCloser.h"
 #include "base/Errors.h"
 #include "physics/Newton.h"
+#include "testing/MessageBoxCloser.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 
@@ -46,21 +47,25 @@ TEST(HandlerErrors, AreShownWithTheirMessageAndTheProgramGoesOn) {
 }
 
 TEST(HandlerErrors, WhileABoxIsOpenFurtherOnesAreLoggedNotStacked) {
-  TMessageBoxCloser closer(/*closeAfterMs=*/150);
   static int logged = 0;
+  logged = 0;
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
     if (message.contains("again")) ++logged;
   });
-  // One failure opens the box; another handler keeps failing while the box waits for the user.
-  QTimer::singleShot(0, [] { throw vorlix::Exception("first"); });
+  // One failure opens the box; another handler keeps failing while the box waits for the user,
+  // who closes it once two of those failures have been logged.
+  TMessageBoxCloser closer([] { return logged >= 2; });
   QTimer failing;
   QObject::connect(&failing, &QTimer::timeout, [] { throw vorlix::Exception("again"); });
-  QTimer::singleShot(30, [&] { failing.start(20); });
-  WaitUntil([&] { return !closer.Texts().isEmpty(); });
+  QTimer::singleShot(0, [&] {
+    failing.start(20);
+    throw vorlix::Exception("first");
+  });
+  ASSERT_TRUE(WaitUntil([&] { return !closer.Texts().isEmpty(); }));
   failing.stop();
-  QTest::qWait(50);
   qInstallMessageHandler(nullptr);
   EXPECT_EQ(closer.Texts(), QStringList{"first"});
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no second box behind the first";
   EXPECT_GE(logged, 2);
 }
 
@@ -80,7 +85,7 @@ TEST_F(FrameHandlerError, StopsTheFrameClockAndTheWindowGoesOn) {
   ASSERT_TRUE(WaitUntil([&] { return !closer.Texts().isEmpty(); }));
   EXPECT_EQ(closer.Texts(), QStringList{"frame failed"});
   EXPECT_FALSE(form->GLCadencer1->Enabled());
-  QTest::qWait(100);
+  WaitFrameIntervals(3);
   EXPECT_EQ(ticks, 1);
 
   const float push[3] = {-20.0f, 0.0f, 0.0f};
@@ -104,7 +109,7 @@ TEST_F(FrameHandlerError, NonFiniteWorldIsShownAndStopsTheClock) {
       << closer.Texts().value(0).toStdString();
   EXPECT_FALSE(form->GLCadencer1->Enabled());
   const auto frames = Frames();
-  QTest::qWait(100);
+  WaitFrameIntervals(3);
   EXPECT_EQ(Frames(), frames);
   EXPECT_EQ(closer.Texts().size(), 1) << "one box, not one per frame";
   EXPECT_TRUE(form->isVisible());

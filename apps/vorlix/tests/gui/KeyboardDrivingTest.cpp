@@ -9,9 +9,10 @@
 
 #include "KeyDownFilter.h"
 #include "MainWindowFixture.h"
-#include "testing/MessageBoxCloser.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
+#include "testing/MessageBoxCloser.h"
+#include "testing/WaitUntil.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 #include "MainWindowFixture.h"
 
-#include <QElapsedTimer>
 #include <QOpenGLWindow>
 #include <QTest>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
+#include "testing/WaitUntil.h"
+#include "viewer/GLCadencer.h"
 
 namespace {
 
@@ -45,10 +46,14 @@ void MainWindowFixture::OpenWindow() {
 
 void MainWindowFixture::WaitFrames(int n) {
   const auto target = Frames() + n;
-  QElapsedTimer timer;
-  timer.start();
-  while (Frames() < target && timer.elapsed() < 60000) QTest::qWait(2);
-  ASSERT_GE(Frames(), target) << "the frame clock stopped";
+  ASSERT_TRUE(WaitUntil([&] { return Frames() >= target; }, 60000)) << "the frame clock stopped";
+}
+
+void MainWindowFixture::WaitFrameIntervals(int n) {
+  TGLCadencer witness;
+  int ticks = 0;
+  witness.SetOnProgress([&](double, double) { ++ticks; });
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= n; }, 60000));
 }
 
 glm::mat4 MainWindowFixture::BodyMatrix(const NewtonBody* body) const {

@@ -33,6 +33,9 @@ class MainWindowFixture : public ::testing::Test {
   // take most of a second. Frames()'s count: ticks whose handler returned.
   void WaitFrames(int n);
   std::int64_t Frames() const { return probe->Timings().frames; }
+  // Lets the event loop run until a clock of the screen's rhythm, started now, has ticked n times:
+  // how a test sees that something that would happen every frame (a stopped clock) does not.
+  void WaitFrameIntervals(int n);
 
   glm::mat4 BodyMatrix(const NewtonBody* body) const;
   NewtonBody* Chassis() const;

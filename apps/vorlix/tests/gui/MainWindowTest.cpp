@@ -14,6 +14,7 @@
 #include "MainWindowFixture.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "testing/MessageBoxCloser.h"
+#include "testing/WaitUntil.h"
 #include "world/RobotDescription.h"
 
 namespace {
@@ -161,7 +162,9 @@ TEST_F(MainWindow, SizeStopsAtTheLargestScreen) {
   form->resize(32767, 32767);
   EXPECT_EQ(form->size(), screen);
   EXPECT_EQ(form->maximumSize(), screen);
-  QTest::qWait(50);
+  // The view's native window follows the widget once the resize has gone through the event loop.
+  const auto* view = form->GLSceneViewerEx1;
+  EXPECT_TRUE(WaitUntil([&] { return view->ViewWindow()->size() == view->size() && view->size() != QSize(0, 0); }));
   EXPECT_LE(form->GLSceneViewerEx1->ViewWindow()->width(), screen.width());
   EXPECT_LE(form->GLSceneViewerEx1->ViewWindow()->height(), screen.height());
   // The view still draws.
@@ -185,8 +188,9 @@ TEST_F(MainWindow, ResizingKeepsPanelWidthAndStatusBarHeight) {
   for (const QSize size : {QSize(1000, 800), QSize(420, 300), QSize(715, 592)}) {
     SCOPED_TRACE(size.width());
     form->resize(size);
-    QTest::qWait(50);
     const QRect client = form->rect();
+    // The layout applies the new size from the event loop.
+    EXPECT_TRUE(WaitUntil([&] { return form->StatusBar1->geometry().bottom() == client.bottom(); }));
     EXPECT_EQ(form->Panel1->width(), 185);
     EXPECT_EQ(form->Panel1->geometry().right(), client.right());
     EXPECT_EQ(form->StatusBar1->height(), 19);
