@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <GL/gl.h>
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
@@ -12,17 +11,10 @@
 #include "ObjectDrawing.h"
 #include "SceneLights.h"
 #include "SceneTraversal.h"
+#include "render/EyeSpacePull.h"
 #include "render/GLErrors.h"
 
 namespace {
-
-// The axes of a dummy cube often lie in a face (the world origin's X and Z axes in the ground's top
-// face), where a line and the face have the same depth and the face, drawn with other
-// interpolation, hides much of the line. They are drawn with eye space scaled about the eye by this
-// factor: each vertex keeps its pixel (the perspective division cancels the scale) and comes
-// nearer by half a percent of its distance, which shows a line on a face and still hides one
-// behind anything thicker than that (0.5 at the start view's 100).
-constexpr float kAxesPull = 0.995f;
 
 void ClearBackground(const TGLRenderView& view) {
   const glm::vec4& c = view.backgroundColor;
@@ -92,8 +84,11 @@ void DrawOpaqueItems(const std::vector<TDrawItem>& items, const glm::mat4& view,
   glFrontFace(GL_CCW);
 }
 
+// The axes of a dummy cube often lie in a face (the world origin's X and Z axes in the ground's top
+// face): they are pulled toward the eye to show there, and still hide behind anything thicker than
+// the pull.
 void DrawAxesItems(const std::vector<TDrawItem>& items, const glm::mat4& view) {
-  const glm::mat4 pulled = glm::scale(glm::mat4(1.0f), glm::vec3(kAxesPull)) * view;
+  const glm::mat4 pulled = PulledTowardEye(view);
   for (const TDrawItem& item : items) {
     glLoadMatrixf(glm::value_ptr(pulled * item.absolute));
     DrawAxes(*item.object);

@@ -1,4 +1,4 @@
-#include "OutlineSegments.h"
+#include "render/OutlineSegments.h"
 
 #include <algorithm>
 #include <tuple>

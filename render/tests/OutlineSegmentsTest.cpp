@@ -1,5 +1,4 @@
-#include "ColliderOverlay.h"
-#include "OutlineSegments.h"
+#include "render/OutlineSegments.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +22,15 @@ std::vector<glm::vec3> Outline(const std::vector<glm::vec3>& polygon) {
 
 const glm::vec3 a{1, 2, 3}, b{4, 5, 6}, c{7, 8, 9}, d{-1, -2, -3};
 
-TEST(ColliderOutline, TriangleGivesItsThreeSegmentsStartingFromTheLastVertex) {
+TEST(OutlineSegments, TriangleGivesItsThreeSegmentsStartingFromTheLastVertex) {
   EXPECT_EQ(Outline({a, b, c}), (std::vector<glm::vec3>{c, a, a, b, b, c}));
 }
 
-TEST(ColliderOutline, QuadIsClosed) {
+TEST(OutlineSegments, QuadIsClosed) {
   EXPECT_EQ(Outline({a, b, c, d}), (std::vector<glm::vec3>{d, a, a, b, b, c, c, d}));
 }
 
-TEST(ColliderOutline, PolygonWithoutVerticesEmitsNothing) { EXPECT_TRUE(Outline({}).empty()); }
+TEST(OutlineSegments, PolygonWithoutVerticesEmitsNothing) { EXPECT_TRUE(Outline({}).empty()); }
 
 // The segments of the given polygons' outlines, each once, as sorted vertex pairs.
 std::vector<std::pair<glm::vec3, glm::vec3>> UniqueSegments(const std::vector<std::vector<glm::vec3>>& polygons) {
@@ -44,7 +43,7 @@ std::vector<std::pair<glm::vec3, glm::vec3>> UniqueSegments(const std::vector<st
   return pairs;
 }
 
-TEST(ColliderOutline, AnEdgeSharedByTwoFacesIsDrawnOnce) {
+TEST(OutlineSegments, AnEdgeSharedByTwoFacesIsDrawnOnce) {
   // Two triangles of the quad a b c d, wound the same way: the diagonal a-c runs in opposite
   // directions in the two.
   const auto pairs = UniqueSegments({{a, b, c}, {a, c, d}});
@@ -55,7 +54,7 @@ TEST(ColliderOutline, AnEdgeSharedByTwoFacesIsDrawnOnce) {
       1);
 }
 
-TEST(ColliderOutline, EdgesOfDifferentShapesThatOnlyTouchStayApart) {
+TEST(OutlineSegments, EdgesOfDifferentShapesThatOnlyTouchStayApart) {
   const glm::vec3 e{1, 2, 3.0001f};
   EXPECT_EQ(UniqueSegments({{a, b, c}, {e, b, c}}).size(), 5u);  // b-c shared, a and e differ
   EXPECT_EQ(UniqueSegments({{a, b, c}, {a, b, c}}).size(), 3u);  // the same face twice

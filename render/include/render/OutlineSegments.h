@@ -6,6 +6,21 @@
 
 #include <glm/vec3.hpp>
 
+// Emits the closed outline of a polygon of vertexCount vertices (x, y, z floats each) as its
+// segments: from the last vertex to the first, then each vertex to the next. emit(from, to) takes
+// one segment; nothing is emitted for 0 vertices.
+template <class EmitSegment>
+void EmitPolygonOutline(int vertexCount, const float* faceVertices, EmitSegment&& emit) {
+  if (vertexCount <= 0) return;
+  auto vertex = [&](int i) { return glm::vec3(faceVertices[3 * i], faceVertices[3 * i + 1], faceVertices[3 * i + 2]); };
+  glm::vec3 previous = vertex(vertexCount - 1);
+  for (int i = 0; i < vertexCount; ++i) {
+    const glm::vec3 next = vertex(i);
+    emit(previous, next);
+    previous = next;
+  }
+}
+
 class TOutlineSegments {
  public:
   // Two ends, laid out as the six floats of a GL_LINES vertex pair.
