@@ -119,8 +119,7 @@ class TPyWorld {
 // vorlix-sim run's work: the CSV, header first, of the drive in text or in the file at path.
 std::string Run(std::optional<std::string> text, std::optional<std::string> path, double frame,
                 std::optional<double> duration, const std::string& scenePath, const std::string& meshPath,
-                const std::string& robotPath,
-                std::optional<std::string> controllerPath, bool longRun) {
+                const std::string& robotPath, std::optional<std::string> controllerPath, bool longRun) {
   TDriveScript drive;
   if (path) {
     drive = ReadDrive(*path);

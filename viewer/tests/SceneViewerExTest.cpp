@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
-#include "testing/MessageBoxCloser.h"
 #include "ViewerScene.h"
+#include "testing/MessageBoxCloser.h"
 #include "ui_ConflictingViewer.h"
 #include "ui_StoredViewer.h"
 

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "cli/Version.h"
 #include "base/Seconds.h"
+#include "cli/Version.h"
 
 namespace vorlix::cli {
 

@@ -11,6 +11,7 @@
 #include "MainWindowFixture.h"
 #include "testing/MessageBoxCloser.h"
 #include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
 #include "world/DriveScript.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/KeepGLDriverLoaded.h"
 #include "VorlixApplication.h"
+#include "testing/KeepGLDriverLoaded.h"
 #include "viewer/GLSceneBuffer.h"
 
 int main(int argc, char** argv) {

@@ -8,9 +8,9 @@
 #include <glm/glm.hpp>
 
 #include "MainWindowFixture.h"
-#include "testing/MessageBoxCloser.h"
 #include "physics/Newton.h"
 #include "scene/GLObjects.h"
+#include "testing/MessageBoxCloser.h"
 
 namespace {
 
