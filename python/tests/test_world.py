@@ -107,7 +107,7 @@ def test_missing_files_raise_our_error(tmp_path):
     cases = [
         (lambda: vorlix.World(scene=missing + ".json"), "missing.json"),
         (lambda: vorlix.World(mesh=missing + ".3ds"), "missing.3ds"),
-        (lambda: vorlix.run(missing + ".txt"), "missing.txt: cannot open"),
+        (lambda: vorlix.run(missing + ".txt"), r"File not found\(.*missing\.txt\)"),
         (lambda: vorlix.World(robot=missing + ".json"), "missing.json"),
     ]
     for call, message in cases:

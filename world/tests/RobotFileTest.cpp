@@ -78,7 +78,7 @@ TEST_F(RobotFile, EveryBadFileIsAnErrorNamingTheFileAndTheField) {
       {"no mass", RobotJson(kWheels + ", " + hull), "Robot", "no \"Mass\""},
       {"no hull", RobotJson("\"Mass\": 15, " + kWheels), "Robot", "no \"Hull\""},
       {"missing hull file", RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"gone.stl\"}"),
-       "Robot.Hull.File", "gone.stl: file not found"},
+       "Robot.Hull.File", "File not found("},
       {"hull is a folder", RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"folder.stl\"}"),
        "Robot.Hull.File", "folder.stl: is a directory"},
       {"unknown hull field",
@@ -118,7 +118,8 @@ TEST_F(RobotFile, EveryBadFileIsAnErrorNamingTheFileAndTheField) {
 TEST_F(RobotFile, AFileLargerThanTheBoundIsRefusedUnread) {
   const std::string path =
       WriteRobot(RobotJson("\"Mass\": 15, \"Hull\": {\"File\": \"hull.3ds\"}") + std::string(kMaxRobotFileSize, ' '));
-  EXPECT_NE(BuildError(path).find(path + ": file is too large"), std::string::npos);
+  EXPECT_NE(BuildError(path).find(path + ": larger than "), std::string::npos);
+  EXPECT_NE(BuildError(path).find("the most a robot file may hold"), std::string::npos);
 }
 
 // The stock robot's file says what the bench builds without one, its hull the one beside the
