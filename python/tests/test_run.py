@@ -4,7 +4,7 @@ import os
 import pytest
 
 import vorlix
-from conftest import EXAMPLES, sim_run
+from conftest import BIN, EXAMPLES, sim_run
 
 SCRIPT = "0 S\n0.75 QD\n1.5 reset\n1.5 Z\n2.25 -\n"
 RECORDING = (f"# recorded\nframe 0.016 S\nframe 0.017000000000000001 S\n{0.016 + 0.017000000000000001!r} reset\n"
@@ -44,6 +44,22 @@ def test_a_recording_with_controlled_frames_replays_as_vorlix_sim_does(write):
     last = vorlix.table(sim.stdout.decode())[-1]
     for name in vorlix.CSV_HEADER.split(",")[1:]:
         assert f"{getattr(w.state(), name):.5f}" == f"{last[name]:.5f}", name
+
+
+@pytest.mark.parametrize("robot", ["round.json", "long.json"])
+def test_a_robot_file_runs_the_same_in_vorlix_sim_and_in_python(write, robot):
+    path = write("drive.txt", "0 S\n1 QE\n2 -\n")
+    robot_path = os.path.join(BIN, "robots", robot)
+    sim = sim_run("--robot", robot_path, path)
+    assert sim.returncode == 0, sim.stderr
+    assert vorlix.run(path, robot=robot_path).encode() == sim.stdout
+    world = vorlix.World(robot=robot_path)
+    world.keys("S")
+    world.advance(2)
+    stock = vorlix.World()
+    stock.keys("S")
+    stock.advance(2)
+    assert world.state().chassis_x != pytest.approx(stock.state().chassis_x, abs=1)
 
 
 def test_a_controller_runs_the_same_in_vorlix_sim_and_in_python():
