@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -300,7 +302,8 @@ class BadInput : public ::testing::Test {
     std::ofstream(Dir() + "/flat.csv") << header << "1e300,1e300,1e300,1e300,0,1e300,1e300,1e300,1e300,1e300,1e300\n";
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(Dir()); }
-  static std::string Dir() { return ::testing::TempDir() + "vorlix-bad-input"; }
+  // One folder per process: CTest runs the suite's tests side by side, each tearing its folder down.
+  static std::string Dir() { return ::testing::TempDir() + "vorlix-bad-input-" + std::to_string(::getpid()); }
 
   // Runs "vorlix-sim COMMAND" through the shell, {dir} standing for the directory of the files
   // above; returns the exit status, and what it wrote on both streams in output.
