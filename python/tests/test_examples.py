@@ -10,9 +10,9 @@ from conftest import EXAMPLES
 
 def example(name):
     path = os.path.join(EXAMPLES, name)
-    spec = importlib.util.spec_from_file_location(name[:-3], path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(name[:-3], path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return path, module
 
 

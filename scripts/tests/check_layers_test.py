@@ -8,8 +8,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 loader = importlib.machinery.SourceFileLoader("check_layers", os.path.join(HERE, "..", "check-layers"))
-spec = importlib.util.spec_from_loader("check_layers", loader)
-check_layers = importlib.util.module_from_spec(spec)
+found = importlib.util.spec_from_loader("check_layers", loader)
+check_layers = importlib.util.module_from_spec(found)
 loader.exec_module(check_layers)
 
 README = """# Fixture
