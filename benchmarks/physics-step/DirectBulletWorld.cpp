@@ -11,7 +11,7 @@
 #include "scene/GLGeomObjects.h"
 #include "scene/GLObjects.h"
 
-struct DirectBulletWorld::Impl {
+struct TDirectBulletWorld::TImpl {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
@@ -53,7 +53,7 @@ btVector3 Position(const TGLBaseSceneObject& object) {
 
 }  // namespace
 
-void DirectBulletWorld::Impl::AddGround(const TGLCube& slab) {
+void TDirectBulletWorld::TImpl::AddGround(const TGLCube& slab) {
   auto* ground = new btCollisionObject();
   ground->setCollisionShape(
       Keep(new btBoxShape(btVector3(slab.CubeWidth() / 2, slab.CubeHeight() / 2, slab.CubeDepth() / 2))));
@@ -62,7 +62,7 @@ void DirectBulletWorld::Impl::AddGround(const TGLCube& slab) {
   Add(ground);
 }
 
-void DirectBulletWorld::Impl::AddPillar(const TGLCylinder& pillar) {
+void TDirectBulletWorld::TImpl::AddPillar(const TGLCylinder& pillar) {
   auto* pillarShape = new btCompoundShape();
   pillarShape->addChildShape(
       btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI)),
@@ -73,7 +73,7 @@ void DirectBulletWorld::Impl::AddPillar(const TGLCylinder& pillar) {
   Add(object);
 }
 
-void DirectBulletWorld::Impl::AddBall(const TGLSphere& sphere) {
+void TDirectBulletWorld::TImpl::AddBall(const TGLSphere& sphere) {
   const btScalar radius = sphere.Radius();
   btCollisionShape* ballShape = Keep(new btSphereShape(radius));
   const btScalar ballInertia = 0.4 * radius * radius / 5;  // as the engine interface's ball
@@ -86,7 +86,7 @@ void DirectBulletWorld::Impl::AddBall(const TGLSphere& sphere) {
 }
 
 // The chassis hull in the chassis frame; extent: the size of its box.
-btCollisionShape* DirectBulletWorld::Impl::MakeHull(const std::vector<glm::vec3>& hullPoints, btVector3& extent) {
+btCollisionShape* TDirectBulletWorld::TImpl::MakeHull(const std::vector<glm::vec3>& hullPoints, btVector3& extent) {
   auto* hull = new btConvexHullShape();
   btVector3 lo(1e9, 1e9, 1e9), hi(-1e9, -1e9, -1e9);
   for (const auto& p : hullPoints) {
@@ -102,7 +102,7 @@ btCollisionShape* DirectBulletWorld::Impl::MakeHull(const std::vector<glm::vec3>
 }
 
 // The chassis as the multibody's base, the wheels on hinges and the casters on ball joints.
-void DirectBulletWorld::Impl::AddRobot(const std::vector<glm::vec3>& hullPoints) {
+void TDirectBulletWorld::TImpl::AddRobot(const std::vector<glm::vec3>& hullPoints) {
   btVector3 e;
   btCollisionShape* hull = MakeHull(hullPoints, e);
   const btScalar k = 0.7 * 15;
@@ -137,7 +137,7 @@ void DirectBulletWorld::Impl::AddRobot(const std::vector<glm::vec3>& hullPoints)
 }
 
 // The hull on the base, chamfer-cylinder wheels (mu 2) and compliant caster spheres.
-void DirectBulletWorld::Impl::AddRobotColliders(btCollisionShape* hull) {
+void TDirectBulletWorld::TImpl::AddRobotColliders(btCollisionShape* hull) {
   btMultiBody& mb = *robot;
   auto* wheelShape = new btCylinderShapeX(btVector3(1, 5, 5));
   wheelShape->setMargin(1);
@@ -161,7 +161,7 @@ void DirectBulletWorld::Impl::AddRobotColliders(btCollisionShape* hull) {
   }
 }
 
-void DirectBulletWorld::Impl::AddRobotMotors() {
+void TDirectBulletWorld::TImpl::AddRobotMotors() {
   btMultiBody& mb = *robot;
   for (int wheel = 0; wheel < 2; ++wheel) {
     motors.push_back(std::make_unique<btMultiBodyJointMotor>(&mb, wheel, 0, 0));
@@ -174,9 +174,9 @@ void DirectBulletWorld::Impl::AddRobotMotors() {
   }
 }
 
-DirectBulletWorld::DirectBulletWorld(const TBenchObjects& bench, const std::vector<glm::vec3>& hullPoints)
-    : impl_(std::make_unique<Impl>()) {
-  Impl& d = *impl_;
+TDirectBulletWorld::TDirectBulletWorld(const TBenchObjects& bench, const std::vector<glm::vec3>& hullPoints)
+    : FImpl(std::make_unique<TImpl>()) {
+  TImpl& d = *FImpl;
   d.world.setGravity(btVector3(0, 0, 0));
   d.AddGround(bench.ground);
   d.AddPillar(bench.pillar);
@@ -184,8 +184,8 @@ DirectBulletWorld::DirectBulletWorld(const TBenchObjects& bench, const std::vect
   d.AddRobot(hullPoints);
 }
 
-DirectBulletWorld::~DirectBulletWorld() {
-  Impl& d = *impl_;
+TDirectBulletWorld::~TDirectBulletWorld() {
+  TImpl& d = *FImpl;
   for (auto& motor : d.motors) d.world.removeMultiBodyConstraint(motor.get());
   for (auto& bearing : d.bearings) d.world.removeMultiBodyConstraint(bearing.get());
   for (auto& object : d.objects) d.world.removeCollisionObject(object.get());
@@ -193,15 +193,15 @@ DirectBulletWorld::~DirectBulletWorld() {
   d.world.removeRigidBody(d.ball.get());
 }
 
-void DirectBulletWorld::SetWheelSpeeds(float left, float right) {
-  impl_->robot->setJointVel(0, left);
-  impl_->robot->setJointVel(1, right);
-  impl_->motors[0]->setVelocityTarget(left, 1);
-  impl_->motors[1]->setVelocityTarget(right, 1);
+void TDirectBulletWorld::SetWheelSpeeds(float left, float right) {
+  FImpl->robot->setJointVel(0, left);
+  FImpl->robot->setJointVel(1, right);
+  FImpl->motors[0]->setVelocityTarget(left, 1);
+  FImpl->motors[1]->setVelocityTarget(right, 1);
 }
 
-void DirectBulletWorld::Step(float seconds) {
-  Impl& d = *impl_;
+void TDirectBulletWorld::Step(float seconds) {
+  TImpl& d = *FImpl;
   d.robot->addBaseForce(btVector3(0, -9.81 * 15, 0));
   d.ball->applyCentralForce(btVector3(0, -9.81 * 0.2, 0));
   for (auto& motor : d.motors) motor->setMaxAppliedImpulse(1000 * seconds);
@@ -218,7 +218,7 @@ void DirectBulletWorld::Step(float seconds) {
   std::copy(m, m + 16, d.poses[6]);
 }
 
-glm::vec3 DirectBulletWorld::ChassisPosition() const {
-  const btVector3 p = impl_->robot->getBasePos();
+glm::vec3 TDirectBulletWorld::ChassisPosition() const {
+  const btVector3 p = FImpl->robot->getBasePos();
   return {float(p.x()), float(p.y()), float(p.z())};
 }

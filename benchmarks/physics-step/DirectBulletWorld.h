@@ -8,12 +8,12 @@
 
 #include "world/SceneDescription.h"
 
-class DirectBulletWorld {
+class TDirectBulletWorld {
  public:
   // bench: the ground, pillar and ball to build, as the stored scene places them (each upright).
   // hullPoints: the chassis hull's points in the chassis frame.
-  DirectBulletWorld(const TBenchObjects& bench, const std::vector<glm::vec3>& hullPoints);
-  ~DirectBulletWorld();
+  TDirectBulletWorld(const TBenchObjects& bench, const std::vector<glm::vec3>& hullPoints);
+  ~TDirectBulletWorld();
   // Sets both wheels spinning at the given angular speeds (rad/s) about their axles; their motors
   // hold those speeds relative to the chassis in every step.
   void SetWheelSpeeds(float left, float right);
@@ -22,6 +22,6 @@ class DirectBulletWorld {
   glm::vec3 ChassisPosition() const;
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
 };

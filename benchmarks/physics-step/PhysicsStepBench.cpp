@@ -17,7 +17,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TClock = std::chrono::steady_clock;
 constexpr float kStep = 0.01f;
 constexpr int kStepsPerCommand = 9;  // a frame of 1/60 s of real time is nine steps
 
@@ -29,9 +29,9 @@ double Median(std::vector<double> v) {
 template <class StepFn>
 void TimeSteps(int steps, std::vector<double>& micros, StepFn step) {
   for (int i = 0; i < steps; ++i) {
-    const auto start = Clock::now();
+    const auto start = TClock::now();
     step(i);
-    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    micros.push_back(std::chrono::duration<double, std::micro>(TClock::now() - start).count());
   }
 }
 
@@ -45,7 +45,7 @@ int Bench(int steps, const std::string& hull, const std::string& scenePath) {
 
   TGLFreeForm mesh;
   mesh.LoadFromFile(hull);
-  DirectBulletWorld direct(bodies, mesh.MeshObjects()[0].Vertices());
+  TDirectBulletWorld direct(bodies, mesh.MeshObjects()[0].Vertices());
 
   // Rounds of each in turn, so that both see the same state of the machine.
   std::vector<double> viaContract, viaBullet;

@@ -24,7 +24,7 @@ constexpr btScalar kLightLinkRatio = btScalar(0.01);
 constexpr btScalar kContactStiffnessPerMass = 650;  // (rad/s)^2: about 4 Hz
 constexpr btScalar kContactDampingPerMass = 39;     // 1/s: damping ratio about 0.76
 
-struct TreeLink {
+struct TTreeLink {
   NewtonBody* body;
   NewtonJoint* joint;  // joins it to its parent link
   int parent;          // link index, -1 for the base
@@ -41,7 +41,7 @@ btQuaternion Rotation(const btMatrix3x3& m) {
 void Dissolve(NewtonWorld& world) {
   for (auto& joint : world.joints) {
     if (!joint->articulation) continue;
-    if (joint->kind == NewtonJoint::Kind::Hinge) joint->angleOffset = HingeAngle(*joint);
+    if (joint->kind == NewtonJoint::TKind::hinge) joint->angleOffset = HingeAngle(*joint);
     if (joint->driveInWorld) world.dynamics.removeMultiBodyConstraint(joint->drive.get());
     joint->drive.reset();
     joint->driveInWorld = false;
@@ -52,7 +52,7 @@ void Dissolve(NewtonWorld& world) {
     joint->link = -1;
   }
   for (auto& a : world.articulations) {
-    std::vector<std::pair<NewtonBody*, BodyState>> states;
+    std::vector<std::pair<NewtonBody*, TBodyState>> states;
     if (a->base) states.emplace_back(a->base, ReadState(*a->base));
     for (NewtonBody* body : a->links) states.emplace_back(body, ReadState(*body));
     for (auto& collider : a->colliders) world.dynamics.removeCollisionObject(collider.get());
@@ -62,7 +62,7 @@ void Dissolve(NewtonWorld& world) {
   world.articulations.clear();
 }
 
-void Attach(NewtonWorld& world, Articulation& a, btMultiBodyLinkCollider* collider, NewtonBody& body, int link) {
+void Attach(NewtonWorld& world, TArticulation& a, btMultiBodyLinkCollider* collider, NewtonBody& body, int link) {
   collider->setCollisionShape(body.collision->BulletShape());
   collider->setUserPointer(&body);
   if (body.mass < kLightLinkRatio * a.totalMass)
@@ -80,9 +80,9 @@ btTransform AnchorPose(const NewtonJoint& j, const NewtonBody& dynamicEnd) {
 }
 
 // The articulation's multibody, placed at its base's pose, without links set up yet.
-std::unique_ptr<Articulation> NewArticulation(NewtonBody* root, bool fixedBase, const btTransform& basePose,
-                                              const std::vector<TreeLink>& links) {
-  auto a = std::make_unique<Articulation>();
+std::unique_ptr<TArticulation> NewArticulation(NewtonBody* root, bool fixedBase, const btTransform& basePose,
+                                               const std::vector<TTreeLink>& links) {
+  auto a = std::make_unique<TArticulation>();
   a->base = fixedBase ? nullptr : root;
   for (const auto& l : links) a->totalMass += l.body->mass;
   if (root && !fixedBase) a->totalMass += root->mass;
@@ -98,12 +98,12 @@ std::unique_ptr<Articulation> NewArticulation(NewtonBody* root, bool fixedBase, 
 }
 
 // Each link on its joint, at the poses the bodies had; the joints learn where they sit.
-void SetUpLinks(Articulation& a, const btTransform& basePose, const std::vector<TreeLink>& links,
-                const std::map<NewtonBody*, BodyState>& states) {
+void SetUpLinks(TArticulation& a, const btTransform& basePose, const std::vector<TTreeLink>& links,
+                const std::map<NewtonBody*, TBodyState>& states) {
   btMultiBody& mb = *a.multiBody;
   auto poseOf = [&](int link) { return link < 0 ? basePose : states.at(links[size_t(link)].body).pose; };
   for (size_t i = 0; i < links.size(); ++i) {
-    const TreeLink& l = links[i];
+    const TTreeLink& l = links[i];
     NewtonJoint& j = *l.joint;
     const bool forward = j.child == l.body;
     const btTransform self = states.at(l.body).pose;
@@ -112,7 +112,7 @@ void SetUpLinks(Articulation& a, const btTransform& basePose, const std::vector<
     const btVector3 pivotInParent = forward ? j.pivotInParent : j.pivotInChild;
     const btQuaternion parentToSelf = Rotation(self.getBasis().transpose() * parent.getBasis());
     const btVector3 inertia(l.body->Ixx, l.body->Iyy, l.body->Izz);
-    if (j.kind == NewtonJoint::Kind::Hinge) {
+    if (j.kind == NewtonJoint::TKind::hinge) {
       const btVector3 axis = (forward ? j.pinInChild : j.pinInParent).normalized();
       mb.setupRevolute(int(i), l.body->mass, inertia, l.parent, parentToSelf, axis, pivotInParent, -pivotInSelf, true);
     } else {
@@ -130,19 +130,19 @@ void SetUpLinks(Articulation& a, const btTransform& basePose, const std::vector<
 }
 
 // The base's velocities as they were, each joint's from its bodies' relative angular velocity.
-void CarryOverVelocities(btMultiBody& mb, NewtonBody* root, bool fixedBase, const std::vector<TreeLink>& links,
-                         const std::map<NewtonBody*, BodyState>& states) {
+void CarryOverVelocities(btMultiBody& mb, NewtonBody* root, bool fixedBase, const std::vector<TTreeLink>& links,
+                         const std::map<NewtonBody*, TBodyState>& states) {
   if (!fixedBase) {
     mb.setBaseVel(states.at(root).velocity);
     mb.setBaseOmega(states.at(root).omega);
   }
   for (size_t i = 0; i < links.size(); ++i) {
-    const TreeLink& l = links[i];
+    const TTreeLink& l = links[i];
     const btVector3 parentOmega = l.parent < 0 ? (fixedBase ? btVector3(0, 0, 0) : states.at(root).omega)
                                                : states.at(links[size_t(l.parent)].body).omega;
     const btTransform& self = states.at(l.body).pose;
     const btVector3 relative = self.getBasis().transpose() * (states.at(l.body).omega - parentOmega);
-    if (l.joint->kind == NewtonJoint::Kind::Hinge) {
+    if (l.joint->kind == NewtonJoint::TKind::hinge) {
       mb.setJointVel(int(i), relative.dot(mb.getLink(int(i)).getAxisTop(0)));
     } else {
       btScalar qdot[3] = {relative.x(), relative.y(), relative.z()};
@@ -152,8 +152,8 @@ void CarryOverVelocities(btMultiBody& mb, NewtonBody* root, bool fixedBase, cons
 }
 
 // A collider for the base (unless it is fixed) and for every link, each with its body's shape.
-void AddColliders(NewtonWorld& world, Articulation& a, NewtonBody* root, bool fixedBase,
-                  const std::vector<TreeLink>& links) {
+void AddColliders(NewtonWorld& world, TArticulation& a, NewtonBody* root, bool fixedBase,
+                  const std::vector<TTreeLink>& links) {
   btMultiBody& mb = *a.multiBody;
   if (!fixedBase) {
     a.colliders.push_back(std::make_unique<btMultiBodyLinkCollider>(&mb, -1));
@@ -169,20 +169,20 @@ void AddColliders(NewtonWorld& world, Articulation& a, NewtonBody* root, bool fi
 }
 
 // A hinge's drive, engaged later by its callback; a ball joint's bearing friction.
-void AddJointMotors(btMultiBody& mb, const std::vector<TreeLink>& links) {
+void AddJointMotors(btMultiBody& mb, const std::vector<TTreeLink>& links) {
   for (const auto& l : links) {
-    if (l.joint->kind == NewtonJoint::Kind::Hinge)
+    if (l.joint->kind == NewtonJoint::TKind::hinge)
       l.joint->drive = std::make_unique<btMultiBodyJointMotor>(&mb, l.joint->link, 0, 0);
     else
       UpdateBearing(*l.joint);
   }
 }
 
-void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const std::vector<TreeLink>& links,
-           const std::map<NewtonBody*, BodyState>& states) {
+void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const std::vector<TTreeLink>& links,
+           const std::map<NewtonBody*, TBodyState>& states) {
   const bool fixedBase = anchorJoint != nullptr;
   const btTransform basePose = fixedBase ? AnchorPose(*anchorJoint, *links.front().body) : states.at(root).pose;
-  std::unique_ptr<Articulation> a = NewArticulation(root, fixedBase, basePose, links);
+  std::unique_ptr<TArticulation> a = NewArticulation(root, fixedBase, basePose, links);
   SetUpLinks(*a, basePose, links, states);
   CarryOverVelocities(*a->multiBody, root, fixedBase, links, states);
   world.dynamics.addMultiBody(a->multiBody.get());
@@ -193,13 +193,13 @@ void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const
 
 // The joints between dynamic bodies (edges) and those that anchor a dynamic body to a static one
 // or to the world (anchors), by body, in creation order.
-struct JointGraph {
+struct TJointGraph {
   std::map<NewtonBody*, std::vector<NewtonJoint*>> edges;
   std::map<NewtonBody*, std::vector<NewtonJoint*>> anchors;
 };
 
-JointGraph CollectJointGraph(const NewtonWorld& world) {
-  JointGraph graph;
+TJointGraph CollectJointGraph(const NewtonWorld& world) {
+  TJointGraph graph;
   for (auto& joint : world.joints) {
     if (!Live(*joint)) continue;
     NewtonBody* c = joint->child;
@@ -216,7 +216,7 @@ JointGraph CollectJointGraph(const NewtonWorld& world) {
 }
 
 // The bodies joined to start, directly or through others, in creation order.
-std::vector<NewtonBody*> CollectComponent(const NewtonWorld& world, NewtonBody* start, JointGraph& graph,
+std::vector<NewtonBody*> CollectComponent(const NewtonWorld& world, NewtonBody* start, TJointGraph& graph,
                                           std::set<NewtonBody*>& visited) {
   std::vector<NewtonBody*> component;
   std::queue<NewtonBody*> frontier;
@@ -241,7 +241,7 @@ std::vector<NewtonBody*> CollectComponent(const NewtonWorld& world, NewtonBody* 
 }
 
 // The root: the anchored body, else the first body that is nobody's child.
-std::pair<NewtonBody*, NewtonJoint*> ChooseRoot(const std::vector<NewtonBody*>& component, JointGraph& graph) {
+std::pair<NewtonBody*, NewtonJoint*> ChooseRoot(const std::vector<NewtonBody*>& component, TJointGraph& graph) {
   for (NewtonBody* b : component)
     if (graph.anchors.count(b)) return {b, graph.anchors[b].front()};
   for (NewtonBody* b : component) {
@@ -253,8 +253,8 @@ std::pair<NewtonBody*, NewtonJoint*> ChooseRoot(const std::vector<NewtonBody*>& 
 
 // Breadth first from the root: parents get lower link indices than their children. A joint that
 // would close a loop is left out.
-std::vector<TreeLink> OrderLinks(NewtonBody* root, NewtonJoint* anchorJoint, JointGraph& graph) {
-  std::vector<TreeLink> links;
+std::vector<TTreeLink> OrderLinks(NewtonBody* root, NewtonJoint* anchorJoint, TJointGraph& graph) {
+  std::vector<TTreeLink> links;
   std::map<NewtonBody*, int> linkOf;
   std::set<NewtonBody*> placed{root};
   if (anchorJoint) {
@@ -286,16 +286,16 @@ std::vector<TreeLink> OrderLinks(NewtonBody* root, NewtonJoint* anchorJoint, Joi
 
 void RebuildArticulations(NewtonWorld& world) {
   Dissolve(world);
-  JointGraph graph = CollectJointGraph(world);
+  TJointGraph graph = CollectJointGraph(world);
   std::set<NewtonBody*> visited;
   for (auto& owned : world.bodies) {
     NewtonBody* start = owned.get();
     if (visited.count(start) || (!graph.edges.count(start) && !graph.anchors.count(start))) continue;
     const std::vector<NewtonBody*> component = CollectComponent(world, start, graph, visited);
     const auto [root, anchorJoint] = ChooseRoot(component, graph);
-    std::map<NewtonBody*, BodyState> states;
+    std::map<NewtonBody*, TBodyState> states;
     for (NewtonBody* b : component) states[b] = ReadState(*b);
-    const std::vector<TreeLink> links = OrderLinks(root, anchorJoint, graph);
+    const std::vector<TTreeLink> links = OrderLinks(root, anchorJoint, graph);
     for (NewtonBody* b : component) RemoveRigid(*b);
     Build(world, root, anchorJoint, links, states);
   }
@@ -321,12 +321,12 @@ void CheckNoLoop(const NewtonWorld& world, const NewtonBody* child, const Newton
     throw vorlix::Exception("the joint would close a loop of joints, which the engine cannot simulate");
 }
 
-btTransform LinkPose(const Articulation& a, int link) {
+btTransform LinkPose(const TArticulation& a, int link) {
   if (link < 0) return a.multiBody->getBaseWorldTransform();
   return a.multiBody->getLink(link).m_collider->getWorldTransform();
 }
 
-void LinkVelocity(const Articulation& a, int link, btVector3& velocity, btVector3& omega) {
+void LinkVelocity(const TArticulation& a, int link, btVector3& velocity, btVector3& omega) {
   const btMultiBody& mb = *a.multiBody;
   if (link < 0) {
     velocity = mb.getBaseVel();
@@ -339,7 +339,7 @@ void LinkVelocity(const Articulation& a, int link, btVector3& velocity, btVector
   velocity = mb.localDirToWorld(link, velocities[size_t(link) + 1]);
 }
 
-void SetLinkOmega(Articulation& a, int link, const btVector3& omega) {
+void SetLinkOmega(TArticulation& a, int link, const btVector3& omega) {
   btMultiBody& mb = *a.multiBody;
   mb.wakeUp();
   if (link < 0) {
@@ -359,7 +359,7 @@ void SetLinkOmega(Articulation& a, int link, const btVector3& omega) {
   }
 }
 
-void SetLinkVelocity(Articulation& a, int link, const btVector3& velocity) {
+void SetLinkVelocity(TArticulation& a, int link, const btVector3& velocity) {
   if (!a.base) return;  // a fixed tree's links move only by turning about their joints
   btVector3 current, omega;
   LinkVelocity(a, link, current, omega);
@@ -367,7 +367,7 @@ void SetLinkVelocity(Articulation& a, int link, const btVector3& velocity) {
   a.multiBody->wakeUp();
 }
 
-void PlaceArticulation(Articulation& a, int link, const btTransform& pose) {
+void PlaceArticulation(TArticulation& a, int link, const btTransform& pose) {
   btMultiBody& mb = *a.multiBody;
   const btTransform base = mb.getBaseWorldTransform();
   mb.setBaseWorldTransform(pose * LinkPose(a, link).inverse() * base);
@@ -375,7 +375,7 @@ void PlaceArticulation(Articulation& a, int link, const btTransform& pose) {
   mb.wakeUp();
 }
 
-void RefreshArticulationColliders(Articulation& a) {
+void RefreshArticulationColliders(TArticulation& a) {
   btAlignedObjectArray<btQuaternion> rotations;
   btAlignedObjectArray<btVector3> origins;
   a.multiBody->forwardKinematics(rotations, origins);
@@ -386,7 +386,7 @@ void RefreshArticulationColliders(Articulation& a) {
   }
 }
 
-void UpdateLinkMass(Articulation& a, int link, const NewtonBody& body) {
+void UpdateLinkMass(TArticulation& a, int link, const NewtonBody& body) {
   const btVector3 inertia(body.Ixx, body.Iyy, body.Izz);
   if (link < 0) {
     a.multiBody->setBaseMass(body.mass);

@@ -9,8 +9,8 @@ using namespace vxphys;
 
 namespace vxphys {
 
-BodyState ReadState(const NewtonBody& body) {
-  BodyState state;
+TBodyState ReadState(const NewtonBody& body) {
+  TBodyState state;
   if (body.rigid) {
     state.pose = body.rigid->getWorldTransform();
     state.velocity = body.rigid->getLinearVelocity();
@@ -22,7 +22,7 @@ BodyState ReadState(const NewtonBody& body) {
   return state;
 }
 
-void MakeRigid(NewtonBody& body, const BodyState& state) {
+void MakeRigid(NewtonBody& body, const TBodyState& state) {
   const btScalar mass = body.IsDynamic() ? body.mass : 0;
   const btVector3 inertia = body.IsDynamic() ? btVector3(body.Ixx, body.Iyy, body.Izz) : btVector3(0, 0, 0);
   btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, body.collision->BulletShape(), inertia);
@@ -57,7 +57,7 @@ NewtonBody* NewtonCreateBody(NewtonWorld* world, NewtonCollision* collision) {
   body->world = world;
   body->collision = collision;
   ++collision->holds;
-  MakeRigid(*body, BodyState{});
+  MakeRigid(*body, TBodyState{});
   world->bodies.push_back(std::move(body));
   return world->bodies.back().get();
 }
@@ -103,7 +103,7 @@ void NewtonBodySetMassMatrix(NewtonBody* body, float mass, float Ixx, float Iyy,
     body->rigid->updateInertiaTensor();
   } else {
     // Static and dynamic bodies live apart in the broadphase: put the body in anew.
-    const BodyState state = ReadState(*body);
+    const TBodyState state = ReadState(*body);
     RemoveRigid(*body);
     MakeRigid(*body, state);
   }
@@ -259,7 +259,7 @@ void NewtonBodyForEachPolygonDo(const NewtonBody* body, NewtonCollisionIterator 
   VX_ASSERT(body && callback);
   const btTransform pose = BodyPose(*body);
   std::vector<float> vertices;
-  for (const Polygon& face : body->collision->faces) {
+  for (const TPolygon& face : body->collision->faces) {
     vertices.clear();
     for (const btVector3& v : face) {
       const btVector3 w = pose * v;

@@ -53,7 +53,7 @@ std::unique_ptr<TReachingShape<TShape>> MakeShape(const float* offsetMatrix, TAr
   return std::make_unique<TReachingShape<TShape>>(offsetMatrix, std::forward<TArgs>(args)...);
 }
 
-NewtonCollision* Register(NewtonWorld* world, std::unique_ptr<btConvexShape> core, std::vector<Polygon> faces,
+NewtonCollision* Register(NewtonWorld* world, std::unique_ptr<btConvexShape> core, std::vector<TPolygon> faces,
                           const float* offsetMatrix, bool marginOutside = false) {
   auto collision = std::make_unique<NewtonCollision>();
   collision->world = world;
@@ -78,7 +78,7 @@ constexpr btScalar kHullMargin = btScalar(0.01);
 constexpr int kEllipsoidHullSlices = 24;
 
 NewtonCollision* MakeHull(NewtonWorld* world, const std::vector<btVector3>& points, const float* offsetMatrix) {
-  ConvexHull hull = ComputeConvexHull(points);
+  TConvexHull hull = ComputeConvexHull(points);
   if (hull.faces.empty()) return nullptr;
   auto shape = MakeShape<btConvexHullShape>(offsetMatrix);
   for (const auto& v : hull.vertices) shape->addPoint(v, false);

@@ -13,7 +13,7 @@
 namespace vxphys {
 
 // A convex polygon, vertices in order around it.
-using Polygon = std::vector<btVector3>;
+using TPolygon = std::vector<btVector3>;
 
 }  // namespace vxphys
 
@@ -25,7 +25,7 @@ struct NewtonCollision {
   btTransform offset = btTransform::getIdentity();
   // A convex hull keeps its collision margin outside its points; its true outline is the points.
   bool marginOutside = false;
-  std::vector<vxphys::Polygon> faces;  // in the body's frame (offset applied)
+  std::vector<vxphys::TPolygon> faces;  // in the body's frame (offset applied)
 
   btCollisionShape* BulletShape() const {
     return compound ? static_cast<btCollisionShape*>(compound.get()) : core.get();

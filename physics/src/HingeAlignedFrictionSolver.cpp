@@ -20,8 +20,8 @@ btVector3 HingeAxle(const btCollisionObject* object) {
 
 }  // namespace
 
-void HingeAlignedFrictionSolver::convertContacts(btPersistentManifold** manifolds, int count,
-                                                 const btContactSolverInfo& info) {
+void THingeAlignedFrictionSolver::convertContacts(btPersistentManifold** manifolds, int count,
+                                                  const btContactSolverInfo& info) {
   FOthers.clear();
   FHinged.clear();
   for (int i = 0; i < count; ++i) {
@@ -40,8 +40,8 @@ void HingeAlignedFrictionSolver::convertContacts(btPersistentManifold** manifold
 // As the base solver converts an articulation's contact, with the friction rows along the contact
 // plane's rolling direction and the hinge's axis instead of the world's axes. Our contacts carry
 // no rolling or spinning friction, so there are no such rows to make.
-void HingeAlignedFrictionSolver::ConvertHingedLinkContact(btPersistentManifold* manifold, const btVector3& axle,
-                                                          const btContactSolverInfo& info) {
+void THingeAlignedFrictionSolver::ConvertHingedLinkContact(btPersistentManifold* manifold, const btVector3& axle,
+                                                           const btContactSolverInfo& info) {
   const btMultiBodyLinkCollider* colliderA = btMultiBodyLinkCollider::upcast(manifold->getBody0());
   const btMultiBodyLinkCollider* colliderB = btMultiBodyLinkCollider::upcast(manifold->getBody1());
   btMultiBody* bodyA = colliderA ? colliderA->m_multiBody : nullptr;

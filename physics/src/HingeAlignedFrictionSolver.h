@@ -21,9 +21,9 @@ struct NewtonWorld;
 
 namespace vxphys {
 
-class HingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
+class THingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
  public:
-  explicit HingeAlignedFrictionSolver(const NewtonWorld& world) : FWorld(world) {}
+  explicit THingeAlignedFrictionSolver(const NewtonWorld& world) : FWorld(world) {}
 
  protected:
   void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;

@@ -10,7 +10,7 @@ using namespace vxphys;
 
 namespace {
 
-NewtonJoint* CreateJoint(NewtonWorld* world, NewtonJoint::Kind kind, const float* pivot, const btVector3& pin,
+NewtonJoint* CreateJoint(NewtonWorld* world, NewtonJoint::TKind kind, const float* pivot, const btVector3& pin,
                          NewtonBody* child, NewtonBody* parent) {
   CheckNoLoop(*world, child, parent);
   auto joint = std::make_unique<NewtonJoint>();
@@ -38,7 +38,7 @@ NewtonJoint* CreateJoint(NewtonWorld* world, NewtonJoint::Kind kind, const float
 NewtonJoint* NewtonConstraintCreateBall(NewtonWorld* world, const float* pivotPoint, NewtonBody* childBody,
                                         NewtonBody* parentBody) {
   VX_ASSERT(world && pivotPoint && childBody);
-  return CreateJoint(world, NewtonJoint::Kind::Ball, pivotPoint, btVector3(1, 0, 0), childBody, parentBody);
+  return CreateJoint(world, NewtonJoint::TKind::ball, pivotPoint, btVector3(1, 0, 0), childBody, parentBody);
 }
 
 NewtonJoint* NewtonConstraintCreateHinge(NewtonWorld* world, const float* pivotPoint, const float* pinDir,
@@ -46,7 +46,7 @@ NewtonJoint* NewtonConstraintCreateHinge(NewtonWorld* world, const float* pivotP
   VX_ASSERT(world && pivotPoint && pinDir && childBody);
   btVector3 pin = VectorFrom(pinDir);
   pin = pin.fuzzyZero() ? btVector3(0, 0, 1) : pin.normalized();
-  return CreateJoint(world, NewtonJoint::Kind::Hinge, pivotPoint, pin, childBody, parentBody);
+  return CreateJoint(world, NewtonJoint::TKind::hinge, pivotPoint, pin, childBody, parentBody);
 }
 
 void NewtonDestroyJoint(NewtonWorld* world, NewtonJoint* joint) {
@@ -72,7 +72,7 @@ void* NewtonJointGetUserData(const NewtonJoint* joint) {
 
 void NewtonBallSetFriction(NewtonJoint* ball, float maxTorque) {
   VX_ASSERT(ball);
-  if (ball->kind != NewtonJoint::Kind::Ball) return;
+  if (ball->kind != NewtonJoint::TKind::ball) return;
   ball->bearingFriction = std::isfinite(maxTorque) ? std::max(maxTorque, 0.0f) : 0.0f;
   UpdateBearing(*ball);
 }

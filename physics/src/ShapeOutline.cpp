@@ -28,7 +28,7 @@ int SlicesAround(btScalar radius) {
   return std::clamp(slices, kFewestSlices, kMostSlices);
 }
 
-std::vector<Polygon> BoxFaces(const btVector3& h) {
+std::vector<TPolygon> BoxFaces(const btVector3& h) {
   auto corner = [&](int sx, int sy, int sz) { return btVector3(sx * h.x(), sy * h.y(), sz * h.z()); };
   // Each face counter-clockwise seen from outside.
   return {
@@ -41,7 +41,7 @@ std::vector<Polygon> BoxFaces(const btVector3& h) {
   };
 }
 
-std::vector<Polygon> EllipsoidFaces(const btVector3& r, int slices) {
+std::vector<TPolygon> EllipsoidFaces(const btVector3& r, int slices) {
   const int stacks = slices / 2;
   auto point = [&](int stack, int slice) {
     const btScalar polar = btScalar(M_PI * stack / stacks);
@@ -49,10 +49,10 @@ std::vector<Polygon> EllipsoidFaces(const btVector3& r, int slices) {
     return btVector3(r.x() * std::sin(polar) * std::cos(a), r.y() * std::cos(polar),
                      r.z() * std::sin(polar) * std::sin(a));
   };
-  std::vector<Polygon> faces;
+  std::vector<TPolygon> faces;
   for (int stack = 0; stack < stacks; ++stack) {
     for (int slice = 0; slice < slices; ++slice) {
-      Polygon face{point(stack, slice), point(stack, slice + 1), point(stack + 1, slice + 1), point(stack + 1, slice)};
+      TPolygon face{point(stack, slice), point(stack, slice + 1), point(stack + 1, slice + 1), point(stack + 1, slice)};
       if (stack == 0) face.erase(face.begin() + 1);  // the pole is one point
       if (stack == stacks - 1) face.erase(face.begin() + 2);
       faces.push_back(std::move(face));
@@ -61,15 +61,15 @@ std::vector<Polygon> EllipsoidFaces(const btVector3& r, int slices) {
   return faces;
 }
 
-std::vector<Polygon> CylinderFaces(btScalar radius, btScalar height) {
+std::vector<TPolygon> CylinderFaces(btScalar radius, btScalar height) {
   const btScalar h = height / 2;
   const int slices = SlicesAround(radius);
   auto rim = [&](btScalar x, int slice) {
     const btScalar a = SliceAngle(slice, slices);
     return btVector3(x, radius * std::cos(a), radius * std::sin(a));
   };
-  std::vector<Polygon> faces;
-  Polygon front, back;
+  std::vector<TPolygon> faces;
+  TPolygon front, back;
   for (int i = 0; i < slices; ++i) {
     faces.push_back({rim(-h, i), rim(-h, i + 1), rim(h, i + 1), rim(h, i)});
     front.push_back(rim(h, i));
@@ -80,7 +80,7 @@ std::vector<Polygon> CylinderFaces(btScalar radius, btScalar height) {
   return faces;
 }
 
-std::vector<Polygon> ChamferCylinderFaces(btScalar radius, btScalar height) {
+std::vector<TPolygon> ChamferCylinderFaces(btScalar radius, btScalar height) {
   const btScalar tube = height / 2;
   const btScalar core = radius - tube;
   const int slices = SlicesAround(radius);
@@ -91,12 +91,12 @@ std::vector<Polygon> ChamferCylinderFaces(btScalar radius, btScalar height) {
     const btScalar a = SliceAngle(slice, slices);
     return btVector3(tube * std::sin(t), r * std::cos(a), r * std::sin(a));
   };
-  std::vector<Polygon> faces;
+  std::vector<TPolygon> faces;
   for (int s = 0; s < tubeSegments; ++s)
     for (int i = 0; i < slices; ++i)
       faces.push_back({point(s, i), point(s, i + 1), point(s + 1, i + 1), point(s + 1, i)});
   if (core > 0) {
-    Polygon front, back;
+    TPolygon front, back;
     for (int i = 0; i < slices; ++i) {
       front.push_back(point(tubeSegments, i));
       back.push_back(point(0, slices - i));
@@ -107,8 +107,8 @@ std::vector<Polygon> ChamferCylinderFaces(btScalar radius, btScalar height) {
   return faces;
 }
 
-ConvexHull ComputeConvexHull(const std::vector<btVector3>& points) {
-  ConvexHull hull;
+TConvexHull ComputeConvexHull(const std::vector<btVector3>& points) {
+  TConvexHull hull;
   if (points.size() < 4) return hull;
   // The computer snaps the points to a grid of about 1/10000 of each extent and reports the snapped
   // ones, up to a grid step inside the cloud; it is asked which points and faces make the hull, and
@@ -119,7 +119,7 @@ ConvexHull ComputeConvexHull(const std::vector<btVector3>& points) {
   for (int i = 0; i < computer.vertices.size(); ++i) hull.vertices.push_back(original(i));
   btScalar volume = 0;
   for (int f = 0; f < computer.faces.size(); ++f) {
-    Polygon face;
+    TPolygon face;
     const btConvexHullComputer::Edge* start = &computer.edges[computer.faces[f]];
     const btConvexHullComputer::Edge* edge = start;
     do {

@@ -7,23 +7,23 @@
 
 namespace vxphys {
 
-std::vector<Polygon> BoxFaces(const btVector3& halfExtents);
+std::vector<TPolygon> BoxFaces(const btVector3& halfExtents);
 // How many slices go around a circle of this radius: 12 to 24, a multiple of 4.
 int SlicesAround(btScalar radius);
 
 // slices around the Y axis, half as many stacks from pole to pole.
-std::vector<Polygon> EllipsoidFaces(const btVector3& radii, int slices);
+std::vector<TPolygon> EllipsoidFaces(const btVector3& radii, int slices);
 // Along local X.
-std::vector<Polygon> CylinderFaces(btScalar radius, btScalar height);
+std::vector<TPolygon> CylinderFaces(btScalar radius, btScalar height);
 // Along local X: a disc of radius (radius - height / 2) swept by a sphere of radius height / 2.
-std::vector<Polygon> ChamferCylinderFaces(btScalar radius, btScalar height);
+std::vector<TPolygon> ChamferCylinderFaces(btScalar radius, btScalar height);
 
 // The hull of a point cloud: its vertices and its faces (coplanar triangles merged), made of the
 // cloud's own points. Empty when the points enclose no volume (all equal, on a line, in a plane).
-struct ConvexHull {
+struct TConvexHull {
   std::vector<btVector3> vertices;
-  std::vector<Polygon> faces;
+  std::vector<TPolygon> faces;
 };
-ConvexHull ComputeConvexHull(const std::vector<btVector3>& points);
+TConvexHull ComputeConvexHull(const std::vector<btVector3>& points);
 
 }  // namespace vxphys

@@ -49,7 +49,7 @@ void ClearForces(NewtonWorld& world) {
 // limits allow. A hinge asked to end the step where it is now is locked there instead.
 void ApplyHingeCallbacks(NewtonWorld& world, float step) {
   for (auto& joint : world.joints) {
-    if (joint->kind != NewtonJoint::Kind::Hinge || !joint->drive) continue;
+    if (joint->kind != NewtonJoint::TKind::hinge || !joint->drive) continue;
     NewtonHingeSliderUpdateDesc desc{0.0f, -kUnboundedFriction, kUnboundedFriction, step};
     const unsigned engaged = joint->callback ? joint->callback(joint.get(), &desc) : 0;
     btMultiBodyJointMotor& drive = *joint->drive;
@@ -126,13 +126,13 @@ NewtonWorld::~NewtonWorld() {
   collisions.clear();
 }
 
-const MaterialPair& NewtonWorld::Material(int a, int b) const {
-  static const MaterialPair defaults;
+const TMaterialPair& NewtonWorld::Material(int a, int b) const {
+  static const TMaterialPair defaults;
   auto it = materialPairs.find(std::minmax(a, b));
   return it == materialPairs.end() ? defaults : it->second;
 }
 
-MaterialPair& NewtonWorld::EditMaterial(int a, int b) { return materialPairs[std::minmax(a, b)]; }
+TMaterialPair& NewtonWorld::EditMaterial(int a, int b) { return materialPairs[std::minmax(a, b)]; }
 
 namespace vxphys {
 
@@ -140,7 +140,7 @@ void ApplyMaterialPair(const NewtonWorld& world, btPersistentManifold& manifold)
   const auto* a = static_cast<const NewtonBody*>(manifold.getBody0()->getUserPointer());
   const auto* b = static_cast<const NewtonBody*>(manifold.getBody1()->getUserPointer());
   if (!a || !b) return;
-  const MaterialPair& pair = world.Material(a->materialGroup, b->materialGroup);
+  const TMaterialPair& pair = world.Material(a->materialGroup, b->materialGroup);
   for (int i = 0; i < manifold.getNumContacts(); ++i) {
     btManifoldPoint& point = manifold.getContactPoint(i);
     point.m_combinedFriction = pair.staticFriction;
@@ -162,7 +162,7 @@ void NewtonUpdate(NewtonWorld* world, float timestep) {
   if (total < kShortestSolverStep) {
     world->carriedTime = total;
     for (auto& joint : world->joints)  // the hinges still see the update
-      if (joint->kind == NewtonJoint::Kind::Hinge && joint->drive && joint->callback) {
+      if (joint->kind == NewtonJoint::TKind::hinge && joint->drive && joint->callback) {
         NewtonHingeSliderUpdateDesc desc{0.0f, -kUnboundedFriction, kUnboundedFriction, timestep};
         joint->callback(joint.get(), &desc);
       }

@@ -24,10 +24,10 @@
 
 namespace vxphys {
 
-struct Articulation;
+struct TArticulation;
 
 // Per unordered pair of material groups.
-struct MaterialPair {
+struct TMaterialPair {
   float elasticity = 0.4f;
   float softness = 0.1f;
   float staticFriction = 0.9f;
@@ -50,7 +50,7 @@ struct NewtonBody {
 
   // Exactly one of these holds the body's state.
   std::unique_ptr<btRigidBody> rigid;
-  vxphys::Articulation* articulation = nullptr;
+  vxphys::TArticulation* articulation = nullptr;
   int link = -1;  // -1: the articulation's base
 
   bool hasReported = false;
@@ -60,9 +60,9 @@ struct NewtonBody {
 };
 
 struct NewtonJoint {
-  enum class Kind { Ball, Hinge };
+  enum class TKind { ball, hinge };
   NewtonWorld* world = nullptr;
-  Kind kind = Kind::Ball;
+  TKind kind = TKind::ball;
   NewtonBody* child = nullptr;
   NewtonBody* parent = nullptr;  // null: joined to the world
   bool detached = false;         // one of its bodies was destroyed
@@ -72,7 +72,7 @@ struct NewtonJoint {
   NewtonHingeCallBack callback = nullptr;
 
   // Where the joint sits in its articulation.
-  vxphys::Articulation* articulation = nullptr;
+  vxphys::TArticulation* articulation = nullptr;
   int link = -1;
   btScalar sign = 1;         // -1 when the articulation's link is the joint's parent body
   btScalar angleOffset = 0;  // the hinge angle at which the articulation was built
@@ -91,7 +91,7 @@ struct NewtonJoint {
 
 namespace vxphys {
 
-struct Articulation {
+struct TArticulation {
   std::unique_ptr<btMultiBody> multiBody;
   std::vector<std::unique_ptr<btMultiBodyLinkCollider>> colliders;
   std::vector<NewtonBody*> links;  // the body of each link
@@ -108,26 +108,26 @@ struct NewtonWorld {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
-  vxphys::HingeAlignedFrictionSolver solver{*this};
+  vxphys::THingeAlignedFrictionSolver solver{*this};
   btMultiBodyDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
 
   std::vector<std::unique_ptr<NewtonBody>> bodies;  // in creation order
   std::vector<std::unique_ptr<NewtonJoint>> joints;
   std::vector<std::unique_ptr<NewtonCollision>> collisions;
-  std::vector<std::unique_ptr<vxphys::Articulation>> articulations;
+  std::vector<std::unique_ptr<vxphys::TArticulation>> articulations;
 
   int groupCount = 1;  // group 0 is the default group
-  std::map<std::pair<int, int>, vxphys::MaterialPair> materialPairs;
+  std::map<std::pair<int, int>, vxphys::TMaterialPair> materialPairs;
   float carriedTime = 0;  // steps too short for the solver wait here for the next update
 
-  const vxphys::MaterialPair& Material(int a, int b) const;
-  vxphys::MaterialPair& EditMaterial(int a, int b);
+  const vxphys::TMaterialPair& Material(int a, int b) const;
+  vxphys::TMaterialPair& EditMaterial(int a, int b);
 };
 
 namespace vxphys {
 
 // Body state as the articulations' rebuild carries it over.
-struct BodyState {
+struct TBodyState {
   btTransform pose = btTransform::getIdentity();
   btVector3 velocity{0, 0, 0};
   btVector3 omega{0, 0, 0};
@@ -136,9 +136,9 @@ struct BodyState {
 // Gives the manifold's contact points the friction and elasticity of their bodies' material pair.
 void ApplyMaterialPair(const NewtonWorld& world, btPersistentManifold& manifold);
 
-BodyState ReadState(const NewtonBody& body);
+TBodyState ReadState(const NewtonBody& body);
 // Puts the body into the world as a btRigidBody with the given state.
-void MakeRigid(NewtonBody& body, const BodyState& state);
+void MakeRigid(NewtonBody& body, const TBodyState& state);
 void RemoveRigid(NewtonBody& body);
 
 btTransform BodyPose(const NewtonBody& body);
@@ -149,13 +149,13 @@ void RebuildArticulations(NewtonWorld& world);
 void CheckNoLoop(const NewtonWorld& world, const NewtonBody* child, const NewtonBody* parent);
 
 // Link state access (articulated bodies).
-btTransform LinkPose(const Articulation& a, int link);
-void LinkVelocity(const Articulation& a, int link, btVector3& velocity, btVector3& omega);
-void SetLinkOmega(Articulation& a, int link, const btVector3& omega);
-void SetLinkVelocity(Articulation& a, int link, const btVector3& velocity);
-void PlaceArticulation(Articulation& a, int link, const btTransform& pose);
-void RefreshArticulationColliders(Articulation& a);
-void UpdateLinkMass(Articulation& a, int link, const NewtonBody& body);
+btTransform LinkPose(const TArticulation& a, int link);
+void LinkVelocity(const TArticulation& a, int link, btVector3& velocity, btVector3& omega);
+void SetLinkOmega(TArticulation& a, int link, const btVector3& omega);
+void SetLinkVelocity(TArticulation& a, int link, const btVector3& velocity);
+void PlaceArticulation(TArticulation& a, int link, const btTransform& pose);
+void RefreshArticulationColliders(TArticulation& a);
+void UpdateLinkMass(TArticulation& a, int link, const NewtonBody& body);
 
 // Gives a ball joint inside an articulation its bearing friction, or takes it away.
 void UpdateBearing(NewtonJoint& ball);

@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 6}),
     [](const auto& info) { return info.param.name; });
 
-TEST(ConvexHull, ReportsItsOwnFacesAndReadsPointsWithAStride) {
+TEST(TConvexHull, ReportsItsOwnFacesAndReadsPointsWithAStride) {
   WorldPtr world = MakeWorld();
   struct Point {
     float x, y, z, pad;
@@ -190,7 +190,7 @@ TEST(ConvexHull, ReportsItsOwnFacesAndReadsPointsWithAStride) {
 
 // Extremes between the steps of the hull computer's grid (about 1/10216 of each extent): the hull's
 // box and every corner of its outline are the cloud's own points, not points snapped inward.
-TEST(ConvexHull, KeepsTheCloudsOwnPoints) {
+TEST(TConvexHull, KeepsTheCloudsOwnPoints) {
   WorldPtr world = MakeWorld();
   std::vector<float> cloud;
   for (int i = 0; i < 8; ++i)
@@ -217,7 +217,7 @@ TEST(ConvexHull, KeepsTheCloudsOwnPoints) {
     }
 }
 
-TEST(ConvexHull, PointsWithoutVolumeMakeNoShape) {
+TEST(TConvexHull, PointsWithoutVolumeMakeNoShape) {
   struct Case {
     const char* name;
     std::vector<float> cloud;

@@ -54,14 +54,14 @@ std::string OneLine(const TJson& json) {
   return line;
 }
 
-struct HullFaces {
+struct THullFaces {
   std::vector<std::vector<glm::vec3>> faces;
 };
 
 void CollectFace(NewtonBody*, int count, const float* v, void* hull) {
   std::vector<glm::vec3> face;
   for (int i = 0; i < count; ++i) face.emplace_back(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
-  static_cast<HullFaces*>(hull)->faces.push_back(std::move(face));
+  static_cast<THullFaces*>(hull)->faces.push_back(std::move(face));
 }
 
 TJson MeshObjectsJson(const TGLFreeForm& freeForm) {
@@ -87,7 +87,7 @@ TJson HullJson(const std::string& path) {
   TTestWorld world;
   world.CreateRobot(scene, path);
   NewtonBody* chassis = world.Robot()->ChassisBody();
-  HullFaces hull;
+  THullFaces hull;
   NewtonBodyForEachPolygonDo(chassis, CollectFace, &hull);
 
   std::set<std::tuple<float, float, float>> points;
