@@ -53,10 +53,10 @@ TWindowTools::TWindowTools(TVorlixMainfForm& form) : QObject(&form), FForm(form)
   // Under the robot's see-through hull: drawn before it, blended over by it.
   connect(form.GLSceneViewerEx1, &TGLSceneViewer::BeforeBlended, this, &TWindowTools::DrawGroundGrid);
 
-  LiveCharts = new TLiveCharts;
+  liveCharts = new TLiveCharts;
   dockLiveCharts = new QDockWidget(QStringLiteral("Live charts"), &form);
   dockLiveCharts->setObjectName(QStringLiteral("dockLiveCharts"));
-  dockLiveCharts->setWidget(LiveCharts);
+  dockLiveCharts->setWidget(liveCharts);
   dockLiveCharts->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
   form.addDockWidget(Qt::BottomDockWidgetArea, dockLiveCharts);
   dockLiveCharts->hide();
@@ -87,8 +87,8 @@ void TWindowTools::SetPaused(bool paused) { actPause->setChecked(paused); }
 void TWindowTools::FrameDone(double deltaTime, double simulated) {
   FRun.Measure(deltaTime, simulated);
   if (simulated <= 0 || !FForm.World().RobotReady()) return;
-  LiveCharts->History().Add(SampleMotion(FForm.World()));
-  if (dockLiveCharts->isVisible()) LiveCharts->update();
+  liveCharts->History().Add(SampleMotion(FForm.World()));
+  if (dockLiveCharts->isVisible()) liveCharts->update();
 }
 
 QString TWindowTools::StatusText() const {
@@ -105,7 +105,7 @@ void TWindowTools::DrawGroundGrid() {
 }
 
 TPictureResult TWindowTools::SavePicture() {
-  TPictureResult result = SaveViewPicture(FForm.GLSceneViewerEx1->grabFramebuffer(), QDir(QStringLiteral(".")),
+  TPictureResult result = SaveViewPicture(FForm.GLSceneViewerEx1->GrabFramebuffer(), QDir(QStringLiteral(".")),
                                           QDateTime::currentDateTime());
   FNote = result.message;
   FNoteAge.start();

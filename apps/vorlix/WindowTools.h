@@ -47,7 +47,7 @@ class TWindowTools : public QObject {
   QCheckBox* chkGroundGrid = nullptr;
   QCheckBox* chkLiveCharts = nullptr;
   QDockWidget* dockLiveCharts = nullptr;
-  TLiveCharts* LiveCharts = nullptr;
+  TLiveCharts* liveCharts = nullptr;
   QAction* actPause = nullptr;
   QAction* actStep = nullptr;
   QAction* actPicture = nullptr;

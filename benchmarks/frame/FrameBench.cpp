@@ -155,7 +155,7 @@ int Run(int argc, char** argv) {
   if (!options.size.isEmpty()) form.resize(options.size);
   TDrawProbe draw(*form.GLSceneViewerEx1->ViewWindow(), sinceMain);
   const TFrameProbe* frames = new TFrameProbe(form);
-  const TLiveCharts* charts = form.Tools().LiveCharts;
+  const TLiveCharts* charts = form.Tools().liveCharts;
   const double windowBuilt = sinceMain.nsecsElapsed() * 1e-9;
   form.show();
   const double windowShown = sinceMain.nsecsElapsed() * 1e-9;

@@ -10,10 +10,10 @@ namespace {
 
 // A flat box on a 50 degree slope (tan 1.19): static friction 2 holds it; the default pair lets it slide.
 float SlideOnSlope(bool grippy) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   const float slope = float(50 * M_PI / 180);
   MakeBody(world.get(), NewtonCreateBox(world.get(), 100, 2, 100, nullptr), Rotation(2, slope));
-  const Matrix start = Rotation(2, slope, -1.5f * std::sin(slope), 1.5f * std::cos(slope), 0);  // on the top face
+  const TMatrix start = Rotation(2, slope, -1.5f * std::sin(slope), 1.5f * std::cos(slope), 0);  // on the top face
   NewtonBody* box = MakeBody(world.get(), NewtonCreateBox(world.get(), 4, 1, 4, nullptr), start, 1, {1.4f, 2.7f, 1.4f});
   if (grippy) {
     const int group = NewtonMaterialCreateGroupID(world.get());
@@ -32,7 +32,7 @@ TEST(Materials, AGrippyPairHoldsABoxOnASlopeWhereTheDefaultPairLetsItSlide) {
 // The highest a unit ball dropped onto the ground gets after it hits; without an elasticity the
 // world's default pair decides.
 float Bounce(std::optional<float> elasticity) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   MakeGround(world.get());
   NewtonBody* ball = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(0, 6, 0), 1,
                               {0.4f, 0.4f, 0.4f});
@@ -60,20 +60,20 @@ TEST(Materials, TheDefaultPairHasElasticity04) {
 }
 
 TEST(Bodies, OmegaIsSetInWorldCoordinates) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   NewtonBody* body = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 2, 3, nullptr), Rotation(0, 0.7f), 1);
   NewtonBodySetForceAndTorqueCallback(body, nullptr);
   const float omega[3] = {0, 0, 2};
   NewtonBodySetOmega(body, omega);
   EXPECT_LT(Distance(Omega(body), {0, 0, 2}), 1e-5f);
   NewtonUpdate(world.get(), 0.01f);
-  const Matrix m = BodyMatrix(body);
+  const TMatrix m = BodyMatrix(body);
   // A turn of 0.02 rad about world Z moves the local X axis (1, 0, 0) toward +Y.
   EXPECT_NEAR(m[1], std::sin(0.02f), 1e-4f);
 }
 
 TEST(Bodies, AutoFreezeOffKeepsABodyAwakeWhileTheDefaultLetsItSleep) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   MakeGround(world.get());
   NewtonBody* sleeper = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 2, 2, nullptr), Translation(0, 1, 0), 1);
   NewtonBody* awake = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 2, 2, nullptr), Translation(10, 1, 0), 1);
@@ -84,9 +84,9 @@ TEST(Bodies, AutoFreezeOffKeepsABodyAwakeWhileTheDefaultLetsItSleep) {
 }
 
 TEST(Bodies, PlacingAJointedBodyRecursivelyMovesItsTreeAndKeepsVelocities) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   MakeGround(world.get());
-  Cart cart = MakeCart(world.get());
+  TCart cart = MakeCart(world.get());
   const float spin[3] = {0, 0, 5};
   for (int i = 0; i < 100; ++i) {  // drive a while, wheels spun once per 10 ms
     NewtonBodySetOmega(cart.wheels[0], spin);
@@ -94,9 +94,9 @@ TEST(Bodies, PlacingAJointedBodyRecursivelyMovesItsTreeAndKeepsVelocities) {
     NewtonUpdate(world.get(), 0.01f);
   }
   std::vector<NewtonBody*> bodies{cart.chassis, cart.wheels[0], cart.wheels[1], cart.caster};
-  std::vector<Vec3> velocities;
+  std::vector<TVec3> velocities;
   for (NewtonBody* b : bodies) velocities.push_back(Velocity(b));
-  const Matrix target = Translation(-3, 6, 0);  // where the chassis was built
+  const TMatrix target = Translation(-3, 6, 0);  // where the chassis was built
   NewtonBodySetMatrixRecursive(cart.chassis, target.data());
   EXPECT_EQ(BodyMatrix(cart.chassis), target);
   EXPECT_LT(Distance(Position(cart.wheels[0]), {3, 5, -9.5f}), 1e-3f);

@@ -7,7 +7,7 @@ using namespace vxtest;
 namespace {
 
 TEST(Joints, PendulumsKeepTheirPivots) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   NewtonBody* anchor = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(0, 20, 0));
   NewtonBody* ballBob =
       MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(5, 20, 0), 1);
@@ -32,7 +32,7 @@ TEST(Joints, PendulumsKeepTheirPivots) {
 }
 
 TEST(Joints, HingeAngleFollowsTheChildsTurnAboutThePin) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   NewtonBody* wheel = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 2, 2, nullptr), Identity(), 1);
   NewtonBodySetForceAndTorqueCallback(wheel, nullptr);
   const float pivot[3] = {0, 0, 0}, pin[3] = {0, 0, 1};
@@ -46,7 +46,7 @@ TEST(Joints, HingeAngleFollowsTheChildsTurnAboutThePin) {
 }
 
 TEST(Joints, JoinedBodiesDoNotCollide) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   NewtonBody* a = MakeBody(world.get(), NewtonCreateBox(world.get(), 4, 4, 4, nullptr), Translation(0, 50, 0), 1);
   NewtonBody* b = MakeBody(world.get(), NewtonCreateBox(world.get(), 4, 4, 4, nullptr), Translation(1, 50, 0), 1);
   const float pivot[3] = {0.5f, 50, 0};
@@ -67,7 +67,7 @@ void Twist(NewtonBody* body) {
 }
 
 TEST(Joints, TheStopAccelerationHoldsAHingeUnderTorqueWhileAFreeHingeSpins) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   NewtonBody* held = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 2, 2, nullptr), Translation(0, 0, 0), 1);
   NewtonBody* free = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 2, 2, nullptr), Translation(10, 0, 0), 1);
   const float pin[3] = {0, 0, 1}, p0[3] = {0, 0, 0}, p1[3] = {10, 0, 0};
@@ -83,7 +83,7 @@ TEST(Joints, TheStopAccelerationHoldsAHingeUnderTorqueWhileAFreeHingeSpins) {
 }
 
 TEST(Joints, StopAlphaBringsTheHingeToTheAngleByTheEndOfTheStep) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   NewtonBody* body = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 2, 2, nullptr), Identity(), 1);
   NewtonBodySetForceAndTorqueCallback(body, nullptr);
   const float p[3] = {0, 0, 0}, pin[3] = {0, 1, 0};
@@ -97,7 +97,7 @@ TEST(Joints, StopAlphaBringsTheHingeToTheAngleByTheEndOfTheStep) {
 }
 
 TEST(Joints, ALoopOfJointsIsRefused) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   NewtonBody* a = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(0, 0, 0), 1);
   NewtonBody* b = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(2, 0, 0), 1);
   const float p[3] = {1, 0, 0};
@@ -110,7 +110,7 @@ TEST(Joints, ALoopOfJointsIsRefused) {
 
 // A null handle or pointer where the contract needs one is an assertion failure, not a crash.
 TEST(Contract, NullArgumentsFailAnAssertion) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   NewtonBody* body = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(0, 0, 0), 1);
   const float p[3] = {0, 0, 0};
   float out[16];
@@ -128,14 +128,14 @@ TEST(Contract, NullArgumentsFailAnAssertion) {
 // A callback that asks for a speed gets it within the step when the torque allows, and no faster
 // than the torque allows otherwise: a motor acting in every step.
 TEST(Joints, AHingeIsDrivenToTheSpeedItsCallbackAsksForWithinItsTorque) {
-  struct Case {
+  struct TCase {
     float torque;
     float speedAfterOneStep, speedAfterOneSecond;
   };
   // A 2 x 2 x 2 box of mass 1 turns about its pin with inertia 2/3.
-  for (const Case& c : {Case{1e10f, 10, 10}, Case{2, 0.03f, 3}}) {
+  for (const TCase& c : {TCase{1e10f, 10, 10}, TCase{2, 0.03f, 3}}) {
     SCOPED_TRACE(c.torque);
-    WorldPtr world = MakeWorld();
+    TWorldPtr world = MakeWorld();
     NewtonBody* body = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 2, 2, nullptr), Identity(), 1,
                                 {2 / 3.0f, 2 / 3.0f, 2 / 3.0f});
     NewtonBodySetForceAndTorqueCallback(body, nullptr);
@@ -158,13 +158,13 @@ TEST(Joints, AHingeIsDrivenToTheSpeedItsCallbackAsksForWithinItsTorque) {
 
 // Bearing friction: a torque of up to 0.3 against the turn stops a spin of 3 with inertia 1 in 10 s.
 TEST(Joints, ABallJointsBearingFrictionSlowsItsTurnToAStop) {
-  struct Case {
+  struct TCase {
     float friction;
     float spinAfterOneSecond, spinAfterTwentySeconds;
   };
-  for (const Case& c : {Case{0, 3, 3}, Case{0.3f, 2.7f, 0}}) {
+  for (const TCase& c : {TCase{0, 3, 3}, TCase{0.3f, 2.7f, 0}}) {
     SCOPED_TRACE(c.friction);
-    WorldPtr world = MakeWorld();
+    TWorldPtr world = MakeWorld();
     NewtonBody* anchor = MakeBody(world.get(), NewtonCreateBox(world.get(), 1, 1, 1, nullptr), Translation(0, 20, 0));
     NewtonBody* ball =
         MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(0, 20, 5), 1);

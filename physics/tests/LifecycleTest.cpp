@@ -7,13 +7,13 @@ using namespace vxtest;
 
 namespace {
 
-std::vector<NewtonBody*> destroyed;
-void RecordDestroyed(NewtonBody* body) { destroyed.push_back(body); }
+std::vector<NewtonBody*> GDestroyed;
+void RecordDestroyed(NewtonBody* body) { GDestroyed.push_back(body); }
 
 class Lifecycle : public ::testing::Test {
  protected:
-  void SetUp() override { destroyed.clear(); }
-  WorldPtr world = MakeWorld();
+  void SetUp() override { GDestroyed.clear(); }
+  TWorldPtr world = MakeWorld();
 };
 
 TEST_F(Lifecycle, DestructorCallbackRunsForABodyDestroyedAloneAndForThoseLeftInTheWorld) {
@@ -25,11 +25,11 @@ TEST_F(Lifecycle, DestructorCallbackRunsForABodyDestroyedAloneAndForThoseLeftInT
   for (NewtonBody* body : {a, b, c}) NewtonBodySetDestructorCallback(body, RecordDestroyed);
 
   NewtonDestroyBody(world.get(), b);
-  EXPECT_EQ(destroyed, std::vector<NewtonBody*>{b});
+  EXPECT_EQ(GDestroyed, std::vector<NewtonBody*>{b});
   EXPECT_EQ(NewtonWorldGetBodyCount(world.get()), 2);
 
   NewtonDestroy(world.release());
-  EXPECT_EQ(destroyed, (std::vector<NewtonBody*>{b, a, c}));
+  EXPECT_EQ(GDestroyed, (std::vector<NewtonBody*>{b, a, c}));
 }
 
 TEST_F(Lifecycle, ABodyKeepsItsShapeAfterTheCreatorReleasesIt) {

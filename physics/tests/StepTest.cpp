@@ -8,22 +8,22 @@ using namespace vxtest;
 
 namespace {
 
-std::vector<std::string> events;
-std::vector<Matrix> reported;
+std::vector<std::string> GEvents;
+std::vector<TMatrix> GReported;
 
 void ForceEvent(NewtonBody* body) {
-  events.push_back("force");
+  GEvents.push_back("force");
   Weight(body);
 }
 void TransformEvent(NewtonBody* body, const float* m) {
-  events.push_back("transform");
-  Matrix copy;
+  GEvents.push_back("transform");
+  TMatrix copy;
   std::copy(m, m + 16, copy.begin());
-  reported.push_back(copy);
+  GReported.push_back(copy);
   EXPECT_EQ(copy, BodyMatrix(body));
 }
 unsigned HingeEvent(NewtonJoint*, NewtonHingeSliderUpdateDesc* desc) {
-  events.push_back("hinge");
+  GEvents.push_back("hinge");
   EXPECT_GT(desc->m_timestep, 0);
   return 0;
 }
@@ -31,10 +31,10 @@ unsigned HingeEvent(NewtonJoint*, NewtonHingeSliderUpdateDesc* desc) {
 class Step : public ::testing::Test {
  protected:
   void SetUp() override {
-    events.clear();
-    reported.clear();
+    GEvents.clear();
+    GReported.clear();
   }
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
 };
 
 TEST_F(Step, AnUpdateCallsForcesAndHingesBeforeTheTransformsOfMovedBodiesOnce) {
@@ -50,11 +50,11 @@ TEST_F(Step, AnUpdateCallsForcesAndHingesBeforeTheTransformsOfMovedBodiesOnce) {
   }
 
   NewtonUpdate(world.get(), 0.01f);
-  EXPECT_EQ(events, (std::vector<std::string>{"force", "force", "hinge", "transform", "transform"}));
+  EXPECT_EQ(GEvents, (std::vector<std::string>{"force", "force", "hinge", "transform", "transform"}));
 
-  events.clear();
+  GEvents.clear();
   NewtonUpdate(world.get(), 0.01f);
-  EXPECT_EQ(events, (std::vector<std::string>{"force", "force", "hinge", "transform", "transform"}));
+  EXPECT_EQ(GEvents, (std::vector<std::string>{"force", "force", "hinge", "transform", "transform"}));
 }
 
 TEST_F(Step, ABodyAtRestOrStaticGetsNoTransformCallback) {
@@ -65,14 +65,14 @@ TEST_F(Step, ABodyAtRestOrStaticGetsNoTransformCallback) {
   NewtonBodySetForceAndTorqueCallback(box, nullptr);  // no weight: it stays exactly where it is
   NewtonUpdate(world.get(), 0.01f);
   NewtonUpdate(world.get(), 0.01f);
-  EXPECT_LE(reported.size(), 1u);  // at most the first report of its pose
+  EXPECT_LE(GReported.size(), 1u);  // at most the first report of its pose
 }
 
 TEST_F(Step, AZeroStepChangesNothing) {
   MakeGround(world.get());
-  Cart cart = MakeCart(world.get());
+  TCart cart = MakeCart(world.get());
   Simulate(world.get(), 1);
-  std::vector<Matrix> before;
+  std::vector<TMatrix> before;
   for (NewtonBody* b : {cart.chassis, cart.wheels[0], cart.wheels[1], cart.caster}) before.push_back(BodyMatrix(b));
   NewtonUpdate(world.get(), 0);
   size_t i = 0;
@@ -86,12 +86,12 @@ TEST_F(Step, AZeroStepChangesNothing) {
 // turn them into a kick.
 TEST_F(Step, ANanosecondStepInjectsNoVelocity) {
   MakeGround(world.get());
-  Cart cart = MakeCart(world.get());
+  TCart cart = MakeCart(world.get());
   NewtonBody* ball = MakeBody(world.get(), NewtonCreateSphere(world.get(), 2, 2, 2, nullptr), Translation(30, 2, 0), 1);
   Simulate(world.get(), 3);
   std::vector<NewtonBody*> bodies{cart.chassis, cart.wheels[0], cart.wheels[1], cart.caster, ball};
   for (int round = 0; round < 3; ++round) {
-    std::vector<Vec3> v, w;
+    std::vector<TVec3> v, w;
     for (NewtonBody* b : bodies) {
       v.push_back(Velocity(b));
       w.push_back(Omega(b));

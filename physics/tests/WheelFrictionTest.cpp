@@ -16,7 +16,7 @@ unsigned SpinSlowly(NewtonJoint* hinge, NewtonHingeSliderUpdateDesc* desc) {
 }
 
 float YawDegrees(const NewtonBody* body) {
-  const Matrix m = BodyMatrix(body);
+  const TMatrix m = BodyMatrix(body);
   return float(std::atan2(-m[2], m[0]) * 180 / M_PI);
 }
 
@@ -27,19 +27,19 @@ float YawDegrees(const NewtonBody* body) {
 TEST(WheelFriction, ACartSlidingOnItsTyresRunsStraightWhicheverWayItPoints) {
   for (float yawDegrees : {0.0f, 20.0f, 30.0f, 45.0f, 70.0f}) {
     SCOPED_TRACE(yawDegrees);
-    WorldPtr world = MakeWorld();
+    TWorldPtr world = MakeWorld();
     MakeGround(world.get());
     const float yaw = float(yawDegrees * M_PI / 180);
-    Cart cart = MakeCart(world.get(), yaw);
+    TCart cart = MakeCart(world.get(), yaw);
     Simulate(world.get(), 1);  // settled on the ground
-    const Vec3 heading{std::cos(yaw), 0, -std::sin(yaw)};
-    const Vec3 velocity{20 * heading[0], 0, 20 * heading[2]};
+    const TVec3 heading{std::cos(yaw), 0, -std::sin(yaw)};
+    const TVec3 velocity{20 * heading[0], 0, 20 * heading[2]};
     NewtonBodySetVelocity(cart.chassis, velocity.data());
     for (NewtonJoint* hinge : cart.hinges) NewtonHingeSetUserCallback(hinge, SpinSlowly);
-    const Vec3 start = Position(cart.chassis);
+    const TVec3 start = Position(cart.chassis);
     Simulate(world.get(), 0.5f);
-    const Vec3 end = Position(cart.chassis);
-    const Vec3 moved{end[0] - start[0], 0, end[2] - start[2]};
+    const TVec3 end = Position(cart.chassis);
+    const TVec3 moved{end[0] - start[0], 0, end[2] - start[2]};
     const float along = moved[0] * heading[0] + moved[2] * heading[2];
     const float across = moved[0] * heading[2] - moved[2] * heading[0];
     EXPECT_GT(along, 5.0f);  // it is still sliding, not stopped

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int Size = 200;
+constexpr int kSize = 200;
 
 ::testing::AssertionResult ColourNear(QRgb actual, const glm::vec3& expected, int tolerance = 2) {
   const int want[3] = {int(std::lround(expected.r * 255)), int(std::lround(expected.g * 255)),
@@ -61,12 +61,12 @@ class SceneRendering : public ::testing::Test {
   TGLBaseSceneObject& Root() { return FScene.Objects(); }
   TGLCamera& Camera() { return *FCamera; }
 
-  QImage Render(int width = Size, int height = Size, const glm::vec4& background = glm::vec4(0, 0, 0, 1)) {
+  QImage Render(int width = kSize, int height = kSize, const glm::vec4& background = glm::vec4(0, 0, 0, 1)) {
     return FGL.Render(Root(), *FCamera, width, height, background);
   }
 
   // The pixel (column, row from the top) where a world point lands.
-  QPoint PixelOf(const glm::vec3& world, int width = Size, int height = Size) const {
+  QPoint PixelOf(const glm::vec3& world, int width = kSize, int height = kSize) const {
     const glm::vec3 window = glm::project(world, FCamera->ViewMatrix(), FCamera->ProjectionMatrix(width, height),
                                           glm::vec4(0, 0, width, height));
     return QPoint(int(std::floor(window.x)), int(std::floor(height - window.y)));
@@ -85,10 +85,10 @@ class SceneRendering : public ::testing::Test {
 };
 
 TEST_F(SceneRendering, EmptySceneShowsTheBackgroundColour) {
-  const QImage image = Render(Size, Size, glm::vec4(0.2f, 0.4f, 0.6f, 1));
+  const QImage image = Render(kSize, kSize, glm::vec4(0.2f, 0.4f, 0.6f, 1));
   ASSERT_FALSE(image.isNull());
   EXPECT_TRUE(ColourNear(image.pixel(0, 0), {0.2f, 0.4f, 0.6f}, 1));
-  EXPECT_TRUE(ColourNear(image.pixel(Size / 2, Size / 2), {0.2f, 0.4f, 0.6f}, 1));
+  EXPECT_TRUE(ColourNear(image.pixel(kSize / 2, kSize / 2), {0.2f, 0.4f, 0.6f}, 1));
 }
 
 // One light on the red-brown cube's front face; the material's diffuse colour times the cosine of
@@ -104,10 +104,10 @@ struct TLightCase {
 
 void PrintTo(const TLightCase& c, std::ostream* os) { *os << c.name; }
 
-const glm::vec3 CubeDiffuse(0.6f, 0.2f, 0.1f);
-constexpr float GlobalAmbient = 0.2f * 0.2f;
+const glm::vec3 kCubeDiffuse(0.6f, 0.2f, 0.1f);
+constexpr float kGlobalAmbient = 0.2f * 0.2f;
 
-const TLightCase LightCases[] = {
+const TLightCase kLightCases[] = {
     {"HeadOn", {0, 0, 20}, {0, 0, -1}, 30, {0, 0, 0}, 1.0f},
     // Only a light placed in world space (after the view) meets the cube from the side.
     {"FromTheSideInWorldSpace", {15, 0, 15}, {-1, 0, -1}, 5, {0, 0, 0}, std::sqrt(0.5f)},
@@ -128,13 +128,14 @@ TEST_P(LitCube, FrontFaceTakesTheLightsDiffuseTerm) {
   light->SetSpotCutOff(c.spotCutOff);
   light->Specular().SetColor(glm::vec4(0, 0, 0, 1));
   auto* cube = Root().AddNewChild<TGLCube>();
-  cube->Material().FrontProperties().Diffuse().SetColor(glm::vec4(CubeDiffuse, 1));
+  cube->Material().FrontProperties().Diffuse().SetColor(glm::vec4(kCubeDiffuse, 1));
 
   const QImage image = Render();
-  EXPECT_TRUE(ColourNear(At(image, {0, 0, 0.5f}), glm::vec3(GlobalAmbient) + c.expectedDiffuseFactor * CubeDiffuse, 4));
+  EXPECT_TRUE(
+      ColourNear(At(image, {0, 0, 0.5f}), glm::vec3(kGlobalAmbient) + c.expectedDiffuseFactor * kCubeDiffuse, 4));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lights, LitCube, ::testing::ValuesIn(LightCases),
+INSTANTIATE_TEST_SUITE_P(Lights, LitCube, ::testing::ValuesIn(kLightCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Back faces of closed primitives are not drawn; a mirroring matrix turns the winding round, and
@@ -146,9 +147,9 @@ TEST_F(SceneRendering, MirroredCubeShowsItsLitFront) {
   light->SetSpotCutOff(30);
   light->Specular().SetColor(glm::vec4(0, 0, 0, 1));
   auto* cube = Root().AddNewChild<TGLCube>();
-  cube->Material().FrontProperties().Diffuse().SetColor(glm::vec4(CubeDiffuse, 1));
+  cube->Material().FrontProperties().Diffuse().SetColor(glm::vec4(kCubeDiffuse, 1));
   cube->SetMatrix(glm::scale(glm::mat4(1.0f), glm::vec3(-2, 1, 1)));
-  EXPECT_TRUE(ColourNear(At(Render(), {0, 0, 0.5f}), glm::vec3(GlobalAmbient) + CubeDiffuse, 4));
+  EXPECT_TRUE(ColourNear(At(Render(), {0, 0, 0.5f}), glm::vec3(kGlobalAmbient) + kCubeDiffuse, 4));
 }
 
 // Each shape's true extent: points on it are drawn, points just beyond it are not.
@@ -168,7 +169,7 @@ T& AddWhite(TGLBaseSceneObject& root) {
   return *object;
 }
 
-const TShapeCase ShapeCases[] = {
+const TShapeCase kShapeCases[] = {
     {"CubeWiderThanHigh",
      [](TGLBaseSceneObject& root) {
        auto& cube = AddWhite<TGLCube>(root);
@@ -254,7 +255,7 @@ TEST_P(ShapeExtent, CoversItsPointsAndNoMore) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ShapeExtent, ::testing::ValuesIn(ShapeCases),
+INSTANTIATE_TEST_SUITE_P(Shapes, ShapeExtent, ::testing::ValuesIn(kShapeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneRendering, DummyCubeDrawsItsAxesInPlainColoursWhateverTheLights) {
@@ -365,7 +366,7 @@ TGLCube& AddSquare(TGLBaseSceneObject& root, float z, const glm::vec3& colour, f
   return *cube;
 }
 
-const TBlendCase BlendCases[] = {
+const TBlendCase kBlendCases[] = {
     // Listed first, yet drawn after the opaque one behind it.
     {"TransparentInFrontOfOpaque",
      [](TGLBaseSceneObject& root) {
@@ -393,10 +394,10 @@ class Blending : public SceneRendering, public ::testing::WithParamInterface<TBl
 TEST_P(Blending, MixesWithWhatLiesBehind) {
   GetParam().add(Root());
   const QImage image = Render();
-  EXPECT_TRUE(ColourNear(image.pixel(Size / 2, Size / 2), GetParam().expected, 3));
+  EXPECT_TRUE(ColourNear(image.pixel(kSize / 2, kSize / 2), GetParam().expected, 3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Objects, Blending, ::testing::ValuesIn(BlendCases),
+INSTANTIATE_TEST_SUITE_P(Objects, Blending, ::testing::ValuesIn(kBlendCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Columns of the middle row that are not background.
@@ -414,8 +415,8 @@ int CoveredHeight(const QImage& image) {
 
 TEST_F(SceneRendering, WiderViewShowsMoreAtTheSameScale) {
   AddWhite<TGLCube>(Root()).SetCubeWidth(3);
-  const QImage narrow = Render(Size, Size);
-  const QImage wide = Render(2 * Size, Size);
+  const QImage narrow = Render(kSize, kSize);
+  const QImage wide = Render(2 * kSize, kSize);
   ASSERT_GT(CoveredWidth(narrow), 10);
   EXPECT_NEAR(CoveredWidth(wide), CoveredWidth(narrow), 1);
   EXPECT_NEAR(CoveredHeight(wide), CoveredHeight(narrow), 1);
@@ -424,14 +425,14 @@ TEST_F(SceneRendering, WiderViewShowsMoreAtTheSameScale) {
 TEST_F(SceneRendering, LeavesTheCameraMatricesLoaded) {
   AddWhite<TGLSphere>(Root());
   Camera().SetPosition({7, 5, 12});
-  Render(300, Size);
+  Render(300, kSize);
   GLint mode = 0;
   glGetIntegerv(GL_MATRIX_MODE, &mode);
   EXPECT_EQ(mode, GL_MODELVIEW);
   glm::mat4 projection, modelView;
   glGetFloatv(GL_PROJECTION_MATRIX, glm::value_ptr(projection));
   glGetFloatv(GL_MODELVIEW_MATRIX, glm::value_ptr(modelView));
-  const glm::mat4 expectedProjection = Camera().ProjectionMatrix(300, Size);
+  const glm::mat4 expectedProjection = Camera().ProjectionMatrix(300, kSize);
   const glm::mat4 expectedView = Camera().ViewMatrix();
   for (int column = 0; column < 4; ++column) {
     for (int row = 0; row < 4; ++row) {
@@ -464,7 +465,7 @@ TEST_F(SceneRendering, ViewWithoutAreaDrawsNothingAndRaisesNothing) {
   Render();
   TGLRenderView view;
   view.width = 0;
-  view.height = Size;
+  view.height = kSize;
   EXPECT_NO_THROW(RenderScene(Root(), Camera(), view));
   EXPECT_NO_THROW(CheckGLErrors("drawing into a view without area"));
 }

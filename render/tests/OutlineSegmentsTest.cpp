@@ -20,14 +20,14 @@ std::vector<glm::vec3> Outline(const std::vector<glm::vec3>& polygon) {
   return emitted;
 }
 
-const glm::vec3 a{1, 2, 3}, b{4, 5, 6}, c{7, 8, 9}, d{-1, -2, -3};
+const glm::vec3 kA{1, 2, 3}, kB{4, 5, 6}, kC{7, 8, 9}, kD{-1, -2, -3};
 
 TEST(OutlineSegments, TriangleGivesItsThreeSegmentsStartingFromTheLastVertex) {
-  EXPECT_EQ(Outline({a, b, c}), (std::vector<glm::vec3>{c, a, a, b, b, c}));
+  EXPECT_EQ(Outline({kA, kB, kC}), (std::vector<glm::vec3>{kC, kA, kA, kB, kB, kC}));
 }
 
 TEST(OutlineSegments, QuadIsClosed) {
-  EXPECT_EQ(Outline({a, b, c, d}), (std::vector<glm::vec3>{d, a, a, b, b, c, c, d}));
+  EXPECT_EQ(Outline({kA, kB, kC, kD}), (std::vector<glm::vec3>{kD, kA, kA, kB, kB, kC, kC, kD}));
 }
 
 TEST(OutlineSegments, PolygonWithoutVerticesEmitsNothing) { EXPECT_TRUE(Outline({}).empty()); }
@@ -44,20 +44,20 @@ std::vector<std::pair<glm::vec3, glm::vec3>> UniqueSegments(const std::vector<st
 }
 
 TEST(OutlineSegments, AnEdgeSharedByTwoFacesIsDrawnOnce) {
-  // Two triangles of the quad a b c d, wound the same way: the diagonal a-c runs in opposite
+  // Two triangles of the quad A B C D, wound the same way: the diagonal A-C runs in opposite
   // directions in the two.
-  const auto pairs = UniqueSegments({{a, b, c}, {a, c, d}});
+  const auto pairs = UniqueSegments({{kA, kB, kC}, {kA, kC, kD}});
   EXPECT_EQ(pairs.size(), 5u);
   for (const auto& [from, to] : pairs) EXPECT_NE(from, to);
-  EXPECT_EQ(
-      std::count(pairs.begin(), pairs.end(), std::pair(d, a)) + std::count(pairs.begin(), pairs.end(), std::pair(a, d)),
-      1);
+  EXPECT_EQ(std::count(pairs.begin(), pairs.end(), std::pair(kD, kA)) +
+                std::count(pairs.begin(), pairs.end(), std::pair(kA, kD)),
+            1);
 }
 
 TEST(OutlineSegments, EdgesOfDifferentShapesThatOnlyTouchStayApart) {
   const glm::vec3 e{1, 2, 3.0001f};
-  EXPECT_EQ(UniqueSegments({{a, b, c}, {e, b, c}}).size(), 5u);  // b-c shared, a and e differ
-  EXPECT_EQ(UniqueSegments({{a, b, c}, {a, b, c}}).size(), 3u);  // the same face twice
+  EXPECT_EQ(UniqueSegments({{kA, kB, kC}, {e, kB, kC}}).size(), 5u);   // B-C shared, A and e differ
+  EXPECT_EQ(UniqueSegments({{kA, kB, kC}, {kA, kB, kC}}).size(), 3u);  // the same face twice
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float Pi = glm::pi<float>();
+constexpr float kPi = glm::pi<float>();
 
 struct TMeshCase {
   const char* name;
@@ -80,19 +80,19 @@ TMeshObject Arrow(bool heads) {
 }
 
 // The exact volumes; the tessellations below lose less than 1 % of them.
-const TMeshCase MeshCases[] = {
+const TMeshCase kMeshCases[] = {
     {"Cube", Cube, {-2, -0.5f, -1}, {2, 0.5f, 1}, 8},
-    {"Sphere", Sphere, {-2, -2, -2}, {2, 2, 2}, 4.0f / 3.0f * Pi * 8},
-    {"CylinderAlongY", [] { return Cylinder(2, 2); }, {-2, -2, -2}, {2, 2, 2}, Pi * 4 * 4},
-    {"TaperedCylinder", [] { return Cylinder(2, 1); }, {-2, -2, -2}, {2, 2, 2}, Pi * 4 / 3 * (4 + 2 + 1)},
-    {"ConeWithoutTopCap", [] { return Cylinder(2, 0); }, {-2, -2, -2}, {2, 2, 2}, Pi * 4 * 4 / 3},
-    {"TorusAroundZ", Torus, {-2.5f, -2.5f, -0.5f}, {2.5f, 2.5f, 0.5f}, 2 * Pi* Pi * 2 * 0.25f},
+    {"Sphere", Sphere, {-2, -2, -2}, {2, 2, 2}, 4.0f / 3.0f * kPi * 8},
+    {"CylinderAlongY", [] { return Cylinder(2, 2); }, {-2, -2, -2}, {2, 2, 2}, kPi * 4 * 4},
+    {"TaperedCylinder", [] { return Cylinder(2, 1); }, {-2, -2, -2}, {2, 2, 2}, kPi * 4 / 3 * (4 + 2 + 1)},
+    {"ConeWithoutTopCap", [] { return Cylinder(2, 0); }, {-2, -2, -2}, {2, 2, 2}, kPi * 4 * 4 / 3},
+    {"TorusAroundZ", Torus, {-2.5f, -2.5f, -0.5f}, {2.5f, 2.5f, 0.5f}, 2 * kPi* kPi * 2 * 0.25f},
     {"ArrowAlongZWithHeads",
      [] { return Arrow(true); },
      {-2, -2, -8},
      {2, 2, 10},
-     Pi * 10 + Pi * 4 * 5 / 3 + Pi * 2.25f * 3 / 3},
-    {"ArrowWithoutHeads", [] { return Arrow(false); }, {-1, -1, -5}, {1, 1, 5}, Pi * 10},
+     kPi * 10 + kPi * 4 * 5 / 3 + kPi * 2.25f * 3 / 3},
+    {"ArrowWithoutHeads", [] { return Arrow(false); }, {-1, -1, -5}, {1, 1, 5}, kPi * 10},
 };
 
 class PrimitiveMesh : public ::testing::TestWithParam<TMeshCase> {};
@@ -128,7 +128,7 @@ TEST_P(PrimitiveMesh, HasUnitNormalsThatAgreeWithTheWinding) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, PrimitiveMesh, ::testing::ValuesIn(MeshCases),
+INSTANTIATE_TEST_SUITE_P(Shapes, PrimitiveMesh, ::testing::ValuesIn(kMeshCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrimitiveMesh, TooFewSegmentsStillEncloseAVolume) {

@@ -69,9 +69,9 @@ NewtonCollision* TKVXDifferentialWheelRobot::CreateWheelCollision() {
 }
 
 void TKVXDifferentialWheelRobot::GetWheelInertia(float& Ixx, float& Iyy, float& Izz) {
-  const float m = FWheelsMass, R = FWheelsRadius, W = FWheelsWidth;
-  Ixx = m * R * R / 2;
-  Iyy = m * (3 * R * R + W * W) / 12;
+  const float m = FWheelsMass, r = FWheelsRadius, w = FWheelsWidth;
+  Ixx = m * r * r / 2;
+  Iyy = m * (3 * r * r + w * w) / 12;
   Izz = Iyy;
 }
 

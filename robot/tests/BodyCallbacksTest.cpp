@@ -11,7 +11,7 @@ using namespace vxtest;
 namespace {
 
 TEST(BodyCallbacks, WeightPullsDownAtGAndThePoseReachesTheSceneObject) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   TGLScene scene;
   auto* ball = scene.Objects().AddNewChild<TGLSphere>();
   NewtonBody* body = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(3, 50, 0), 2);
@@ -20,12 +20,12 @@ TEST(BodyCallbacks, WeightPullsDownAtGAndThePoseReachesTheSceneObject) {
   NewtonBodySetTransformCallback(body, SetBodyTransform);
   Simulate(world.get(), 1);
   EXPECT_NEAR(Velocity(body)[1], -9.81f, 1e-3f);
-  const Matrix pose = BodyMatrix(body);
+  const TMatrix pose = BodyMatrix(body);
   EXPECT_EQ(glm::make_mat4(pose.data()), ball->Matrix());
 }
 
 TEST(BodyCallbacks, ABodyWithoutASceneObjectIsLeftAlone) {
-  WorldPtr world = MakeWorld();
+  TWorldPtr world = MakeWorld();
   NewtonBody* body = MakeBody(world.get(), NewtonCreateSphere(world.get(), 1, 1, 1, nullptr), Translation(0, 50, 0), 1);
   NewtonBodySetForceAndTorqueCallback(body, ApplyGravity);
   NewtonBodySetTransformCallback(body, SetBodyTransform);

@@ -11,11 +11,11 @@ using namespace vxtest;
 
 namespace {
 
-struct MassMatrix {
+struct TMassMatrix {
   float mass, Ixx, Iyy, Izz;
 };
-MassMatrix MassOf(const NewtonBody* body) {
-  MassMatrix m;
+TMassMatrix MassOf(const NewtonBody* body) {
+  TMassMatrix m;
   NewtonBodyGetMassMatrix(body, &m.mass, &m.Ixx, &m.Iyy, &m.Izz);
   return m;
 }
@@ -40,7 +40,7 @@ TEST_F(Build, TheChassisGetsTheMassAndABoxInertiaFromItsHull) {
   robot->Initialize();
   EXPECT_EQ(NewtonBodyGetUserData(robot->ChassisBody()), robot->VisualObject());
   // The hull spans 24 x 8 x 20 once moved by (-2, 3, 0): k = 0.7 x 15.
-  const MassMatrix m = MassOf(robot->ChassisBody());
+  const TMassMatrix m = MassOf(robot->ChassisBody());
   EXPECT_EQ(m.mass, 15.0f);
   EXPECT_NEAR(m.Ixx, 10.5f * (64 + 400) / 12, 1e-2f);
   EXPECT_NEAR(m.Iyy, 10.5f * (576 + 400) / 12, 1e-2f);
@@ -56,7 +56,7 @@ TEST_F(Build, ABoxOfTwoByFourBySixAndMassTenGivesTheBoxFormula) {
   robot->SetWheelsDistance(25);
   robot->SetMeshFilePath(WriteMeshFile({BoxMesh("Box", {0, 0, 0}, {2, 4, 6})}));
   robot->Initialize();
-  const MassMatrix m = MassOf(robot->ChassisBody());
+  const TMassMatrix m = MassOf(robot->ChassisBody());
   EXPECT_NEAR(m.Ixx, 7 * 52 / 12.0f, 1e-4f);
   EXPECT_NEAR(m.Iyy, 7 * 40 / 12.0f, 1e-4f);
   EXPECT_NEAR(m.Izz, 7 * 20 / 12.0f, 1e-4f);
@@ -73,7 +73,7 @@ TEST_F(Build, TheWheelsStandAtTheirSidesWithTheirInertiaAndMass) {
     ExpectNear(glm::vec3(pose[3]), {3, 5, i == 0 ? -12.5f : 12.5f});
     ExpectNear(glm::vec3(pose[1]), {0, 0, 1});  // the axle
     ExpectNear(glm::vec3(pose[2]), {0, -1, 0});
-    const MassMatrix m = MassOf(wheel);
+    const TMassMatrix m = MassOf(wheel);
     EXPECT_EQ(m.mass, 0.2f);
     EXPECT_FLOAT_EQ(m.Ixx, 2.5f);
     EXPECT_FLOAT_EQ(m.Iyy, 79 / 60.0f);
@@ -100,7 +100,7 @@ TEST_F(Build, TheCastersComeInOrderWithTheirMassAndSpheres) {
   for (size_t i = 0; i < 3; ++i) {
     const TBallCaster& caster = *robot->Casters()[i];
     ExpectNear(glm::vec3(Pose(caster.Body())[3]), expected[i]);
-    const MassMatrix m = MassOf(caster.Body());
+    const TMassMatrix m = MassOf(caster.Body());
     EXPECT_EQ(m.mass, 0.01f);
     EXPECT_EQ(m.Ixx, 0.01f);
     EXPECT_EQ(NewtonBodyGetUserData(caster.Body()), static_cast<TGLBaseSceneObject*>(caster.Sphere()));
@@ -180,11 +180,11 @@ TEST_F(Build, MotorCommandsSpinTheWheelsAboutTheirAxles) {
 TEST_F(Build, AZeroCommandBrakesTheWheelAndAnyOtherIsTheMotorsSpeed) {
   auto robot = MakeTestRobot();
   robot->Initialize();
-  struct Case {
+  struct TCase {
     float command;
     float hingeSpeed;
   };
-  for (const Case& c : {Case{0.0f, 0}, Case{-0.0f, 0}, Case{0.02f, 0.1f}, Case{-0.5f, -2.5f}, Case{1, 5}}) {
+  for (const TCase& c : {TCase{0.0f, 0}, TCase{-0.0f, 0}, TCase{0.02f, 0.1f}, TCase{-0.5f, -2.5f}, TCase{1, 5}}) {
     SCOPED_TRACE(c.command);
     robot->SetMotorSpeeds(MakeMotorSpeeds(c.command, 1));
     const glm::vec3 spin = glm::vec3(Pose(robot->Wheels()[0].Body)[1]) * 3.0f;

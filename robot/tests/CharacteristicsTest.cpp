@@ -10,7 +10,7 @@ using namespace vxtest;
 namespace {
 
 // Counts CreateMaterials calls to show that construction reaches the concrete class.
-class CountingRobot : public TKVXFreeFormRobot {
+class TCountingRobot : public TKVXFreeFormRobot {
  public:
   using TKVXFreeFormRobot::TKVXFreeFormRobot;
   int materialsCreated = 0;
@@ -25,7 +25,7 @@ class CountingRobot : public TKVXFreeFormRobot {
 using Characteristics = RobotTest;
 
 TEST_F(Characteristics, ANewRobotHasNothingSetAndItsConcreteMaterialsCreated) {
-  auto robot = TKVXDifferentialWheelRobot::Create<CountingRobot>(world, scene.get());
+  auto robot = TKVXDifferentialWheelRobot::Create<TCountingRobot>(world, scene.get());
   EXPECT_EQ(robot->materialsCreated, 1);
   EXPECT_NE(robot->HullMaterial(), nullptr);
   for (float value : {robot->CasterPosition(), robot->Mass(), robot->WheelsDistance(), robot->WheelsMass(),
@@ -41,14 +41,14 @@ TEST_F(Characteristics, ConstructionNeedsAWorldAndAScene) {
   EXPECT_EQ(MessageOf([&] { TKVXFreeFormRobot::Create(world, nullptr); }), "Assertion failed");
 }
 
-struct SetOnceCase {
+struct TSetOnceCase {
   const char* name;
   void (TKVXDifferentialWheelRobot::*set)(float);
   float (TKVXDifferentialWheelRobot::*get)() const;
 };
 
 TEST_F(Characteristics, EachSetOnceCharacteristicRefusesASecondValueButNotOneAfterZero) {
-  const SetOnceCase cases[] = {
+  const TSetOnceCase cases[] = {
       {"CasterPosition", &TKVXDifferentialWheelRobot::SetCasterPosition, &TKVXDifferentialWheelRobot::CasterPosition},
       {"WheelsDistance", &TKVXDifferentialWheelRobot::SetWheelsDistance, &TKVXDifferentialWheelRobot::WheelsDistance},
       {"WheelsMass", &TKVXDifferentialWheelRobot::SetWheelsMass, &TKVXDifferentialWheelRobot::WheelsMass},
@@ -86,17 +86,17 @@ TEST_F(Characteristics, InitializeWithoutAMassFailsBeforeCreatingAnything) {
 }
 
 TEST_F(Characteristics, TheWheelGeometryIsCheckedInOrderWhenTheRobotIsBuilt) {
-  struct Case {
+  struct TCase {
     float radius, distance, position, width;
     const char* message;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {0, 0, 0, 0, "Invalid wheels radius (must be > 0)"},
       {5, -25, -3, 0, "Invalid wheels distance (must be > 0)"},
       {5, 25, -3, 2, "Invalid wheels position (must be > 0)"},
       {5, 25, 3, -2, "Invalid wheels width (must be > 0)"},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.message);
     auto robot = TKVXFreeFormRobot::Create(world, scene.get());
     robot->SetMass(15);

@@ -64,24 +64,24 @@ TEST_P(CameraOrbit, MovesAroundTheTargetAtTheSameDistance) {
   EXPECT_NEAR(glm::length(rig.Camera().AbsolutePosition() - c.target), glm::length(c.camera - c.target), 1e-4f);
 }
 
-const glm::vec3 Y(0, 1, 0);
-const float Cos25 = std::cos(0.025f) * 10;  // the pitch clamp keeps 0.025 rad off the poles
-const float Sin25 = std::sin(0.025f) * 10;
+const glm::vec3 kY(0, 1, 0);
+const float kCos25 = std::cos(0.025f) * 10;  // the pitch clamp keeps 0.025 rad off the poles
+const float kSin25 = std::sin(0.025f) * 10;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CameraOrbit,
     ::testing::Values(
-        TOrbitCase{"TurnIsRightHandedAboutUp", {0, 0, 0}, {0, 0, 10}, Y, 0, 90, {10, 0, 0}},
-        TOrbitCase{"TurnAroundAMovedTarget", {5, 5, 5}, {5, 5, 15}, Y, 0, -90, {-5, 5, 5}},
-        TOrbitCase{"PositivePitchTurnsAwayFromUp", {0, 0, 0}, {0, 0, 10}, Y, 45, 0, {0, -7.0710678f, 7.0710678f}},
-        TOrbitCase{"PitchThenTurn", {0, 0, 0}, {0, 0, 10}, Y, 45, 90, {7.0710678f, -7.0710678f, 0}},
-        TOrbitCase{"PitchClampsNearUp", {0, 0, 0}, {0, 0, 10}, Y, -120, 0, {0, Cos25, Sin25}},
-        TOrbitCase{"PitchClampsNearDown", {0, 0, 0}, {0, 0, 10}, Y, 120, 0, {0, -Cos25, Sin25}},
+        TOrbitCase{"TurnIsRightHandedAboutUp", {0, 0, 0}, {0, 0, 10}, kY, 0, 90, {10, 0, 0}},
+        TOrbitCase{"TurnAroundAMovedTarget", {5, 5, 5}, {5, 5, 15}, kY, 0, -90, {-5, 5, 5}},
+        TOrbitCase{"PositivePitchTurnsAwayFromUp", {0, 0, 0}, {0, 0, 10}, kY, 45, 0, {0, -7.0710678f, 7.0710678f}},
+        TOrbitCase{"PitchThenTurn", {0, 0, 0}, {0, 0, 10}, kY, 45, 90, {7.0710678f, -7.0710678f, 0}},
+        TOrbitCase{"PitchClampsNearUp", {0, 0, 0}, {0, 0, 10}, kY, -120, 0, {0, kCos25, kSin25}},
+        TOrbitCase{"PitchClampsNearDown", {0, 0, 0}, {0, 0, 10}, kY, 120, 0, {0, -kCos25, kSin25}},
         // Up parallel to the view line: the pitch axis falls back to X.
-        TOrbitCase{"DegenerateAxisAboveTarget", {0, 0, 0}, {0, 10, 0}, Y, 30, 0, {0, 8.6602540f, 5}},
-        TOrbitCase{"DegenerateAxisBelowTarget", {0, 0, 0}, {0, -10, 0}, Y, -30, 0, {0, -8.6602540f, 5}},
+        TOrbitCase{"DegenerateAxisAboveTarget", {0, 0, 0}, {0, 10, 0}, kY, 30, 0, {0, 8.6602540f, 5}},
+        TOrbitCase{"DegenerateAxisBelowTarget", {0, 0, 0}, {0, -10, 0}, kY, -30, 0, {0, -8.6602540f, 5}},
         TOrbitCase{"TurnIsAboutTheCamerasOwnUp", {0, 0, 0}, {0, 0, 10}, {1, 0, 0}, 0, 90, {0, -10, 0}},
-        TOrbitCase{"CameraUnderATurnedParent", {0, 0, 0}, {0, 0, 10}, Y, 0, 90, {10, 0, 0}, true}),
+        TOrbitCase{"CameraUnderATurnedParent", {0, 0, 0}, {0, 0, 10}, kY, 0, 90, {10, 0, 0}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TDistanceCase {

@@ -75,16 +75,16 @@ class Reader3DSSmoothing : public ::testing::TestWithParam<TSmoothingCase> {};
 TEST_P(Reader3DSSmoothing, GivesEachVertexOneNormalPerSmoothingGroup) {
   const TSmoothingCase& c = GetParam();
   const TMeshObject mesh = Read3DSMeshes(Write3DS({Fold(c.firstGroups, c.secondGroups)}), "fold.3ds")[0];
-  const glm::vec3 Z(0, 0, 1), Y(0, 1, 0), Both(0, 0.70710678f, 0.70710678f);
+  const glm::vec3 zAxis(0, 0, 1), yAxis(0, 1, 0), between(0, 0.70710678f, 0.70710678f);
   const std::vector<glm::vec3> originals{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   std::vector<glm::vec3> expectedVertices = originals;
   std::vector<glm::uvec3> expectedFaces{{0, 1, 2}, {1, 0, 3}};
-  std::vector<glm::vec3> expectedNormals{Both, Both, Z, Y};
+  std::vector<glm::vec3> expectedNormals{between, between, zAxis, yAxis};
   if (!c.shared) {
     // Face 1 gets copies of v0 and v1, appended after the originals in vertex order.
     expectedVertices.insert(expectedVertices.end(), {originals[0], originals[1]});
     expectedFaces[1] = {5, 4, 3};
-    expectedNormals = {Z, Z, Z, Y, Y, Y};
+    expectedNormals = {zAxis, zAxis, zAxis, yAxis, yAxis, yAxis};
   }
   EXPECT_EQ(mesh.Vertices(), expectedVertices);
   EXPECT_EQ(mesh.Faces(), expectedFaces);

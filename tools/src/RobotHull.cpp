@@ -95,7 +95,7 @@ void AddBody(THullBuilder& hull) {
     }
   }
 
-  const auto AddCap = [&hull](const std::vector<std::uint16_t>& section, const TStation& station, bool facesForward,
+  const auto addCap = [&hull](const std::vector<std::uint16_t>& section, const TStation& station, bool facesForward,
                               std::uint32_t smoothing) {
     const float midY = OnGrid((station.bottom + station.top) / 2.0);
     const std::uint16_t centre = hull.AddVertex(glm::vec3(station.x, midY, 0.0f));
@@ -105,18 +105,18 @@ void AddBody(THullBuilder& hull) {
       facesForward ? hull.AddTriangle(centre, b, a, smoothing) : hull.AddTriangle(centre, a, b, smoothing);
     }
   };
-  AddCap(sections.front(), kStations[0], false, kRearCapSmoothing);
-  AddCap(sections.back(), kStations[std::size(kStations) - 1], true, kNoseCapSmoothing);
+  addCap(sections.front(), kStations[0], false, kRearCapSmoothing);
+  addCap(sections.back(), kStations[std::size(kStations) - 1], true, kNoseCapSmoothing);
 }
 
 void AddCabin(THullBuilder& hull) {
   // Base corners, then top corners, each counter-clockwise seen from above.
-  const auto Ring = [&hull](const float x[2], float halfWidth, float y) {
+  const auto ring = [&hull](const float x[2], float halfWidth, float y) {
     return std::array<std::uint16_t, 4>{hull.AddVertex({x[0], y, halfWidth}), hull.AddVertex({x[1], y, halfWidth}),
                                         hull.AddVertex({x[1], y, -halfWidth}), hull.AddVertex({x[0], y, -halfWidth})};
   };
-  const auto base = Ring(kCabinBaseX, kCabinBaseHalfWidth, kCabinBaseY);
-  const auto top = Ring(kCabinTopX, kCabinTopHalfWidth, kCabinTopY);
+  const auto base = ring(kCabinBaseX, kCabinBaseHalfWidth, kCabinBaseY);
+  const auto top = ring(kCabinTopX, kCabinTopHalfWidth, kCabinTopY);
   int bit = kFirstCabinSmoothingBit;
   hull.AddQuad(top[0], top[1], top[2], top[3], 1u << bit++);
   hull.AddQuad(base[3], base[2], base[1], base[0], 1u << bit++);

@@ -54,21 +54,21 @@ using TPoint = std::tuple<float, float, float>;
 // The hull's faces grouped into shells: faces that share a corner position are in one shell.
 std::map<TPoint, std::vector<glm::uvec3>> ShellsOf(const TMeshObject& mesh) {
   std::map<TPoint, TPoint> parent;
-  const auto Find = [&parent](TPoint p) {
+  const auto findRoot = [&parent](TPoint p) {
     while (parent.at(p) != p) p = parent.at(p);
     return p;
   };
-  const auto P = [&mesh](std::uint32_t i) {
+  const auto pointOf = [&mesh](std::uint32_t i) {
     const glm::vec3& v = mesh.Vertices()[i];
     return TPoint(v.x, v.y, v.z);
   };
   for (const glm::uvec3& f : mesh.Faces()) {
-    for (int j = 0; j < 3; ++j) parent.emplace(P(f[j]), P(f[j]));
-    parent[Find(P(f.y))] = Find(P(f.x));
-    parent[Find(P(f.z))] = Find(P(f.x));
+    for (int j = 0; j < 3; ++j) parent.emplace(pointOf(f[j]), pointOf(f[j]));
+    parent[findRoot(pointOf(f.y))] = findRoot(pointOf(f.x));
+    parent[findRoot(pointOf(f.z))] = findRoot(pointOf(f.x));
   }
   std::map<TPoint, std::vector<glm::uvec3>> shells;
-  for (const glm::uvec3& f : mesh.Faces()) shells[Find(P(f.x))].push_back(f);
+  for (const glm::uvec3& f : mesh.Faces()) shells[findRoot(pointOf(f.x))].push_back(f);
   return shells;
 }
 

@@ -11,7 +11,7 @@ void TGLSceneBuffer::SetBackgroundColor(const QColor& color) {
 
 void TGLSceneBuffer::SetAntiAliasing(TGLAntiAliasing antiAliasing) {
   FAntiAliasing = antiAliasing;
-  FView.setFormat(SurfaceFormat(antiAliasing));
+  FView.SetFormat(SurfaceFormat(antiAliasing));
 }
 
 int TGLSceneBuffer::Samples(TGLAntiAliasing antiAliasing) {

@@ -50,11 +50,11 @@ void TGLSceneViewer::SetScene(TGLScene* scene) {
 
 void TGLSceneViewer::Invalidate() { FWindow->update(); }
 
-QSurfaceFormat TGLSceneViewer::format() const { return FWindow->format(); }
+QSurfaceFormat TGLSceneViewer::Format() const { return FWindow->format(); }
 
-bool TGLSceneViewer::isValid() const { return FWindow->isValid(); }
+bool TGLSceneViewer::IsValid() const { return FWindow->isValid(); }
 
-void TGLSceneViewer::setFormat(const QSurfaceFormat& format) {
+void TGLSceneViewer::SetFormat(const QSurfaceFormat& format) {
   // Once the native window exists its format is fixed; a new one would only make Qt warn.
   if (!FWindow->handle()) FWindow->setFormat(format);
 }
@@ -100,7 +100,7 @@ void TGLSceneViewer::Render() {
   CheckGLErrorsInDebug("running the view's post-render handlers");
 }
 
-QImage TGLSceneViewer::grabFramebuffer() {
+QImage TGLSceneViewer::GrabFramebuffer() {
   if (!FContextUsable || !FWindow->isValid()) return {};
   FWindow->makeCurrent();
   QOpenGLFramebufferObjectFormat format;

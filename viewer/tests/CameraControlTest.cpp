@@ -11,13 +11,13 @@
 namespace {
 
 // A settings object whose refusals are recorded instead of shown in a message box.
-class RecordedControl {
+class TRecordedControl {
  public:
-  RecordedControl() : FControl(nullptr) {
+  TRecordedControl() : FControl(nullptr) {
     FControl.SetConflictReporter([this](const QString& message) { FMessages.push_back(message.toStdString()); });
   }
   // Reaches a valid pair of methods without a refusal: the wheel accepts any orbit method.
-  RecordedControl(TCameraDistanceControlMethod distance, TCameraOrbitControlMethod orbit) : RecordedControl() {
+  TRecordedControl(TCameraDistanceControlMethod distance, TCameraOrbitControlMethod orbit) : TRecordedControl() {
     FControl.SetOrbitControlMethod(orbit);
     FControl.SetDistanceToTargetControlMethod(distance);
     EXPECT_TRUE(FMessages.empty()) << "the starting pair is refused";
@@ -52,7 +52,7 @@ struct TSettingCase {
 
 void PrintTo(const TSettingCase& c, std::ostream* os) { *os << c.name; }
 
-const TSettingCase SettingCases[] = {
+const TSettingCase kSettingCases[] = {
     {"OrbitOnTheDistanceCombinationIsRefused", cdcmShiftMouseBtnLeft, cocmMouseBtnRight, false, cocmShiftMouseBtnLeft,
      cdcmShiftMouseBtnLeft, cocmMouseBtnRight, SCameraControlConflict},
     {"DistanceOnTheOrbitCombinationIsRefused", cdcmMouseWheel, cocmCtrlMouseBtnMiddle, true, cdcmCtrlMouseBtnMiddle,
@@ -83,7 +83,7 @@ class CameraControlSetting : public ::testing::TestWithParam<TSettingCase> {};
 
 TEST_P(CameraControlSetting, KeepsTheInvariantAndReportsRefusals) {
   const TSettingCase& c = GetParam();
-  RecordedControl control(c.distance, c.orbit);
+  TRecordedControl control(c.distance, c.orbit);
   if (c.setDistance) {
     control->SetDistanceToTargetControlMethod(static_cast<TCameraDistanceControlMethod>(c.value));
   } else {
@@ -98,7 +98,7 @@ TEST_P(CameraControlSetting, KeepsTheInvariantAndReportsRefusals) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CameraControlSetting, ::testing::ValuesIn(SettingCases),
+INSTANTIATE_TEST_SUITE_P(Cases, CameraControlSetting, ::testing::ValuesIn(kSettingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 bool Conflict(TCameraDistanceControlMethod distance, TCameraOrbitControlMethod orbit) {
@@ -115,7 +115,7 @@ TEST(CameraControl, EverySettingFromEveryValidPairKeepsTheInvariant) {
       const auto orbit = static_cast<TCameraOrbitControlMethod>(o);
       if (Conflict(distance, orbit)) continue;
       for (int v = cocmNone; v <= cocmAltMouseBtnRight; ++v) {
-        RecordedControl control(distance, orbit);
+        TRecordedControl control(distance, orbit);
         const auto value = static_cast<TCameraOrbitControlMethod>(v);
         control->SetOrbitControlMethod(value);
         const bool refused = Conflict(distance, value);
@@ -123,7 +123,7 @@ TEST(CameraControl, EverySettingFromEveryValidPairKeepsTheInvariant) {
         EXPECT_EQ(control.Messages().size(), refused ? 1u : 0u) << d << ", " << o << " <- orbit " << v;
       }
       for (int v = cdcmNone; v <= cdcmAltMouseBtnRight; ++v) {
-        RecordedControl control(distance, orbit);
+        TRecordedControl control(distance, orbit);
         const auto value = static_cast<TCameraDistanceControlMethod>(v);
         control->SetDistanceToTargetControlMethod(value);
         const bool refused = value != distance && Conflict(value, orbit);
@@ -136,9 +136,9 @@ TEST(CameraControl, EverySettingFromEveryValidPairKeepsTheInvariant) {
 }
 
 TEST(CameraControl, AssignCopiesTheValuesAndNotTheOwnerOrLaterChanges) {
-  RecordedControl source(cdcmAltMouseBtnMiddle, cocmCtrlMouseBtnLeft);
+  TRecordedControl source{cdcmAltMouseBtnMiddle, cocmCtrlMouseBtnLeft};
   source->SetMouseWheelFactor(-7);
-  RecordedControl target;
+  TRecordedControl target;
   target->Assign(*source);
   source->SetOrbitControlMethod(cocmMouseBtnLeft);
   source->SetMouseWheelFactor(3);

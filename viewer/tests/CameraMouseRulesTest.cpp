@@ -13,28 +13,28 @@
 namespace {
 
 struct TMouseStep {
-  enum TAction { Press, Move, Wheel } action;
+  enum TAction { maPress, maMove, maWheel } action;
   TShiftState shift;  // Move
   int x, y;           // Press, Move; for Wheel, x is the wheel delta
   TCameraMotion expected;
   int lastX, lastY;  // the last position after the step
 };
 
-TMouseStep Press(int x, int y) { return {TMouseStep::Press, 0, x, y, {}, x, y}; }
+TMouseStep Press(int x, int y) { return {TMouseStep::maPress, 0, x, y, {}, x, y}; }
 TMouseStep Move(TShiftState shift, int x, int y, TCameraMotion expected, int lastX, int lastY) {
-  return {TMouseStep::Move, shift, x, y, expected, lastX, lastY};
+  return {TMouseStep::maMove, shift, x, y, expected, lastX, lastY};
 }
 TMouseStep Wheel(int delta, TCameraMotion expected, int lastX, int lastY) {
-  return {TMouseStep::Wheel, 0, delta, 0, expected, lastX, lastY};
+  return {TMouseStep::maWheel, 0, delta, 0, expected, lastX, lastY};
 }
 TCameraMotion Orbit(float pitch, float turn) { return {TCameraMotion::cmOrbit, pitch, turn, 1.0f}; }
 TCameraMotion Distance(float ratio) { return {TCameraMotion::cmDistance, 0, 0, ratio}; }
-const TCameraMotion Nothing{};
+const TCameraMotion kNothing{};
 
 // 1.1 to the powers 0.1, -0.1 and 1, rounded to float.
-constexpr float WheelNotchOut = 1.00957656f;
-constexpr float WheelNotchIn = 0.990514278f;
-constexpr float DistanceStep = 1.1f;
+constexpr float kWheelNotchOut = 1.00957656f;
+constexpr float kWheelNotchIn = 0.990514278f;
+constexpr float kDistanceStep = 1.1f;
 
 struct TMouseCase {
   const char* name;
@@ -46,7 +46,7 @@ struct TMouseCase {
 
 void PrintTo(const TMouseCase& c, std::ostream* os) { *os << c.name; }
 
-const TMouseCase MouseCases[] = {
+const TMouseCase kMouseCases[] = {
     {"RightDragRightOrbitsWithNegativeTurn",
      cdcmMouseWheel,
      cocmMouseBtnRight,
@@ -61,58 +61,58 @@ const TMouseCase MouseCases[] = {
      cdcmMouseWheel,
      cocmMouseBtnRight,
      1,
-     {Press(100, 100), Move(ssRight | ssCtrl, 110, 100, Nothing, 110, 100),
-      Move(ssRight | ssLeft, 120, 100, Nothing, 120, 100), Move(ssRight, 125, 100, Orbit(0, -5), 125, 100)}},
+     {Press(100, 100), Move(ssRight | ssCtrl, 110, 100, kNothing, 110, 100),
+      Move(ssRight | ssLeft, 120, 100, kNothing, 120, 100), Move(ssRight, 125, 100, Orbit(0, -5), 125, 100)}},
     {"ShiftLeftDrag30UpMultipliesTheDistanceBy1Point1",
      cdcmShiftMouseBtnLeft,
      cocmMouseBtnRight,
      1,
-     {Press(50, 100), Move(ssShift | ssLeft, 50, 70, Distance(DistanceStep), 50, 70),
-      Move(ssShift | ssLeft, 50, 100, Distance(1 / DistanceStep), 50, 100)}},
+     {Press(50, 100), Move(ssShift | ssLeft, 50, 70, Distance(kDistanceStep), 50, 70),
+      Move(ssShift | ssLeft, 50, 100, Distance(1 / kDistanceStep), 50, 100)}},
     {"PlainLeftDragDoesNothingWithShiftLeftDistance",
      cdcmShiftMouseBtnLeft,
      cocmMouseBtnRight,
      1,
-     {Press(50, 100), Move(ssLeft, 50, 70, Nothing, 50, 70)}},
+     {Press(50, 100), Move(ssLeft, 50, 70, kNothing, 50, 70)}},
     {"MovesWithoutButtonsDoNotCount",
      cdcmMouseWheel,
      cocmMouseBtnRight,
      1,
-     {Move(0, 10, 10, Nothing, 0, 0), Press(100, 100), Move(ssShift, 300, 300, Nothing, 100, 100),
+     {Move(0, 10, 10, kNothing, 0, 0), Press(100, 100), Move(ssShift, 300, 300, kNothing, 100, 100),
       Move(ssRight, 100, 90, Orbit(10, 0), 100, 90)}},
     {"OrbitIsTestedBeforeDistance",
      cdcmShiftMouseBtnLeft,
      cocmShiftMouseBtnRight,
      1,
      {Press(0, 0), Move(ssShift | ssRight, 0, 30, Orbit(-30, 0), 0, 30),
-      Move(ssShift | ssLeft, 0, 0, Distance(DistanceStep), 0, 0)}},
+      Move(ssShift | ssLeft, 0, 0, Distance(kDistanceStep), 0, 0)}},
     {"DoubleClickStateMatchesNoMethod",
      cdcmMouseWheel,
      cocmMouseBtnLeft,
      1,
-     {Press(0, 0), Move(ssLeft | ssDouble, 5, 0, Nothing, 5, 0)}},
+     {Press(0, 0), Move(ssLeft | ssDouble, 5, 0, kNothing, 5, 0)}},
     {"WheelNotchesZoomOutAndIn",
      cdcmMouseWheel,
      cocmMouseBtnRight,
      1,
-     {Wheel(120, Distance(WheelNotchOut), 0, 0), Wheel(-120, Distance(WheelNotchIn), 0, 0)}},
+     {Wheel(120, Distance(kWheelNotchOut), 0, 0), Wheel(-120, Distance(kWheelNotchIn), 0, 0)}},
     {"WheelFactorTenMakesANotchAFullStep",
      cdcmMouseWheel,
      cocmMouseBtnRight,
      10,
-     {Wheel(120, Distance(DistanceStep), 0, 0)}},
+     {Wheel(120, Distance(kDistanceStep), 0, 0)}},
     {"WheelZoomsWhateverTheDistanceMethod",
      cdcmNone,
      cocmMouseBtnRight,
      1,
-     {Wheel(120, Distance(WheelNotchOut), 0, 0)}},
+     {Wheel(120, Distance(kWheelNotchOut), 0, 0)}},
     {"WheelZoomsBesideAButtonDistanceMethod",
      cdcmCtrlMouseBtnLeft,
      cocmMouseBtnRight,
      1,
-     {Press(7, 8), Wheel(-120, Distance(WheelNotchIn), 7, 8)}},
+     {Press(7, 8), Wheel(-120, Distance(kWheelNotchIn), 7, 8)}},
     {"WheelFactorZeroKeepsTheDistance", cdcmMouseWheel, cocmMouseBtnRight, 0, {Wheel(120, Distance(1.0f), 0, 0)}},
-    {"NegativeWheelFactorReverses", cdcmMouseWheel, cocmMouseBtnRight, -1, {Wheel(120, Distance(WheelNotchIn), 0, 0)}},
+    {"NegativeWheelFactorReverses", cdcmMouseWheel, cocmMouseBtnRight, -1, {Wheel(120, Distance(kWheelNotchIn), 0, 0)}},
 };
 
 class CameraMouseRules : public ::testing::TestWithParam<TMouseCase> {};
@@ -128,13 +128,13 @@ TEST_P(CameraMouseRules, AskForTheMotionsOfTheMethods) {
     const TMouseStep& step = c.steps[i];
     TCameraMotion motion;
     switch (step.action) {
-      case TMouseStep::Press:
+      case TMouseStep::maPress:
         rules.MouseDown(step.x, step.y);
         break;
-      case TMouseStep::Move:
+      case TMouseStep::maMove:
         motion = rules.MouseMove(true, step.shift, step.x, step.y);
         break;
-      case TMouseStep::Wheel:
+      case TMouseStep::maWheel:
         motion = rules.MouseWheel(true, step.x).value();
         break;
     }
@@ -147,7 +147,7 @@ TEST_P(CameraMouseRules, AskForTheMotionsOfTheMethods) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, CameraMouseRules, ::testing::ValuesIn(MouseCases),
+INSTANTIATE_TEST_SUITE_P(Sequences, CameraMouseRules, ::testing::ValuesIn(kMouseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CameraMouseRulesWithoutCamera, IgnoreMovesAndLeaveTheWheelUnhandled) {
@@ -174,7 +174,7 @@ TEST(CameraMotion, OrbitsAndMovesTheCameraAroundItsTarget) {
   EXPECT_NEAR(camera->Position().z, 3, 1e-4f);
   Distance(0.5f).ApplyTo(*camera);
   EXPECT_NEAR(camera->Position().x, 11, 1e-4f);
-  Nothing.ApplyTo(*camera);
+  kNothing.ApplyTo(*camera);
   EXPECT_NEAR(camera->Position().x, 11, 1e-4f);
 
   camera->SetTargetObject(nullptr);

@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr int Size = 200;
+constexpr int kSize = 200;
 
 // A shown view of the test scene with mouse camera control, and a twin camera that the tests move
 // with the camera operations directly, to compare.
 class SceneViewerEx : public ::testing::Test {
  protected:
   SceneViewerEx() {
-    FViewer.resize(Size, Size);
-    FViewer.SetCamera(FScene.Camera);
+    FViewer.resize(kSize, kSize);
+    FViewer.SetCamera(FScene.camera);
   }
 
   // Mouse events go to the view's native window, as the display sends them.
@@ -34,17 +34,17 @@ class SceneViewerEx : public ::testing::Test {
   QWindow* Window() const { return FViewer.ViewWindow(); }
 
   void ExpectCameraAtTwin() {
-    const glm::vec3 actual = FScene.Camera->Position(), expected = FTwin.Camera->Position();
+    const glm::vec3 actual = FScene.camera->Position(), expected = FTwin.camera->Position();
     EXPECT_LT(glm::length(actual - expected), 1e-4f)
         << "camera at (" << actual.x << ", " << actual.y << ", " << actual.z << "), expected (" << expected.x << ", "
         << expected.y << ", " << expected.z << ")";
   }
 
-  float Distance() const { return glm::length(FScene.Camera->Position() - FScene.Target->Position()); }
+  float Distance() const { return glm::length(FScene.camera->Position() - FScene.target->Position()); }
 
   // Sends a wheel turn over the middle of the view; returns whether the view took it.
   bool Wheel(int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const QPointF position(Size / 2, Size / 2);
+    const QPointF position(kSize / 2, kSize / 2);
     QWheelEvent event(position, FViewer.mapToGlobal(position), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(Window(), &event);
@@ -62,8 +62,8 @@ TEST_F(SceneViewerEx, RightDragOrbitsTheCameraOneDegreePerPixel) {
   QTest::mouseMove(Window(), QPoint(110, 100));
   QTest::mouseMove(Window(), QPoint(110, 95));
   QTest::mouseRelease(Window(), Qt::RightButton, Qt::NoModifier, QPoint(110, 95));
-  FTwin.Camera->MoveAroundTarget(0, -10);
-  FTwin.Camera->MoveAroundTarget(5, 0);
+  FTwin.camera->MoveAroundTarget(0, -10);
+  FTwin.camera->MoveAroundTarget(5, 0);
   ExpectCameraAtTwin();
   EXPECT_EQ(FViewer.LastMouseX(), 110);
   EXPECT_EQ(FViewer.LastMouseY(), 95);
@@ -126,7 +126,7 @@ TEST(StoredViewer, LayoutSetsThePictureAndCameraControlSettings) {
   EXPECT_EQ(viewer.CameraControl().OrbitControlMethod(), cocmMouseBtnRight);
   EXPECT_EQ(viewer.CameraControl().MouseWheelFactor(), 3);
   EXPECT_EQ(viewer.Buffer().AntiAliasing(), aa4x);
-  EXPECT_EQ(viewer.format().samples(), 4);
+  EXPECT_EQ(viewer.Format().samples(), 4);
   EXPECT_EQ(viewer.Buffer().BackgroundColor(), QColor(0, 0, 128));
 }
 

@@ -13,29 +13,29 @@
 
 namespace {
 
-constexpr int Size = 200;
+constexpr int kSize = 200;
 
 // Shows the view and waits until its native window is on screen and has its OpenGL context.
 bool ShowView(TGLSceneViewer& viewer) {
   viewer.show();
-  return QTest::qWaitForWindowExposed(viewer.ViewWindow()) && QTest::qWaitFor([&] { return viewer.isValid(); });
+  return QTest::qWaitForWindowExposed(viewer.ViewWindow()) && QTest::qWaitFor([&] { return viewer.IsValid(); });
 }
 
 // A shown view of the test scene with a dark blue background.
 class SceneViewer : public ::testing::Test {
  protected:
   SceneViewer() {
-    FViewer.resize(Size, Size);
+    FViewer.resize(kSize, kSize);
     FViewer.Buffer().SetBackgroundColor(QColor(0, 0, 128));
-    FViewer.SetCamera(FScene.Camera);
+    FViewer.SetCamera(FScene.camera);
   }
 
   bool Show() { return ShowView(FViewer); }
 
   QPoint PixelOf(const glm::vec3& world) const {
-    const glm::vec3 window = glm::project(world, FScene.Camera->ViewMatrix(),
-                                          FScene.Camera->ProjectionMatrix(Size, Size), glm::vec4(0, 0, Size, Size));
-    return QPoint(int(window.x), int(Size - window.y));
+    const glm::vec3 window = glm::project(world, FScene.camera->ViewMatrix(),
+                                          FScene.camera->ProjectionMatrix(kSize, kSize), glm::vec4(0, 0, kSize, kSize));
+    return QPoint(int(window.x), int(kSize - window.y));
   }
 
   TViewerScene FScene;
@@ -44,17 +44,17 @@ class SceneViewer : public ::testing::Test {
 
 TEST_F(SceneViewer, DrawsTheCamerasSceneOverTheBackground) {
   ASSERT_TRUE(Show());
-  const QImage image = FViewer.grabFramebuffer();
-  EXPECT_EQ(image.pixelColor(Size / 2, Size / 2), QColor(255, 0, 0));
+  const QImage image = FViewer.GrabFramebuffer();
+  EXPECT_EQ(image.pixelColor(kSize / 2, kSize / 2), QColor(255, 0, 0));
   EXPECT_EQ(image.pixelColor(2, 2), QColor(0, 0, 128));
 }
 
 TEST_F(SceneViewer, ExplicitSceneIsDrawnInsteadOfTheCamerasOwn) {
   TViewerScene other;
-  other.Cube->SetVisible(false);
-  FViewer.SetScene(&other.Scene);
+  other.cube->SetVisible(false);
+  FViewer.SetScene(&other.scene);
   ASSERT_TRUE(Show());
-  EXPECT_EQ(FViewer.grabFramebuffer().pixelColor(Size / 2, Size / 2), QColor(0, 0, 128));
+  EXPECT_EQ(FViewer.GrabFramebuffer().pixelColor(kSize / 2, kSize / 2), QColor(0, 0, 128));
 }
 
 // The post-render handler runs with the camera's matrices and its drawing is part of the picture.
@@ -77,12 +77,12 @@ TEST_F(SceneViewer, PostRenderDrawsInWorldCoordinatesOverTheScene) {
     glPopAttrib();
   });
   ASSERT_TRUE(Show());
-  const QImage image = FViewer.grabFramebuffer();
+  const QImage image = FViewer.GrabFramebuffer();
   EXPECT_GE(raised, 1);
   EXPECT_EQ(image.pixelColor(PixelOf({-3.5f, 3.5f, 0})), QColor(0, 255, 0));
-  EXPECT_EQ(image.pixelColor(Size / 2, Size / 2), QColor(255, 0, 0));
-  const glm::mat4 expectedProjection = FScene.Camera->ProjectionMatrix(Size, Size);
-  const glm::mat4 expectedView = FScene.Camera->ViewMatrix();
+  EXPECT_EQ(image.pixelColor(kSize / 2, kSize / 2), QColor(255, 0, 0));
+  const glm::mat4 expectedProjection = FScene.camera->ProjectionMatrix(kSize, kSize);
+  const glm::mat4 expectedView = FScene.camera->ViewMatrix();
   for (int i = 0; i < 16; ++i) {
     EXPECT_NEAR(glm::value_ptr(projection)[i], glm::value_ptr(expectedProjection)[i], 1e-5f) << i;
     EXPECT_NEAR(glm::value_ptr(modelView)[i], glm::value_ptr(expectedView)[i], 1e-4f) << i;
@@ -94,8 +94,8 @@ TEST_F(SceneViewer, WithoutCameraShowsTheBackgroundAndStillRaisesPostRender) {
   int raised = 0;
   QObject::connect(&FViewer, &TGLSceneViewer::PostRender, [&] { ++raised; });
   ASSERT_TRUE(Show());
-  const QImage image = FViewer.grabFramebuffer();
-  EXPECT_EQ(image.pixelColor(Size / 2, Size / 2), QColor(0, 0, 128));
+  const QImage image = FViewer.GrabFramebuffer();
+  EXPECT_EQ(image.pixelColor(kSize / 2, kSize / 2), QColor(0, 0, 128));
   EXPECT_GE(raised, 1);
 }
 
@@ -112,16 +112,16 @@ int MixedEdgePixels(const QImage& image) {
 }
 
 TEST_F(SceneViewer, FourTimesAntiAliasingSmoothsEdgesThatNoneLeavesHard) {
-  FScene.Cube->SetMatrix(glm::rotate(glm::mat4(1.0f), glm::radians(30.0f), glm::vec3(0, 0, 1)));
+  FScene.cube->SetMatrix(glm::rotate(glm::mat4(1.0f), glm::radians(30.0f), glm::vec3(0, 0, 1)));
   FViewer.Buffer().SetBackgroundColor(Qt::black);
   TGLSceneViewer smooth;
   smooth.Buffer().SetAntiAliasing(aa4x);
-  smooth.resize(Size, Size);
-  smooth.SetCamera(FScene.Camera);
+  smooth.resize(kSize, kSize);
+  smooth.SetCamera(FScene.camera);
   ASSERT_TRUE(ShowView(smooth));
   ASSERT_TRUE(Show());
-  EXPECT_EQ(MixedEdgePixels(FViewer.grabFramebuffer()), 0);
-  EXPECT_GT(MixedEdgePixels(smooth.grabFramebuffer()), 20);
+  EXPECT_EQ(MixedEdgePixels(FViewer.GrabFramebuffer()), 0);
+  EXPECT_GT(MixedEdgePixels(smooth.GrabFramebuffer()), 20);
 }
 
 TEST_F(SceneViewer, WiderViewKeepsTheScale) {
@@ -131,9 +131,9 @@ TEST_F(SceneViewer, WiderViewKeepsTheScale) {
     for (int x = 0; x < image.width(); ++x) width += image.pixelColor(x, image.height() / 2).red() > 128;
     return width;
   };
-  const int narrow = redWidth(FViewer.grabFramebuffer());
-  FViewer.resize(2 * Size, Size);
-  const int wide = redWidth(FViewer.grabFramebuffer());
+  const int narrow = redWidth(FViewer.GrabFramebuffer());
+  FViewer.resize(2 * kSize, kSize);
+  const int wide = redWidth(FViewer.GrabFramebuffer());
   EXPECT_GT(narrow, 10);
   EXPECT_NEAR(wide, narrow, 1);
 }

@@ -7,23 +7,23 @@
 class TViewerScene {
  public:
   TViewerScene() {
-    Target = Scene.Objects().AddNewChild<TGLDummyCube>();
-    Cube = Scene.Objects().AddNewChild<TGLCube>();
-    Cube->SetCubeWidth(2);
-    Cube->SetCubeHeight(2);
-    Cube->SetCubeDepth(2);
-    TGLFaceProperties& front = Cube->Material().FrontProperties();
+    target = scene.Objects().AddNewChild<TGLDummyCube>();
+    cube = scene.Objects().AddNewChild<TGLCube>();
+    cube->SetCubeWidth(2);
+    cube->SetCubeHeight(2);
+    cube->SetCubeDepth(2);
+    TGLFaceProperties& front = cube->Material().FrontProperties();
     front.Ambient().SetColor(glm::vec4(0, 0, 0, 1));
     front.Diffuse().SetColor(glm::vec4(0, 0, 0, 1));
     front.Emission().SetColor(glm::vec4(1, 0, 0, 1));
-    Camera = Scene.Objects().AddNewChild<TGLCamera>();
-    Camera->SetPosition({0, 0, 20});
-    Camera->SetTargetObject(Target);
-    Camera->SetDepthOfView(1000);
+    camera = scene.Objects().AddNewChild<TGLCamera>();
+    camera->SetPosition({0, 0, 20});
+    camera->SetTargetObject(target);
+    camera->SetDepthOfView(1000);
   }
 
-  TGLScene Scene;
-  TGLDummyCube* Target;
-  TGLCube* Cube;
-  TGLCamera* Camera;
+  TGLScene scene;
+  TGLDummyCube* target;
+  TGLCube* cube;
+  TGLCamera* camera;
 };

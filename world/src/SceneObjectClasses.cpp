@@ -44,96 +44,98 @@ TSceneObjectClass MakeClass(std::vector<TSettingOf<T>> own) {
 }
 
 TSceneObjectClass LightSourceClass() {
-  using T = TGLLightSource;
-  return MakeClass<T>({
-      {"SpotDirection", [](T& o, const TSettingValue& v) { o.SetSpotDirection(v.Axis()); }},
+  using TObject = TGLLightSource;
+  return MakeClass<TObject>({
+      {"SpotDirection", [](TObject& o, const TSettingValue& v) { o.SetSpotDirection(v.Axis()); }},
       {"SpotCutOff",
-       [](T& o, const TSettingValue& v) {
+       [](TObject& o, const TSettingValue& v) {
          const float cutOff = v.Number();
          if (!((cutOff >= 0 && cutOff <= 90) || cutOff == 180)) v.Fail("a spot cut-off lies in 0..90, or is 180");
          o.SetSpotCutOff(cutOff);
        }},
-      {"ConstAttenuation", [](T& o, const TSettingValue& v) { o.SetConstAttenuation(v.Size()); }},
-      {"LinearAttenuation", [](T& o, const TSettingValue& v) { o.SetLinearAttenuation(v.Size()); }},
-      {"QuadraticAttenuation", [](T& o, const TSettingValue& v) { o.SetQuadraticAttenuation(v.Size()); }},
-      {"Ambient", [](T& o, const TSettingValue& v) { o.Ambient().SetColor(v.Color()); }},
-      {"Diffuse", [](T& o, const TSettingValue& v) { o.Diffuse().SetColor(v.Color()); }},
-      {"Specular", [](T& o, const TSettingValue& v) { o.Specular().SetColor(v.Color()); }},
+      {"ConstAttenuation", [](TObject& o, const TSettingValue& v) { o.SetConstAttenuation(v.Size()); }},
+      {"LinearAttenuation", [](TObject& o, const TSettingValue& v) { o.SetLinearAttenuation(v.Size()); }},
+      {"QuadraticAttenuation", [](TObject& o, const TSettingValue& v) { o.SetQuadraticAttenuation(v.Size()); }},
+      {"Ambient", [](TObject& o, const TSettingValue& v) { o.Ambient().SetColor(v.Color()); }},
+      {"Diffuse", [](TObject& o, const TSettingValue& v) { o.Diffuse().SetColor(v.Color()); }},
+      {"Specular", [](TObject& o, const TSettingValue& v) { o.Specular().SetColor(v.Color()); }},
   });
 }
 
 TSceneObjectClass DummyCubeClass() {
-  using T = TGLDummyCube;
-  return MakeClass<T>({
-      {"CubeSize", [](T& o, const TSettingValue& v) { o.SetCubeSize(v.Size()); }},
-      {"ShowAxes", [](T& o, const TSettingValue& v) { o.SetShowAxes(v.Flag()); }},
+  using TObject = TGLDummyCube;
+  return MakeClass<TObject>({
+      {"CubeSize", [](TObject& o, const TSettingValue& v) { o.SetCubeSize(v.Size()); }},
+      {"ShowAxes", [](TObject& o, const TSettingValue& v) { o.SetShowAxes(v.Flag()); }},
   });
 }
 
 TSceneObjectClass CubeClass() {
-  using T = TGLCube;
-  return MakeClass<T>({
-      {"CubeWidth", [](T& o, const TSettingValue& v) { o.SetCubeWidth(v.Size()); }},
-      {"CubeHeight", [](T& o, const TSettingValue& v) { o.SetCubeHeight(v.Size()); }},
-      {"CubeDepth", [](T& o, const TSettingValue& v) { o.SetCubeDepth(v.Size()); }},
-      MaterialSetting<T>(),
+  using TObject = TGLCube;
+  return MakeClass<TObject>({
+      {"CubeWidth", [](TObject& o, const TSettingValue& v) { o.SetCubeWidth(v.Size()); }},
+      {"CubeHeight", [](TObject& o, const TSettingValue& v) { o.SetCubeHeight(v.Size()); }},
+      {"CubeDepth", [](TObject& o, const TSettingValue& v) { o.SetCubeDepth(v.Size()); }},
+      MaterialSetting<TObject>(),
   });
 }
 
 TSceneObjectClass SphereClass() {
-  using T = TGLSphere;
-  return MakeClass<T>({
-      {"Radius", [](T& o, const TSettingValue& v) { o.SetRadius(v.Size()); }},
-      {"Slices", [](T& o, const TSettingValue& v) { o.SetSlices(v.Count()); }},
-      {"Stacks", [](T& o, const TSettingValue& v) { o.SetStacks(v.Count()); }},
-      MaterialSetting<T>(),
+  using TObject = TGLSphere;
+  return MakeClass<TObject>({
+      {"Radius", [](TObject& o, const TSettingValue& v) { o.SetRadius(v.Size()); }},
+      {"Slices", [](TObject& o, const TSettingValue& v) { o.SetSlices(v.Count()); }},
+      {"Stacks", [](TObject& o, const TSettingValue& v) { o.SetStacks(v.Count()); }},
+      MaterialSetting<TObject>(),
   });
 }
 
 TSceneObjectClass CylinderClass() {
-  using T = TGLCylinder;
-  return MakeClass<T>({
-      {"TopRadius", [](T& o, const TSettingValue& v) { o.SetTopRadius(v.Size()); }},
-      {"BottomRadius", [](T& o, const TSettingValue& v) { o.SetBottomRadius(v.Size()); }},
-      {"Height", [](T& o, const TSettingValue& v) { o.SetHeight(v.Size()); }},
-      {"Slices", [](T& o, const TSettingValue& v) { o.SetSlices(v.Count()); }},
-      {"Stacks", [](T& o, const TSettingValue& v) { o.SetStacks(v.Count()); }},
-      MaterialSetting<T>(),
+  using TObject = TGLCylinder;
+  return MakeClass<TObject>({
+      {"TopRadius", [](TObject& o, const TSettingValue& v) { o.SetTopRadius(v.Size()); }},
+      {"BottomRadius", [](TObject& o, const TSettingValue& v) { o.SetBottomRadius(v.Size()); }},
+      {"Height", [](TObject& o, const TSettingValue& v) { o.SetHeight(v.Size()); }},
+      {"Slices", [](TObject& o, const TSettingValue& v) { o.SetSlices(v.Count()); }},
+      {"Stacks", [](TObject& o, const TSettingValue& v) { o.SetStacks(v.Count()); }},
+      MaterialSetting<TObject>(),
   });
 }
 
 TSceneObjectClass ArrowLineClass() {
-  using T = TGLArrowLine;
-  return MakeClass<T>({
-      {"Height", [](T& o, const TSettingValue& v) { o.SetHeight(v.Size()); }},
-      {"TopRadius", [](T& o, const TSettingValue& v) { o.SetTopRadius(v.Size()); }},
-      {"BottomRadius", [](T& o, const TSettingValue& v) { o.SetBottomRadius(v.Size()); }},
-      {"TopArrowHeadHeight", [](T& o, const TSettingValue& v) { o.SetTopArrowHeadHeight(v.Size()); }},
-      {"TopArrowHeadRadius", [](T& o, const TSettingValue& v) { o.SetTopArrowHeadRadius(v.Size()); }},
-      {"BottomArrowHeadHeight", [](T& o, const TSettingValue& v) { o.SetBottomArrowHeadHeight(v.Size()); }},
-      {"BottomArrowHeadRadius", [](T& o, const TSettingValue& v) { o.SetBottomArrowHeadRadius(v.Size()); }},
-      {"Slices", [](T& o, const TSettingValue& v) { o.SetSlices(v.Count()); }},
-      MaterialSetting<T>(),
+  using TObject = TGLArrowLine;
+  return MakeClass<TObject>({
+      {"Height", [](TObject& o, const TSettingValue& v) { o.SetHeight(v.Size()); }},
+      {"TopRadius", [](TObject& o, const TSettingValue& v) { o.SetTopRadius(v.Size()); }},
+      {"BottomRadius", [](TObject& o, const TSettingValue& v) { o.SetBottomRadius(v.Size()); }},
+      {"TopArrowHeadHeight", [](TObject& o, const TSettingValue& v) { o.SetTopArrowHeadHeight(v.Size()); }},
+      {"TopArrowHeadRadius", [](TObject& o, const TSettingValue& v) { o.SetTopArrowHeadRadius(v.Size()); }},
+      {"BottomArrowHeadHeight", [](TObject& o, const TSettingValue& v) { o.SetBottomArrowHeadHeight(v.Size()); }},
+      {"BottomArrowHeadRadius", [](TObject& o, const TSettingValue& v) { o.SetBottomArrowHeadRadius(v.Size()); }},
+      {"Slices", [](TObject& o, const TSettingValue& v) { o.SetSlices(v.Count()); }},
+      MaterialSetting<TObject>(),
   });
 }
 
 TSceneObjectClass CameraClass() {
-  using T = TGLCamera;
-  return MakeClass<T>({
+  using TObject = TGLCamera;
+  return MakeClass<TObject>({
       {"TargetObject",
-       [](T& o, const TSettingValue& v) { v.Link([&o](TGLBaseSceneObject& target) { o.SetTargetObject(&target); }); }},
+       [](TObject& o, const TSettingValue& v) {
+         v.Link([&o](TGLBaseSceneObject& target) { o.SetTargetObject(&target); });
+       }},
       {"FocalLength",
-       [](T& o, const TSettingValue& v) {
+       [](TObject& o, const TSettingValue& v) {
          if (v.Number() <= 0) v.Fail("a focal length must be greater than 0");
          o.SetFocalLength(v.Number());
        }},
       {"NearPlane",
-       [](T& o, const TSettingValue& v) {
+       [](TObject& o, const TSettingValue& v) {
          if (v.Number() <= 0) v.Fail("the near plane must be greater than 0");
          o.SetNearPlane(v.Number());
        }},
       {"DepthOfView",
-       [](T& o, const TSettingValue& v) {
+       [](TObject& o, const TSettingValue& v) {
          if (v.Number() <= o.NearPlane()) v.Fail("the depth of view must be greater than the near plane");
          o.SetDepthOfView(v.Number());
        }},

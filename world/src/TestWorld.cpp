@@ -57,14 +57,14 @@ void TTestWorld::CreateWorldBodies(TGLCube& ground, TGLCylinder& pillar, TGLSphe
                  ground);
   MakeStaticBody(FWorld, NewtonCreateCylinder(FWorld, pillar.TopRadius(), pillar.Height(), kUpright), pillar);
 
-  const float R = ball.Radius();
-  NewtonCollision* shape = NewtonCreateSphere(FWorld, R, R, R, nullptr);
+  const float radius = ball.Radius();
+  NewtonCollision* shape = NewtonCreateSphere(FWorld, radius, radius, radius, nullptr);
   FBallInitialMatrix = ball.AbsoluteMatrix();
   FBallBody = NewtonCreateBody(FWorld, shape);
   NewtonBodySetUserData(FBallBody, static_cast<TGLBaseSceneObject*>(&ball));
   NewtonBodySetMatrix(FBallBody, glm::value_ptr(ball.AbsoluteMatrix()));
-  const float I = float(0.4 * double(R) * double(R) / 5);
-  NewtonBodySetMassMatrix(FBallBody, kBallMass, I, I, I);
+  const float inertia = float(0.4 * double(radius) * double(radius) / 5);
+  NewtonBodySetMassMatrix(FBallBody, kBallMass, inertia, inertia, inertia);
   NewtonReleaseCollision(FWorld, shape);
   NewtonBodySetTransformCallback(FBallBody, SetBodyTransform);
   NewtonBodySetForceAndTorqueCallback(FBallBody, ApplyGravity);

@@ -36,7 +36,7 @@ TKeyDownTable Keys(const std::string& letters) {
 }
 
 TEST(DriveSession, AControllerDrivesUnlessAKeyIsHeldAndItsRecordingReplaysWithoutIt) {
-  vxtest::Bench bench;
+  vxtest::TWorldBench bench;
   const std::string file =
       (std::filesystem::temp_directory_path() / ("vorlix-session-" + std::to_string(::getpid()) + ".txt")).string();
   std::string lastRow;
@@ -69,7 +69,7 @@ TEST(DriveSession, AControllerDrivesUnlessAKeyIsHeldAndItsRecordingReplaysWithou
   EXPECT_EQ(RunHeadless(run, recording.events, csv), lastRow);
 
   // The window's replay of it (vorlix --replay) ends on the same row, whatever the keyboard holds.
-  vxtest::Bench again;
+  vxtest::TWorldBench again;
   TDriveSession replay(again.world);
   replay.StartReplay(recording.events, "drive.txt");
   while (replay.Replaying()) replay.Frame(0.05, Keys("S"));
@@ -77,7 +77,7 @@ TEST(DriveSession, AControllerDrivesUnlessAKeyIsHeldAndItsRecordingReplaysWithou
 }
 
 TEST(DriveSession, AFailingControllerIsDroppedAndTheKeyboardDrivesThatFrame) {
-  vxtest::Bench bench;
+  vxtest::TWorldBench bench;
   TDriveSession session(bench.world);
   session.SetController(std::make_unique<TTurnController>(2));
   session.Frame(0.016, Keys(""));
@@ -96,7 +96,7 @@ TEST(DriveSession, AFailingControllerIsDroppedAndTheKeyboardDrivesThatFrame) {
 }
 
 TEST(HeadlessRun, AControllerDrivesTheFramesThatNoKeyDrives) {
-  vxtest::Bench bench;
+  vxtest::TWorldBench bench;
   TTurnController turn;
   THeadlessRun run;
   run.meshPath = bench.hull.Path();

@@ -14,37 +14,39 @@ TKeyDownTable Keys(const std::string& letters) {
   return keys;
 }
 
-struct DriveCase {
+struct TDriveCase {
   std::string keys;
   double deltaTime;
   float left, right;
 };
 
-class Drive : public ::testing::TestWithParam<DriveCase> {};
+class Drive : public ::testing::TestWithParam<TDriveCase> {};
 
 TEST_P(Drive, KeysGiveTheFramesCommands) {
-  const DriveCase& c = GetParam();
+  const TDriveCase& c = GetParam();
   const TMotorSpeeds speeds = DriveCommands(Keys(c.keys), c.deltaTime);
   EXPECT_NEAR(speeds[0], c.left, 1e-6f);
   EXPECT_NEAR(speeds[1], c.right, 1e-6f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KeyTable, Drive,
-    ::testing::Values(DriveCase{"", 0.016, 0, 0}, DriveCase{"Q", 0.016, 1, 0}, DriveCase{"A", 0.016, -1, 0},
-                      DriveCase{"D", 0.016, 0, 1}, DriveCase{"E", 0.016, 0, -1}, DriveCase{"S", 0.016, 1, 1},
-                      DriveCase{"Z", 0.016, -1, -1},
-                      DriveCase{"A", 0.001, -0.5f, 0},  // 500 units a second reach only half
-                      DriveCase{"QASZ", 0.0, 0, 0},     // no time, no change
-                      DriveCase{"AQ", 0.004, 1, 0},     // a later row wins
-                      DriveCase{"ZS", 0.004, 1, 1}, DriveCase{"QZ", 0.004, -1, -1}, DriveCase{"AS", 0.004, 1, 1},
-                      DriveCase{"AE", 0.004, -1, -1}, DriveCase{"ED", 0.003, 0, 0.5f},  // -1, then back by 500 x 0.003
-                      DriveCase{"Sq", 0.016, 1, 1}),  // only capital letters are key codes
-    [](const auto& info) {
-      std::string name = (info.param.keys.empty() ? std::string("NoKey") : "Keys" + info.param.keys) + "Frame" +
-                         std::to_string(int(std::lround(info.param.deltaTime * 1000))) + "ms";
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(KeyTable, Drive,
+                         ::testing::Values(TDriveCase{"", 0.016, 0, 0}, TDriveCase{"Q", 0.016, 1, 0},
+                                           TDriveCase{"A", 0.016, -1, 0}, TDriveCase{"D", 0.016, 0, 1},
+                                           TDriveCase{"E", 0.016, 0, -1}, TDriveCase{"S", 0.016, 1, 1},
+                                           TDriveCase{"Z", 0.016, -1, -1},
+                                           TDriveCase{"A", 0.001, -0.5f, 0},  // 500 units a second reach only half
+                                           TDriveCase{"QASZ", 0.0, 0, 0},     // no time, no change
+                                           TDriveCase{"AQ", 0.004, 1, 0},     // a later row wins
+                                           TDriveCase{"ZS", 0.004, 1, 1}, TDriveCase{"QZ", 0.004, -1, -1},
+                                           TDriveCase{"AS", 0.004, 1, 1}, TDriveCase{"AE", 0.004, -1, -1},
+                                           TDriveCase{"ED", 0.003, 0, 0.5f},  // -1, then back by 500 x 0.003
+                                           TDriveCase{"Sq", 0.016, 1, 1}),    // only capital letters are key codes
+                         [](const auto& info) {
+                           std::string name =
+                               (info.param.keys.empty() ? std::string("NoKey") : "Keys" + info.param.keys) + "Frame" +
+                               std::to_string(int(std::lround(info.param.deltaTime * 1000))) + "ms";
+                           return name;
+                         });
 
 TEST(ApproachSpeed, MovesAtMostFiveHundredUnitsASecond) {
   float value = 0;

@@ -11,17 +11,17 @@
 
 namespace {
 
-struct ClockCase {
+struct TClockCase {
   double deltaTime;
   size_t steps;
   float last;  // the last step
   float lastTolerance;
 };
 
-class PhysicsClock : public ::testing::TestWithParam<ClockCase> {};
+class PhysicsClock : public ::testing::TestWithParam<TClockCase> {};
 
 TEST_P(PhysicsClock, AFrameGetsItsSteps) {
-  const ClockCase& c = GetParam();
+  const TClockCase& c = GetParam();
   const std::vector<float> steps = PhysicsSteps(c.deltaTime);
   ASSERT_EQ(steps.size(), c.steps);
   for (size_t i = 0; i + 1 < steps.size(); ++i) EXPECT_EQ(steps[i], 0.01f);
@@ -30,12 +30,12 @@ TEST_P(PhysicsClock, AFrameGetsItsSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, PhysicsClock,
-                         ::testing::Values(ClockCase{0.0, 1, 0.0f, 0.0f},     // a frame always steps, here by 0
-                                           ClockCase{0.002, 1, 0.01f, 0.0f},  // exactly the float nearest 0.01
-                                           ClockCase{0.004, 2, 0.01f, 1e-8f}, ClockCase{0.016, 8, 0.01f, 1e-8f},
-                                           ClockCase{1.0 / 60, 9, 0.003333f, 1e-6f},
-                                           ClockCase{0.02, 11, 3.5e-9f, 2e-9f},  // rounding leaves a nanosecond step
-                                           ClockCase{0.033, 17, 0.005f, 1e-6f}, ClockCase{1.0, 500, 0.00998f, 1e-5f}),
+                         ::testing::Values(TClockCase{0.0, 1, 0.0f, 0.0f},     // a frame always steps, here by 0
+                                           TClockCase{0.002, 1, 0.01f, 0.0f},  // exactly the float nearest 0.01
+                                           TClockCase{0.004, 2, 0.01f, 1e-8f}, TClockCase{0.016, 8, 0.01f, 1e-8f},
+                                           TClockCase{1.0 / 60, 9, 0.003333f, 1e-6f},
+                                           TClockCase{0.02, 11, 3.5e-9f, 2e-9f},  // rounding leaves a nanosecond step
+                                           TClockCase{0.033, 17, 0.005f, 1e-6f}, TClockCase{1.0, 500, 0.00998f, 1e-5f}),
                          [](const auto& info) {
                            std::string name = "FrameOf" + std::to_string(info.param.deltaTime) + "s";
                            for (char& c : name)

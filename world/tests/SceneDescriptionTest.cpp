@@ -142,20 +142,20 @@ TEST(SceneDescription, ResolvesReferencesToObjectsDeclaredLater) {
   EXPECT_EQ(stored->ViewerCamera(), stored->FindObject("Cam"));
 }
 
-struct BadDescription {
+struct TBadDescription {
   const char* name;
   std::string json;
   std::string expectedMessagePart;
 };
 
-void PrintTo(const BadDescription& description, std::ostream* out) { *out << description.name; }
+void PrintTo(const TBadDescription& description, std::ostream* out) { *out << description.name; }
 
 std::string WithObjects(const std::string& objects) {
   return R"({"Scene": {"Objects": [{"Name": "Cam", "Class": "TGLCamera"}, )" + objects +
          R"(]}, "Viewer": {"Camera": "Cam"}})";
 }
 
-class SceneDescriptionErrors : public ::testing::TestWithParam<BadDescription> {};
+class SceneDescriptionErrors : public ::testing::TestWithParam<TBadDescription> {};
 
 TEST_P(SceneDescriptionErrors, NameThePlaceAndTheProblem) {
   EXPECT_NE(ErrorOf(GetParam().json).find(GetParam().expectedMessagePart), std::string::npos)
@@ -165,59 +165,60 @@ TEST_P(SceneDescriptionErrors, NameThePlaceAndTheProblem) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SceneDescriptionErrors,
     ::testing::Values(
-        BadDescription{"MalformedJson", "{\n\"Scene\": {\n\"Objects\": [,]}}", "test.json: line 3"},
-        BadDescription{"NotAnObject", "[1, 2]", "expected a JSON object at the top"},
-        BadDescription{"NoScene", R"({"Viewer": {"Camera": "Cam"}})", "has no \"Scene\""},
-        BadDescription{"NoViewer", R"({"Scene": {"Objects": []}})", "has no \"Viewer\""},
-        BadDescription{"UnknownTopLevel", R"({"Scene": {"Objects": []}, "Scenery": 1})", "unknown setting \"Scenery\""},
-        BadDescription{"UnknownClass", WithObjects(R"({"Name": "X", "Class": "TGLTeapot"})"),
-                       "X: unknown class \"TGLTeapot\""},
-        BadDescription{"MisspelledSetting", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Raduis": 3})"),
-                       "B: unknown setting \"Raduis\""},
-        BadDescription{"SettingOfAnotherClass", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "CubeWidth": 3})"),
-                       "B: unknown setting \"CubeWidth\""},
-        BadDescription{"MissingName", WithObjects(R"({"Class": "TGLSphere"})"),
-                       "Objects[1].Name: expected a non-empty text"},
-        BadDescription{"DuplicateName", WithObjects(R"({"Name": "Cam", "Class": "TGLSphere"})"),
-                       "Cam: a second object has this name"},
-        BadDescription{
+        TBadDescription{"MalformedJson", "{\n\"Scene\": {\n\"Objects\": [,]}}", "test.json: line 3"},
+        TBadDescription{"NotAnObject", "[1, 2]", "expected a JSON object at the top"},
+        TBadDescription{"NoScene", R"({"Viewer": {"Camera": "Cam"}})", "has no \"Scene\""},
+        TBadDescription{"NoViewer", R"({"Scene": {"Objects": []}})", "has no \"Viewer\""},
+        TBadDescription{"UnknownTopLevel", R"({"Scene": {"Objects": []}, "Scenery": 1})",
+                        "unknown setting \"Scenery\""},
+        TBadDescription{"UnknownClass", WithObjects(R"({"Name": "X", "Class": "TGLTeapot"})"),
+                        "X: unknown class \"TGLTeapot\""},
+        TBadDescription{"MisspelledSetting", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Raduis": 3})"),
+                        "B: unknown setting \"Raduis\""},
+        TBadDescription{"SettingOfAnotherClass", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "CubeWidth": 3})"),
+                        "B: unknown setting \"CubeWidth\""},
+        TBadDescription{"MissingName", WithObjects(R"({"Class": "TGLSphere"})"),
+                        "Objects[1].Name: expected a non-empty text"},
+        TBadDescription{"DuplicateName", WithObjects(R"({"Name": "Cam", "Class": "TGLSphere"})"),
+                        "Cam: a second object has this name"},
+        TBadDescription{
             "DuplicateNameAmongChildren",
             WithObjects(R"({"Name": "G", "Class": "TGLDummyCube", "Children": [{"Name": "G", "Class": "TGLCube"}]})"),
             "G: a second object has this name"},
-        BadDescription{"NumberAsText", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Radius": "8"})"),
-                       "B.Radius: expected a number, found a text"},
-        BadDescription{"NegativeSize", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Radius": -1})"),
-                       "B.Radius: expected a number of 0 or more"},
-        BadDescription{"FractionalTessellation", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Slices": 2.5})"),
-                       "B.Slices: expected a whole number"},
-        BadDescription{"ShortVector", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Position": [1, 2]})"),
-                       "B.Position: expected a list of three numbers"},
-        BadDescription{"ZeroDirection",
-                       WithObjects(R"({"Name": "B", "Class": "TGLArrowLine", "Direction": [0, 0, 0]})"),
-                       "B.Direction: an axis cannot be (0, 0, 0)"},
-        BadDescription{"ColourOutOfRange",
-                       WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Material": {"Diffuse": [1, 2, 0, 1]}})"),
-                       "B.Material.Diffuse[1]: a colour component must lie in 0..1"},
-        BadDescription{"UnknownMaterialSetting",
-                       WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Material": {"Colour": [1, 1, 0, 1]}})"),
-                       "B.Material: unknown material setting \"Colour\""},
-        BadDescription{"UnknownBlendingMode",
-                       R"({"Scene": {"Objects": [{"Name": "Cam", "Class": "TGLCamera"}]}, "Viewer": {"Camera": "Cam"},
+        TBadDescription{"NumberAsText", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Radius": "8"})"),
+                        "B.Radius: expected a number, found a text"},
+        TBadDescription{"NegativeSize", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Radius": -1})"),
+                        "B.Radius: expected a number of 0 or more"},
+        TBadDescription{"FractionalTessellation", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Slices": 2.5})"),
+                        "B.Slices: expected a whole number"},
+        TBadDescription{"ShortVector", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Position": [1, 2]})"),
+                        "B.Position: expected a list of three numbers"},
+        TBadDescription{"ZeroDirection",
+                        WithObjects(R"({"Name": "B", "Class": "TGLArrowLine", "Direction": [0, 0, 0]})"),
+                        "B.Direction: an axis cannot be (0, 0, 0)"},
+        TBadDescription{"ColourOutOfRange",
+                        WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Material": {"Diffuse": [1, 2, 0, 1]}})"),
+                        "B.Material.Diffuse[1]: a colour component must lie in 0..1"},
+        TBadDescription{"UnknownMaterialSetting",
+                        WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Material": {"Colour": [1, 1, 0, 1]}})"),
+                        "B.Material: unknown material setting \"Colour\""},
+        TBadDescription{"UnknownBlendingMode",
+                        R"({"Scene": {"Objects": [{"Name": "Cam", "Class": "TGLCamera"}]}, "Viewer": {"Camera": "Cam"},
                           "MaterialLibrary": {"Materials": [{"Name": "M", "BlendingMode": "bmGlass"}]}})",
-                       "unknown blending mode \"bmGlass\""},
-        BadDescription{"DuplicateMaterial",
-                       R"({"Scene": {"Objects": [{"Name": "Cam", "Class": "TGLCamera"}]}, "Viewer": {"Camera": "Cam"},
+                        "unknown blending mode \"bmGlass\""},
+        TBadDescription{"DuplicateMaterial",
+                        R"({"Scene": {"Objects": [{"Name": "Cam", "Class": "TGLCamera"}]}, "Viewer": {"Camera": "Cam"},
                           "MaterialLibrary": {"Materials": [{"Name": "M"}, {"Name": "M"}]}})",
-                       "M: a second material has this name"},
-        BadDescription{"SpotCutOffOutOfRange",
-                       WithObjects(R"({"Name": "L", "Class": "TGLLightSource", "SpotCutOff": 120})"),
-                       "L.SpotCutOff: a spot cut-off lies in 0..90, or is 180"},
-        BadDescription{"TargetNotFound",
-                       WithObjects(R"({"Name": "C2", "Class": "TGLCamera", "TargetObject": "Nowhere"})"),
-                       "C2.TargetObject: no object is named \"Nowhere\""},
-        BadDescription{"ViewerCameraNotACamera",
-                       R"({"Scene": {"Objects": [{"Name": "B", "Class": "TGLSphere"}]}, "Viewer": {"Camera": "B"}})",
-                       "Viewer.Camera: B is not a camera"}),
+                        "M: a second material has this name"},
+        TBadDescription{"SpotCutOffOutOfRange",
+                        WithObjects(R"({"Name": "L", "Class": "TGLLightSource", "SpotCutOff": 120})"),
+                        "L.SpotCutOff: a spot cut-off lies in 0..90, or is 180"},
+        TBadDescription{"TargetNotFound",
+                        WithObjects(R"({"Name": "C2", "Class": "TGLCamera", "TargetObject": "Nowhere"})"),
+                        "C2.TargetObject: no object is named \"Nowhere\""},
+        TBadDescription{"ViewerCameraNotACamera",
+                        R"({"Scene": {"Objects": [{"Name": "B", "Class": "TGLSphere"}]}, "Viewer": {"Camera": "B"}})",
+                        "Viewer.Camera: B is not a camera"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A description file, written for the test and removed after it.

@@ -17,20 +17,20 @@ void Frames(TTestWorld& world, const std::string& keys, int frames, double delta
 }
 
 TEST(TestWorld, HoldingSDrivesTowardMinusXAndReleasingItStops) {
-  Bench bench;
+  TWorldBench bench;
   Frames(bench.world, "", 30);
-  const glm::vec3 start = Position(bench.chassis());
+  const glm::vec3 start = Position(bench.Chassis());
   Frames(bench.world, "S", 60);  // 5 s of simulated time at up to 25: well inside the ground's 250
   EXPECT_EQ(bench.world.LeftSpeed(), 1.0f);
   EXPECT_EQ(bench.world.RightSpeed(), 1.0f);
-  EXPECT_LT(Position(bench.chassis()).x, start.x - 5);
+  EXPECT_LT(Position(bench.Chassis()).x, start.x - 5);
   Frames(bench.world, "", 120);
-  EXPECT_EQ(bench.robot().WheelSpeeds(), (std::array<float, 2>{0, 0}));
-  EXPECT_LT(glm::length(Velocity(bench.chassis())), 0.05f);
+  EXPECT_EQ(bench.Robot().WheelSpeeds(), (std::array<float, 2>{0, 0}));
+  EXPECT_LT(glm::length(Velocity(bench.Chassis())), 0.05f);
 }
 
 TEST(TestWorld, ResetWorldPutsRobotAndBallBack) {
-  Bench bench;
+  TWorldBench bench;
   Frames(bench.world, "Q", 120);  // pivot away
   const float push[3] = {5, 0, 0};
   NewtonBodySetVelocity(bench.world.BallBody(), push);  // roll the ball off
@@ -40,7 +40,7 @@ TEST(TestWorld, ResetWorldPutsRobotAndBallBack) {
   bench.world.ResetWorld();
   EXPECT_LT(glm::length(Position(bench.world.BallBody()) - glm::vec3(40, 10, 0)), 1e-4f);
   EXPECT_LT(glm::length(Velocity(bench.world.BallBody()) - ballVelocity), 1e-4f);  // velocities stay
-  const glm::mat4 chassis = Pose(bench.chassis());
+  const glm::mat4 chassis = Pose(bench.Chassis());
   EXPECT_LT(glm::length(glm::vec3(chassis[3])), 1e-4f);
   EXPECT_LT(glm::length(glm::vec3(chassis[0]) - glm::vec3(1, 0, 0)), 1e-4f);
 }
@@ -48,7 +48,7 @@ TEST(TestWorld, ResetWorldPutsRobotAndBallBack) {
 // The ball starts resting on the pillar's top face, centred on its axis, and stays there, also once
 // "Reset world" has put it back.
 TEST(TestWorld, TheBallStaysOnThePillarWhileTheRobotIdles) {
-  Bench bench;
+  TWorldBench bench;
   const glm::vec3 start = Position(bench.world.BallBody());
   ASSERT_LT(glm::length(start - glm::vec3(40, 10, 0)), 1e-4f);
   for (int frame = 1; frame <= 120; ++frame) {  // 10 s of simulated time
@@ -86,14 +86,14 @@ TEST(TestWorld, WithoutItsHullFileTheRobotStaysUnbuiltAndTheRestRuns) {
 // A body whose state turns non-finite stops the frame with an error naming the body and the time.
 // (The robot's bodies share one articulation, where a NaN reaches the chassis within the step.)
 TEST(TestWorld, ABodyWhoseStateIsNotFiniteIsAnErrorNamingIt) {
-  struct Case {
+  struct TCase {
     const char* kind;
-    NewtonBody* (*body)(Bench&);
+    NewtonBody* (*body)(TWorldBench&);
   };
-  for (const Case& c : {Case{"ball", [](Bench& b) { return b.world.BallBody(); }},
-                        Case{"chassis", [](Bench& b) { return b.chassis(); }}}) {
+  for (const TCase& c : {TCase{"ball", [](TWorldBench& b) { return b.world.BallBody(); }},
+                         TCase{"chassis", [](TWorldBench& b) { return b.Chassis(); }}}) {
     SCOPED_TRACE(c.kind);
-    Bench bench;
+    TWorldBench bench;
     Frames(bench.world, "", 3);
     EXPECT_NEAR(bench.world.SimulatedTime(), 0.25, 1e-6);
     const float nan[3] = {std::nanf(""), 0, 0};

@@ -23,22 +23,22 @@
 namespace vxtest {
 
 // robot3.3ds as the generator makes it, in a temporary folder that goes with the object.
-class HullFile {
+class THullFile {
  public:
-  HullFile() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vorlix-world-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    std::filesystem::create_directories(dir_);
+  THullFile() {
+    static int counter = 0;  // one folder per object in this process
+    FDir = std::filesystem::temp_directory_path() /
+           ("vorlix-world-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(FDir);
     const auto bytes = MakeRobotHull3DS();
     std::ofstream(Path(), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
-  ~HullFile() { std::filesystem::remove_all(dir_); }
-  std::string Path() const { return (dir_ / "robot3.3ds").string(); }
+  ~THullFile() { std::filesystem::remove_all(FDir); }
+  std::string Path() const { return (FDir / "robot3.3ds").string(); }
 
  private:
-  static inline int counter_ = 0;
-  std::filesystem::path dir_;
+  std::filesystem::path FDir;
 };
 
 inline glm::mat4 Pose(const NewtonBody* body) {
@@ -61,19 +61,19 @@ inline double TiltDegrees(const NewtonBody* body) {
   return std::acos(std::clamp(double(glm::normalize(glm::vec3(Pose(body)[1])).y), -1.0, 1.0)) * 180 / M_PI;
 }
 
-struct Bench {
-  HullFile hull;
+struct TWorldBench {
+  THullFile hull;
   std::unique_ptr<TStoredScene> scene = LoadStoredScene();
   TTestWorld world;
-  Bench() {
+  TWorldBench() {
     const TBenchObjects bodies = BenchObjects(*scene);
     world.CreateWorldBodies(bodies.ground, bodies.pillar, bodies.ball);
     world.CreateRobot(scene->Scene(), hull.Path());
   }
-  TKVXFreeFormRobot& robot() { return *world.Robot(); }
-  NewtonBody* chassis() { return robot().ChassisBody(); }
-  NewtonBody* wheel(int i) { return robot().Wheels()[size_t(i)].Body; }
-  NewtonBody* caster(int i) { return robot().Casters()[size_t(i)]->Body(); }
+  TKVXFreeFormRobot& Robot() { return *world.Robot(); }
+  NewtonBody* Chassis() { return Robot().ChassisBody(); }
+  NewtonBody* Wheel(int i) { return Robot().Wheels()[size_t(i)].Body; }
+  NewtonBody* Caster(int i) { return Robot().Casters()[size_t(i)]->Body(); }
 
   // Frames of 1/60 s of real time holding the given wheel commands (each frame: commands, then
   // 5/60 s of simulated time). Calls check(frame) after each frame.
@@ -81,7 +81,7 @@ struct Bench {
   void Drive(float left, float right, double seconds, Check check) {
     const int frames = int(std::lround(seconds * 60 / 5));  // seconds of simulated time
     for (int f = 0; f < frames; ++f) {
-      robot().SetMotorSpeeds(MakeMotorSpeeds(left, right));
+      Robot().SetMotorSpeeds(MakeMotorSpeeds(left, right));
       for (float step : PhysicsSteps(1.0 / 60)) NewtonUpdate(world.World(), step);
       check(f);
     }

@@ -14,15 +14,15 @@
 
 namespace {
 
-class PlotEnvironment : public ::testing::Environment {
+class TPlotEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { application_ = std::make_unique<TPlotApplication>(); }
-  void TearDown() override { application_.reset(); }
+  void SetUp() override { FApplication = std::make_unique<TPlotApplication>(); }
+  void TearDown() override { FApplication.reset(); }
 
  private:
-  std::unique_ptr<TPlotApplication> application_;
+  std::unique_ptr<TPlotApplication> FApplication;
 };
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlotEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlotEnvironment);
 
 // The scene the pictures below are checked against: a 500 x 500 slab centred on the origin, a
 // pillar of radius 5 at (40, 0) and a ball of radius 8. The plot takes any scene; vorlix-sim gives

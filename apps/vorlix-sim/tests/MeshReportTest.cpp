@@ -13,9 +13,9 @@
 namespace {
 
 // A 3DS file of one tetrahedron under the given mesh name, written for the test.
-class TetrahedronFile {
+class TTetrahedronFile {
  public:
-  TetrahedronFile(const std::string& meshName, float size) {
+  TTetrahedronFile(const std::string& meshName, float size) {
     T3DSMesh mesh;
     mesh.name = meshName;
     mesh.vertices = {{0, 0, 0}, {size, 0, 0}, {0, size, 0}, {0, 0, size}};
@@ -24,7 +24,7 @@ class TetrahedronFile {
     std::ofstream(FPath, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  ~TetrahedronFile() { std::filesystem::remove(FPath); }
+  ~TTetrahedronFile() { std::filesystem::remove(FPath); }
   const std::string& Path() const { return FPath; }
 
  private:
@@ -42,7 +42,7 @@ nlohmann::ordered_json Report(const std::string& path, bool& ok) {
 // Separators and numbers as the report has always written them: ", " and ": ", whole numbers
 // without a point, six significant digits, exponents for the very small.
 TEST(MeshReport, FieldsComeInTheirOrderWithShortNumbers) {
-  const TetrahedronFile file("Tetra", 3);
+  const TTetrahedronFile file("Tetra", 3);
   bool ok = false;
   const std::string line = MeshReport(file.Path(), ok);
   ASSERT_TRUE(ok) << line;
@@ -65,7 +65,7 @@ TEST(MeshReport, FieldsComeInTheirOrderWithShortNumbers) {
 }
 
 TEST(MeshReport, NumbersKeepSixSignificantDigits) {
-  const TetrahedronFile file("Tetra", 1.0f / 3);
+  const TTetrahedronFile file("Tetra", 1.0f / 3);
   bool ok = false;
   const std::string line = MeshReport(file.Path(), ok);
   ASSERT_TRUE(ok) << line;
@@ -83,7 +83,7 @@ TEST(MeshReport, AnyMeshNameGivesValidJson) {
       {"not UTF-8", "caf\xe9", "caf\xef\xbf\xbd"},  // the byte becomes U+FFFD
   };
   for (const auto& c : cases) {
-    const TetrahedronFile file(c.meshName, 2);
+    const TTetrahedronFile file(c.meshName, 2);
     bool ok = false;
     const auto report = Report(file.Path(), ok);
     EXPECT_TRUE(ok) << c.name;

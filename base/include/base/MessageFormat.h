@@ -55,8 +55,8 @@ requires(sizeof...(TArgs) > 0) std::string FormatMessage(std::string_view patter
 
 // A chunk identifier as it is written in the 3DS documentation, e.g. "0x4D4D".
 inline std::string HexId(std::uint16_t id) {
-  constexpr char digits[] = "0123456789ABCDEF";
+  constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text = "0x";
-  for (int shift = 12; shift >= 0; shift -= 4) text += digits[(id >> shift) & 0xF];
+  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(id >> shift) & 0xF];
   return text;
 }

@@ -97,8 +97,33 @@ class TGLCameraControl {
 
 using TCameraOrbitControlMethod = TGLCameraControl::TCameraOrbitControlMethod;
 using TCameraDistanceControlMethod = TGLCameraControl::TCameraDistanceControlMethod;
-using enum TGLCameraControl::TCameraOrbitControlMethod;
-using enum TGLCameraControl::TCameraDistanceControlMethod;
+// The methods by their bare names too. One using-declaration per enumerator rather than a
+// namespace-wide "using enum": clang 14 takes a later "using enum" of the same enumeration inside
+// a class (TGLSceneViewerEx has one) for a redeclaration and then cannot parse the view.
+using TGLCameraControl::cdcmAltMouseBtnLeft;
+using TGLCameraControl::cdcmAltMouseBtnMiddle;
+using TGLCameraControl::cdcmAltMouseBtnRight;
+using TGLCameraControl::cdcmCtrlMouseBtnLeft;
+using TGLCameraControl::cdcmCtrlMouseBtnMiddle;
+using TGLCameraControl::cdcmCtrlMouseBtnRight;
+using TGLCameraControl::cdcmMouseWheel;
+using TGLCameraControl::cdcmNone;
+using TGLCameraControl::cdcmShiftMouseBtnLeft;
+using TGLCameraControl::cdcmShiftMouseBtnMiddle;
+using TGLCameraControl::cdcmShiftMouseBtnRight;
+using TGLCameraControl::cocmAltMouseBtnLeft;
+using TGLCameraControl::cocmAltMouseBtnMiddle;
+using TGLCameraControl::cocmAltMouseBtnRight;
+using TGLCameraControl::cocmCtrlMouseBtnLeft;
+using TGLCameraControl::cocmCtrlMouseBtnMiddle;
+using TGLCameraControl::cocmCtrlMouseBtnRight;
+using TGLCameraControl::cocmMouseBtnLeft;
+using TGLCameraControl::cocmMouseBtnMiddle;
+using TGLCameraControl::cocmMouseBtnRight;
+using TGLCameraControl::cocmNone;
+using TGLCameraControl::cocmShiftMouseBtnLeft;
+using TGLCameraControl::cocmShiftMouseBtnMiddle;
+using TGLCameraControl::cocmShiftMouseBtnRight;
 
 // The shift state each method requires, indexed by the method's ordinal. An event matches a method
 // only when its shift state equals the required one exactly.

@@ -45,13 +45,13 @@ class TGLSceneViewer : public QWidget {
   // The picture the view shows now, drawn again for the caller into a framebuffer of the view's
   // size and samples: the scene and the post-render handlers, read back with its top row first.
   // Null before the view has been shown (it has no OpenGL context yet).
-  QImage grabFramebuffer();
+  QImage GrabFramebuffer();
 
   // The OpenGL format the view asks for, and once it has a context, whether that exists.
-  QSurfaceFormat format() const;
-  bool isValid() const;
+  QSurfaceFormat Format() const;
+  bool IsValid() const;
   // Takes effect only before the view is first shown.
-  void setFormat(const QSurfaceFormat& format);
+  void SetFormat(const QSurfaceFormat& format);
 
   // The native window that shows the picture and receives the mouse and keyboard of the view
   // (the view passes them on to itself). For probes and tests that act as the display does.

@@ -40,7 +40,7 @@ void MainWindowFixture::OpenWindow() {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   // The view draws in a native window of its own, which has its context once it is on screen.
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form->GLSceneViewerEx1->ViewWindow()));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->GLSceneViewerEx1->isValid(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->GLSceneViewerEx1->IsValid(); }));
   WaitFrames(2);
 }
 
@@ -64,7 +64,7 @@ glm::mat4 MainWindowFixture::BodyMatrix(const NewtonBody* body) const {
 
 NewtonBody* MainWindowFixture::Chassis() const { return form->World().Robot()->ChassisBody(); }
 
-QImage MainWindowFixture::Picture() const { return form->GLSceneViewerEx1->grabFramebuffer(); }
+QImage MainWindowFixture::Picture() const { return form->GLSceneViewerEx1->GrabFramebuffer(); }
 
 QPoint MainWindowFixture::PixelOf(const glm::vec3& p) const {
   const auto* view = form->GLSceneViewerEx1;

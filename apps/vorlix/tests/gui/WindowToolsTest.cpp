@@ -197,8 +197,8 @@ TEST_F(WindowTools, TheLiveChartsFollowADrive) {
   ASSERT_FALSE(tools->dockLiveCharts->isVisible());
   tools->chkLiveCharts->setChecked(true);
   ASSERT_TRUE(WaitUntil([&] { return tools->dockLiveCharts->isVisible(); }));
-  const TChartHistory& history = tools->LiveCharts->History();
-  const long long paints = tools->LiveCharts->Paints();
+  const TChartHistory& history = tools->liveCharts->History();
+  const long long paints = tools->liveCharts->Paints();
   QTest::keyPress(form.get(), Qt::Key_S);
   EXPECT_TRUE(WaitUntil([&] { return history.Samples().back().chassisSpeed > 15; }));
   QTest::keyRelease(form.get(), Qt::Key_S);
@@ -207,7 +207,7 @@ TEST_F(WindowTools, TheLiveChartsFollowADrive) {
   EXPECT_LT(std::abs(driving.yawRate), 0.2f);
   EXPECT_TRUE(WaitUntil([&] { return std::abs(history.Samples().back().chassisSpeed) < 1; })) << "braked";
   EXPECT_LE(history.Samples().back().time - history.Samples().front().time, history.Span());
-  EXPECT_GT(tools->LiveCharts->Paints(), paints);
+  EXPECT_GT(tools->liveCharts->Paints(), paints);
 
   QTest::keyPress(form.get(), Qt::Key_Q);
   EXPECT_TRUE(WaitUntil([&] { return std::abs(history.Samples().back().yawRate) > 1; })) << "Q turns the robot";
