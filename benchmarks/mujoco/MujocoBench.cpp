@@ -46,7 +46,7 @@ void PrintStatics(const TMujocoBenchModel& model) {
 }
 
 void CompareCost(const std::string& hull, const TMujocoBenchModel& model, int steps, int runs) {
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, theirs, ratios;
   for (int run = 0; run < runs; ++run) {
     TVorlixDrivenRobot vorlix(hull);
     TMujocoDrivenRobot mujoco(model);
@@ -57,12 +57,14 @@ void CompareCost(const std::string& hull, const TMujocoBenchModel& model, int st
     }
     ours.push_back(Median(a));
     theirs.push_back(Median(b));
+    ratios.push_back(ours.back() / theirs.back());
     std::printf("run %d: Vorlix %.2f us, MuJoCo %.2f us per 0.01 s step (medians of %zu), ratio %.3f\n", run + 1,
-                ours.back(), theirs.back(), a.size(), ours.back() / theirs.back());
+                ours.back(), theirs.back(), a.size(), ratios.back());
   }
-  const double a = Median(ours), b = Median(theirs);
-  std::printf("step cost, robot turning in place (median of %d runs): Vorlix %.2f us, MuJoCo %.2f us, ratio %.3f\n",
-              runs, a, b, a / b);
+  // The ratio of each run, whose two sides shared the machine's state, is the steadier figure on a
+  // loaded machine than either cost.
+  std::printf("step cost, robot turning in place (medians of %d runs): Vorlix %.2f us, MuJoCo %.2f us, ratio %.3f\n",
+              runs, Median(ours), Median(theirs), Median(ratios));
 }
 
 void Row(const char* name, double ours, double theirs, const char* format = "%12.3f") {
