@@ -40,6 +40,7 @@ int Sum(int firstValue, int AWorld) { const int localSum = firstValue + AWorld; 
 constexpr int longestStep = 3;
 class form_window {};
 int sum_of(int FirstValue) { int Local_Sum = FirstValue; return Local_Sum + longestStep; }
+class MyException {};
 """, "base/src/Other.cpp": '#include "base/Names.h"\n',
       "base/include/base/Names.h": "struct plainRow { int MeshPath; };\n"},
      ["base/include/base/Names.h:1:8: invalid case style for struct 'plainRow'",
@@ -48,7 +49,8 @@ int sum_of(int FirstValue) { int Local_Sum = FirstValue; return Local_Sum + long
       "base/src/Names.cpp:4:7: invalid case style for class 'form_window'",
       "base/src/Names.cpp:5:5: invalid case style for function 'sum_of'",
       "base/src/Names.cpp:5:16: invalid case style for parameter 'FirstValue'",
-      "base/src/Names.cpp:5:34: invalid case style for local variable 'Local_Sum'"]),
+      "base/src/Names.cpp:5:34: invalid case style for local variable 'Local_Sum'",
+      "base/src/Names.cpp:6:7: invalid case style for class 'MyException'"]),
     ("a fixture in tests/ takes its suite's name; a class elsewhere does not",
      {"base/tests/NamesTest.cpp": "class MainWindow {};\n", "base/src/Names.cpp": "class MainWindow {};\n"},
      ["base/src/Names.cpp:1:7: invalid case style for class 'MainWindow'"]),
