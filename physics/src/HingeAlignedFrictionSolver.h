@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "ContactReach.h"
+
 struct NewtonWorld;
 
 namespace vxphys {
@@ -32,6 +34,7 @@ class THingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
   void ConvertHingedLinkContact(btPersistentManifold* manifold, const btVector3& axle, const btContactSolverInfo& info);
 
   const NewtonWorld& FWorld;
+  TContactReach FReach;
   // The step's manifolds, split: kept between steps so that the step allocates nothing.
   std::vector<btPersistentManifold*> FOthers;
   std::vector<std::pair<btPersistentManifold*, btVector3>> FHinged;
