@@ -12,6 +12,10 @@
 //
 // It also gives every contact point the friction and elasticity of its world's material pair, each
 // step before the points become rows: Bullet's own hook for that is one for the whole process.
+//
+// Its iterations are Bullet's, row for row, with one saving: a row's Jacobian over the whole
+// articulation is mostly zeros (a wheel's contact moves the base and that wheel, a motor only its
+// joint), and each iteration reads it at its nonzero entries only.
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
 
 #include <utility>
@@ -29,15 +33,35 @@ class THingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
 
  protected:
   void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;
+  btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int bodyCount,
+                                btPersistentManifold** manifolds, int manifoldCount, btTypedConstraint** constraints,
+                                int constraintCount, const btContactSolverInfo& info,
+                                btIDebugDraw* debugDrawer) override;
 
  private:
   void ConvertHingedLinkContact(btPersistentManifold* manifold, const btVector3& axle, const btContactSolverInfo& info);
+
+  // Where each row's Jacobian is not zero: a block per articulation a row touches, found by the
+  // Jacobian's start in the solver's data.
+  struct TSparseBlock {
+    int first = 0;  // into FNonZero
+    int count = 0;
+  };
+  void IndexJacobians();
+  void IndexBlock(int start, int dofs);
+  btScalar JacobianDot(int jacobian, int velocities) const;
+  void RowVelocities(const btMultiBodySolverConstraint& row, btScalar& a, btScalar& b);
+  void ApplyRowImpulse(const btMultiBodySolverConstraint& row, btScalar impulse);
+  btScalar ResolveRow(const btMultiBodySolverConstraint& row);
+  btScalar ResolveFrictionCone(const btMultiBodySolverConstraint& rowA, const btMultiBodySolverConstraint& rowB);
 
   const NewtonWorld& FWorld;
   TContactReach FReach;
   // The step's manifolds, split: kept between steps so that the step allocates nothing.
   std::vector<btPersistentManifold*> FOthers;
   std::vector<std::pair<btPersistentManifold*, btVector3>> FHinged;
+  std::vector<TSparseBlock> FBlocks;  // by Jacobian start
+  std::vector<int> FNonZero;          // the dofs of each block whose Jacobian entry is not zero
 };
 
 }  // namespace vxphys
