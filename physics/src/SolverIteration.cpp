@@ -81,19 +81,25 @@ void THingeAlignedFrictionSolver::RowVelocities(const btMultiBodySolverConstrain
   }
 }
 
+// A row whose impulse did not change this time leaves every velocity as it was: most rows at a
+// limit (a friction row sliding, a motor at its torque, a caster clear of the ground) skip the
+// work, and the sums skipped would only have added zeros.
 void THingeAlignedFrictionSolver::ApplyRowImpulse(const btMultiBodySolverConstraint& row, btScalar impulse) {
+  if (impulse == 0) return;
+  const auto applyToArticulation = [&](btMultiBody& body, int jacobian, int velocities) {
+    const btScalar* response = &m_data.m_deltaVelocitiesUnitImpulse[jacobian];
+    btScalar* delta = &m_data.m_deltaVelocities[velocities];
+    for (int i = 0, dofs = Dofs(&body); i < dofs; ++i) delta[i] += response[i] * impulse;
+    body.applyDeltaVeeMultiDof2(response, impulse);
+  };
   if (row.m_multiBodyA) {
-    applyDeltaVee(&m_data.m_deltaVelocitiesUnitImpulse[row.m_jacAindex], impulse, row.m_deltaVelAindex,
-                  Dofs(row.m_multiBodyA));
-    row.m_multiBodyA->applyDeltaVeeMultiDof2(&m_data.m_deltaVelocitiesUnitImpulse[row.m_jacAindex], impulse);
+    applyToArticulation(*row.m_multiBodyA, row.m_jacAindex, row.m_deltaVelAindex);
   } else if (row.m_solverBodyIdA >= 0) {
     btSolverBody& body = m_tmpSolverBodyPool[row.m_solverBodyIdA];
     body.internalApplyImpulse(row.m_contactNormal1 * body.internalGetInvMass(), row.m_angularComponentA, impulse);
   }
   if (row.m_multiBodyB) {
-    applyDeltaVee(&m_data.m_deltaVelocitiesUnitImpulse[row.m_jacBindex], impulse, row.m_deltaVelBindex,
-                  Dofs(row.m_multiBodyB));
-    row.m_multiBodyB->applyDeltaVeeMultiDof2(&m_data.m_deltaVelocitiesUnitImpulse[row.m_jacBindex], impulse);
+    applyToArticulation(*row.m_multiBodyB, row.m_jacBindex, row.m_deltaVelBindex);
   } else if (row.m_solverBodyIdB >= 0) {
     btSolverBody& body = m_tmpSolverBodyPool[row.m_solverBodyIdB];
     body.internalApplyImpulse(row.m_contactNormal2 * body.internalGetInvMass(), row.m_angularComponentB, impulse);
