@@ -37,6 +37,8 @@ class THingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
                                 btPersistentManifold** manifolds, int manifoldCount, btTypedConstraint** constraints,
                                 int constraintCount, const btContactSolverInfo& info,
                                 btIDebugDraw* debugDrawer) override;
+  btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int bodyCount,
+                                         const btContactSolverInfo& info) override;
 
  private:
   void ConvertHingedLinkContact(btPersistentManifold* manifold, const btVector3& axle, const btContactSolverInfo& info);
@@ -61,7 +63,12 @@ class THingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
   std::vector<btPersistentManifold*> FOthers;
   std::vector<std::pair<btPersistentManifold*, btVector3>> FHinged;
   std::vector<TSparseBlock> FBlocks;  // by Jacobian start
-  std::vector<int> FNonZero;          // the dofs of each block whose Jacobian entry is not zero
+  // Each articulation the rows move, and where its velocity change lies in the solver's data. Bullet
+  // adds every row's impulse to the articulation's own velocity change as well, the same sums in
+  // the same order from zero; the iterations leave that to the end and copy the result.
+  std::vector<std::pair<btMultiBody*, int>> FArticulations;
+  bool FCopyVelocityChanges = false;
+  std::vector<int> FNonZero;  // the dofs of each block whose Jacobian entry is not zero
 };
 
 }  // namespace vxphys

@@ -43,13 +43,25 @@ void THingeAlignedFrictionSolver::IndexBlock(int start, int dofs) {
 void THingeAlignedFrictionSolver::IndexJacobians() {
   FBlocks.assign(size_t(m_data.m_jacobians.size()), TSparseBlock{});
   FNonZero.clear();
+  FArticulations.clear();
+  const auto noteArticulation = [&](btMultiBody* body, int velocities) {
+    for (const auto& [known, at] : FArticulations)
+      if (known == body) return;
+    FArticulations.emplace_back(body, velocities);
+  };
   for (const btMultiBodyConstraintArray* rows :
        {&m_multiBodyNonContactConstraints, &m_multiBodyNormalContactConstraints,
         &m_multiBodyFrictionContactConstraints})
     for (int i = 0; i < rows->size(); ++i) {
       const btMultiBodySolverConstraint& row = (*rows)[i];
-      if (row.m_multiBodyA) IndexBlock(row.m_jacAindex, Dofs(row.m_multiBodyA));
-      if (row.m_multiBodyB) IndexBlock(row.m_jacBindex, Dofs(row.m_multiBodyB));
+      if (row.m_multiBodyA) {
+        IndexBlock(row.m_jacAindex, Dofs(row.m_multiBodyA));
+        noteArticulation(row.m_multiBodyA, row.m_deltaVelAindex);
+      }
+      if (row.m_multiBodyB) {
+        IndexBlock(row.m_jacBindex, Dofs(row.m_multiBodyB));
+        noteArticulation(row.m_multiBodyB, row.m_deltaVelBindex);
+      }
     }
 }
 
@@ -90,7 +102,6 @@ void THingeAlignedFrictionSolver::ApplyRowImpulse(const btMultiBodySolverConstra
     const btScalar* response = &m_data.m_deltaVelocitiesUnitImpulse[jacobian];
     btScalar* delta = &m_data.m_deltaVelocities[velocities];
     for (int i = 0, dofs = Dofs(&body); i < dofs; ++i) delta[i] += response[i] * impulse;
-    body.applyDeltaVeeMultiDof2(response, impulse);
   };
   if (row.m_multiBodyA) {
     applyToArticulation(*row.m_multiBodyA, row.m_jacAindex, row.m_deltaVelAindex);
@@ -158,7 +169,10 @@ btScalar THingeAlignedFrictionSolver::solveSingleIteration(int iteration, btColl
       m_multiBodyTorsionalFrictionContactConstraints.size() > 0)
     return btMultiBodyConstraintSolver::solveSingleIteration(iteration, bodies, bodyCount, manifolds, manifoldCount,
                                                              constraints, constraintCount, info, debugDrawer);
-  if (iteration == 0) IndexJacobians();
+  if (iteration == 0) {
+    IndexJacobians();
+    FCopyVelocityChanges = true;
+  }
 
   btScalar residual = btSequentialImpulseConstraintSolver::solveSingleIteration(
       iteration, bodies, bodyCount, manifolds, manifoldCount, constraints, constraintCount, info, debugDrawer);
@@ -201,6 +215,17 @@ btScalar THingeAlignedFrictionSolver::solveSingleIteration(int iteration, btColl
     MarkVelocitiesChanged(rowA);
   }
   return residual;
+}
+
+btScalar THingeAlignedFrictionSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int bodyCount,
+                                                                    const btContactSolverInfo& info) {
+  // The articulation's own change is zero before the solve (the world applies and clears it after
+  // each), so adding the accumulated change once gives it exactly.
+  if (FCopyVelocityChanges)
+    for (const auto& [body, velocities] : FArticulations)
+      body->applyDeltaVeeMultiDof2(&m_data.m_deltaVelocities[velocities], 1);
+  FCopyVelocityChanges = false;
+  return btMultiBodyConstraintSolver::solveGroupCacheFriendlyFinish(bodies, bodyCount, info);
 }
 
 }  // namespace vxphys
