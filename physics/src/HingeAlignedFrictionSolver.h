@@ -1,6 +1,6 @@
 #pragma once
-// Bullet's articulation solver with one change: a body that turns on a hinge (a wheel) grips the
-// ground along and across its hinge's axis.
+// Bullet's articulation solver, changed in three ways. First, a body that turns on a hinge (a wheel)
+// grips the ground along and across its hinge's axis.
 //
 // Bullet gives every articulation contact two friction rows along fixed world axes and clamps
 // their impulse to the friction circle, each row with its own effective mass. A wheel is light
@@ -10,12 +10,14 @@
 // slide, with up to 107 sideways. Rows along the wheel's own directions have nearly independent
 // effective masses, so the circle clamp keeps the force against the slide.
 //
-// It also gives every contact point the friction and elasticity of its world's material pair, each
-// step before the points become rows: Bullet's own hook for that is one for the whole process.
+// Second, it gives every contact point the friction and elasticity of its world's material pair,
+// each step before the points become rows (Bullet's own hook for that is one for the whole
+// process), and takes only the points that can push within the step (ContactReach.h).
 //
-// Its iterations are Bullet's, row for row, with one saving: a row's Jacobian over the whole
-// articulation is mostly zeros (a wheel's contact moves the base and that wheel, a motor only its
-// joint), and each iteration reads it at its nonzero entries only.
+// Third, its iterations are Bullet's, row for row and bit for bit, with less work: a row's Jacobian
+// over the whole articulation is mostly zeros (a wheel's contact moves the base and that wheel, a
+// motor only its joint) and is read at its nonzero entries only; a row whose impulse did not change
+// updates no velocities; the articulation's own velocity change is set once at the end.
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
 
 #include <utility>

@@ -45,8 +45,8 @@ void THingeAlignedFrictionSolver::IndexJacobians() {
   FNonZero.clear();
   FArticulations.clear();
   const auto noteArticulation = [&](btMultiBody* body, int velocities) {
-    for (const auto& [known, at] : FArticulations)
-      if (known == body) return;
+    for (const auto& known : FArticulations)
+      if (known.first == body) return;
     FArticulations.emplace_back(body, velocities);
   };
   for (const btMultiBodyConstraintArray* rows :
@@ -163,9 +163,12 @@ btScalar THingeAlignedFrictionSolver::solveSingleIteration(int iteration, btColl
                                                            btPersistentManifold** manifolds, int manifoldCount,
                                                            btTypedConstraint** constraints, int constraintCount,
                                                            const btContactSolverInfo& info, btIDebugDraw* debugDrawer) {
+  // Bullet's other modes stay Bullet's: box friction, spinning or rolling friction rows, and warm
+  // starts of articulation rows (whose setup already moves the articulation's own velocity change).
   const bool cone = (info.m_solverMode & SOLVER_USE_2_FRICTION_DIRECTIONS) &&
                     !(info.m_solverMode & SOLVER_DISABLE_IMPLICIT_CONE_FRICTION);
-  if (!cone || m_multiBodySpinningFrictionContactConstraints.size() > 0 ||
+  if (!cone || (info.m_solverMode & SOLVER_USE_ARTICULATED_WARMSTARTING) ||
+      m_multiBodySpinningFrictionContactConstraints.size() > 0 ||
       m_multiBodyTorsionalFrictionContactConstraints.size() > 0)
     return btMultiBodyConstraintSolver::solveSingleIteration(iteration, bodies, bodyCount, manifolds, manifoldCount,
                                                              constraints, constraintCount, info, debugDrawer);
