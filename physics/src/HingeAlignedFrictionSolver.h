@@ -70,7 +70,8 @@ class THingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
   // the same order from zero; the iterations leave that to the end and copy the result.
   std::vector<std::pair<btMultiBody*, int>> FArticulations;
   bool FCopyVelocityChanges = false;
-  std::vector<int> FNonZero;  // the dofs of each block whose Jacobian entry is not zero
+  std::vector<int> FNonZero;             // the dofs of each block whose Jacobian entry is not zero
+  std::vector<btScalar> FNonZeroValues;  // and those entries
 };
 
 }  // namespace vxphys

@@ -36,13 +36,17 @@ void THingeAlignedFrictionSolver::IndexBlock(int start, int dofs) {
   TSparseBlock& block = FBlocks[size_t(start)];
   block.first = int(FNonZero.size());
   for (int i = 0; i < dofs; ++i)
-    if (m_data.m_jacobians[start + i] != 0) FNonZero.push_back(i);
+    if (m_data.m_jacobians[start + i] != 0) {
+      FNonZero.push_back(i);
+      FNonZeroValues.push_back(m_data.m_jacobians[start + i]);
+    }
   block.count = int(FNonZero.size()) - block.first;
 }
 
 void THingeAlignedFrictionSolver::IndexJacobians() {
   FBlocks.assign(size_t(m_data.m_jacobians.size()), TSparseBlock{});
   FNonZero.clear();
+  FNonZeroValues.clear();
   FArticulations.clear();
   const auto noteArticulation = [&](btMultiBody* body, int velocities) {
     for (const auto& known : FArticulations)
@@ -67,10 +71,11 @@ void THingeAlignedFrictionSolver::IndexJacobians() {
 
 btScalar THingeAlignedFrictionSolver::JacobianDot(int jacobian, int velocities) const {
   const TSparseBlock& block = FBlocks[size_t(jacobian)];
-  const btScalar* j = &m_data.m_jacobians[jacobian];
+  const int* dofs = FNonZero.data() + block.first;
+  const btScalar* j = FNonZeroValues.data() + block.first;
   const btScalar* v = &m_data.m_deltaVelocities[velocities];
   btScalar sum = 0;
-  for (int i = block.first; i < block.first + block.count; ++i) sum += j[FNonZero[size_t(i)]] * v[FNonZero[size_t(i)]];
+  for (int i = 0; i < block.count; ++i) sum += j[i] * v[dofs[i]];
   return sum;
 }
 
