@@ -24,8 +24,10 @@ void THingeAlignedFrictionSolver::convertContacts(btPersistentManifold** manifol
                                                   const btContactSolverInfo& info) {
   FOthers.clear();
   FHinged.clear();
+  FReach.NewStep();
   for (int i = 0; i < count; ++i) {
     ApplyMaterialPair(FWorld, *manifolds[i]);
+    FReach.Limit(*manifolds[i], info.m_timeStep);
     btVector3 axle = HingeAxle(manifolds[i]->getBody0());
     if (axle.isZero()) axle = HingeAxle(manifolds[i]->getBody1());
     if (axle.isZero())
