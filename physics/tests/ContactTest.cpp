@@ -10,9 +10,9 @@ namespace {
 TEST(Contacts, AGapThatClosesWithinTheStepPushesInThatStep) {
   for (float speed : {0.5f, 5.0f, 30.0f}) {
     SCOPED_TRACE(speed);
-    WorldPtr world = MakeWorld();
+    TWorldPtr world = MakeWorld();
     MakeGround(world.get());
-    Cart cart = MakeCart(world.get());
+    TCart cart = MakeCart(world.get());
     const float gap = 0.01f;
     NewtonBodySetMatrix(cart.chassis, Translation(-3, 6 + gap, 0).data());
     const float down[3] = {0, -speed, 0};
