@@ -29,10 +29,6 @@ constexpr char STimesGoBack[] = "times must not go back";
 constexpr char SCannotReadScript[] = "cannot read the script";
 constexpr char SDriveScript[] = "drive script";
 
-[[noreturn]] void Fail(std::size_t line, const std::string& what) {
-  throw vorlix::EParseError(FormatMessage(vorlix::SAtLine, line, what), line);
-}
-
 // Splits a line at blanks; a carriage return (a line end written on Windows) is one.
 std::vector<std::string_view> Words(std::string_view text) {
   std::vector<std::string_view> words;
@@ -48,7 +44,8 @@ std::vector<std::string_view> Words(std::string_view text) {
 std::string ParseKeys(std::size_t number, std::string_view action) {
   if (action == "-") return "";
   for (char c : action)
-    if (kDriveKeys.find(c) == std::string::npos) Fail(number, FormatMessage(SNotADrivingKey, std::string_view(&c, 1)));
+    if (kDriveKeys.find(c) == std::string::npos)
+      vorlix::FailAtLine(number, FormatMessage(SNotADrivingKey, std::string_view(&c, 1)));
   return std::string(action);
 }
 
@@ -56,10 +53,10 @@ TDriveEvent ParseEvent(std::size_t number, const std::vector<std::string_view>& 
   const std::string timeWord(words[0]);
   TDriveEvent event;
   const std::optional<double> time = ParseSeconds(timeWord);
-  if (!time) Fail(number, FormatMessage(SNotATime, timeWord));
+  if (!time) vorlix::FailAtLine(number, FormatMessage(SNotATime, timeWord));
   event.time = *time;
-  if (words.size() < 2) Fail(number, SExpectedKeys);
-  if (words.size() > 2) Fail(number, FormatMessage(SUnexpected, words[2]));
+  if (words.size() < 2) vorlix::FailAtLine(number, SExpectedKeys);
+  if (words.size() > 2) vorlix::FailAtLine(number, FormatMessage(SUnexpected, words[2]));
   if (words[1] == "reset")
     event.reset = true;
   else
@@ -69,12 +66,12 @@ TDriveEvent ParseEvent(std::size_t number, const std::vector<std::string_view>& 
 
 // "frame SECONDS KEYS"; the caller gives the event its time.
 TDriveEvent ParseFrame(std::size_t number, const std::vector<std::string_view>& words) {
-  if (words.size() != 3) Fail(number, SExpectedFrame);
+  if (words.size() != 3) vorlix::FailAtLine(number, SExpectedFrame);
   const std::string timeWord(words[1]);
   TDriveEvent event;
   event.frame = true;
   const std::optional<double> time = ParseSeconds(timeWord);
-  if (!time) Fail(number, FormatMessage(SNotATime, timeWord));
+  if (!time) vorlix::FailAtLine(number, FormatMessage(SNotATime, timeWord));
   event.deltaTime = *time;
   event.keys = ParseKeys(number, words[2]);
   return event;
@@ -82,7 +79,7 @@ TDriveEvent ParseFrame(std::size_t number, const std::vector<std::string_view>& 
 
 // "wheels SECONDS LEFT RIGHT"; the caller gives the event its time.
 TDriveEvent ParseCommandedFrame(std::size_t number, const std::vector<std::string_view>& words) {
-  if (words.size() != 4) Fail(number, "expected \"wheels SECONDS LEFT RIGHT\"");
+  if (words.size() != 4) vorlix::FailAtLine(number, "expected \"wheels SECONDS LEFT RIGHT\"");
   TDriveEvent event = ParseFrame(number, {words[0], words[1], "-"});
   event.commanded = true;
   float* commands[] = {&event.left, &event.right};
@@ -91,7 +88,7 @@ TDriveEvent ParseCommandedFrame(std::size_t number, const std::vector<std::strin
     char* end = nullptr;
     const float value = std::strtof(word.c_str(), &end);
     if (word.empty() || *end != '\0' || !(value >= -1 && value <= 1))
-      Fail(number, "\"" + word + "\" is not a wheel command (a number from -1 to 1)");
+      vorlix::FailAtLine(number, "\"" + word + "\" is not a wheel command (a number from -1 to 1)");
     *commands[i] = value;
   }
   return event;
@@ -122,10 +119,10 @@ TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits) {
     const std::vector<std::string_view> words = Words(text);
     if (words.empty()) continue;
     const bool lastRow = text.substr(0, kLastRow.size()) == kLastRow;
-    if ((lastRow || IsFrameLine(words[0])) && !reader.Ended()) Fail(number, SCutShort);
+    if ((lastRow || IsFrameLine(words[0])) && !reader.Ended()) vorlix::FailAtLine(number, SCutShort);
     if (lastRow) {
       const std::vector<std::string_view> row = Words(text.substr(kLastRow.size()));
-      if (row.size() != 1) Fail(number, FormatMessage(SExpectedOneRow, kLastRow));
+      if (row.size() != 1) vorlix::FailAtLine(number, FormatMessage(SExpectedOneRow, kLastRow));
       script.lastRow = row[0];
     }
     if (words[0][0] == '#') continue;
@@ -133,16 +130,16 @@ TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits) {
                         : words[0] == "wheels" ? ParseCommandedFrame(number, words)
                                                : ParseEvent(number, words);
     if (event.frame) {
-      if (timedKeys) Fail(number, SFrameAmongTimedKeys);
-      if (!script.lastRow.empty()) Fail(number, SFrameAfterLastRow);
+      if (timedKeys) vorlix::FailAtLine(number, SFrameAmongTimedKeys);
+      if (!script.lastRow.empty()) vorlix::FailAtLine(number, SFrameAfterLastRow);
       frames = true;
       recorded += event.deltaTime;
       event.time = recorded;
     } else if (!event.reset) {
-      if (frames) Fail(number, STimedKeysInRecording);
+      if (frames) vorlix::FailAtLine(number, STimedKeysInRecording);
       timedKeys = true;
     }
-    if (!events.empty() && event.time < events.back().time) Fail(number, STimesGoBack);
+    if (!events.empty() && event.time < events.back().time) vorlix::FailAtLine(number, STimesGoBack);
     events.push_back(std::move(event));
   }
   return script;

@@ -22,10 +22,6 @@ constexpr char STimesGoBack[] = "times must not go back";
 constexpr char SNoRows[] = "the run has no rows";
 constexpr char SRunCsv[] = "run's CSV";
 
-[[noreturn]] void Fail(std::size_t line, const std::string& what) {
-  throw vorlix::EParseError(FormatMessage(vorlix::SAtLine, line, what), line);
-}
-
 // The cells of a line, split at commas, into cells (reused from line to line).
 void Cells(std::string_view text, std::vector<std::string_view>& cells) {
   cells.clear();
@@ -42,7 +38,7 @@ double Number(std::string_view cell, std::size_t line) {
   const char* end = cell.data() + cell.size();
   const auto [stop, error] = std::from_chars(cell.data(), end, value);
   if (cell.empty() || error != std::errc() || stop != end || !std::isfinite(value))
-    Fail(line, FormatMessage(SNotANumber, cell));
+    vorlix::FailAtLine(line, FormatMessage(SNotANumber, cell));
   return value;
 }
 
@@ -55,7 +51,7 @@ std::string_view WithoutCarriageReturn(std::string_view text) {
 std::vector<TRunSample> ReadRunCsv(std::istream& in, const TLineLimits& limits, std::uintmax_t sizeHint) {
   TBoundedLineReader reader(in, limits, SRunCsv);
   std::string_view text;
-  if (!reader.Next(text)) Fail(1, SNoHeader);
+  if (!reader.Next(text)) vorlix::FailAtLine(1, SNoHeader);
   std::vector<std::string_view> cells;
   Cells(WithoutCarriageReturn(text), cells);
   const std::vector<std::string> header(cells.begin(), cells.end());
@@ -66,7 +62,7 @@ std::vector<TRunSample> ReadRunCsv(std::istream& in, const TLineLimits& limits, 
     column[i] = header.size();
     for (std::size_t c = 0; c < header.size(); ++c)
       if (header[c] == names[i]) column[i] = c;
-    if (column[i] == header.size()) Fail(1, FormatMessage(SNoColumn, names[i]));
+    if (column[i] == header.size()) vorlix::FailAtLine(1, FormatMessage(SNoColumn, names[i]));
   }
 
   std::vector<TRunSample> samples;
@@ -75,10 +71,11 @@ std::vector<TRunSample> ReadRunCsv(std::istream& in, const TLineLimits& limits, 
     text = WithoutCarriageReturn(text);
     if (text.empty()) continue;
     Cells(text, cells);
-    if (cells.size() != header.size()) Fail(number, FormatMessage(SCellCount, cells.size(), header.size()));
+    if (cells.size() != header.size())
+      vorlix::FailAtLine(number, FormatMessage(SCellCount, cells.size(), header.size()));
     double v[std::size(names)];
     for (std::size_t i = 0; i < std::size(names); ++i) v[i] = Number(cells[column[i]], number);
-    if (!samples.empty() && v[0] < samples.back().time) Fail(number, STimesGoBack);
+    if (!samples.empty() && v[0] < samples.back().time) vorlix::FailAtLine(number, STimesGoBack);
     // Rows are of about one length: the first tells how many the rest of the input holds, so that
     // the samples are not copied as they grow (twice the memory at the last copy).
     if (samples.empty() && sizeHint > 0)

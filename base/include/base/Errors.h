@@ -73,6 +73,11 @@ inline constexpr std::string_view SNotText = "line {}: not text (byte {} at colu
 // A message about one line of a text: its number, then the problem.
 inline constexpr std::string_view SAtLine = "line {}: {}";
 
+// Throws EParseError for a problem at one line of a text, worded with SAtLine.
+[[noreturn]] inline void FailAtLine(std::size_t line, const std::string& what) {
+  throw EParseError(FormatMessage(SAtLine, line, what), line);
+}
+
 // A message about one source of input (a file, standard input): its name, then the problem.
 inline constexpr std::string_view SInSource = "{}: {}";
 
