@@ -3,8 +3,6 @@
 // A yardstick only: no test depends on it.
 //   vorlix-mujoco-bench [--steps N] [--runs N] [--mesh FILE] [--no-figures] [--no-cost]
 //   (from build/bin, where robot3.3ds lies)
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,28 +11,23 @@
 #include "DrivingFigures.h"
 #include "MujocoDrivenRobot.h"
 #include "MujocoRobotModel.h"
+#include "StepTiming.h"
 #include "VorlixDrivenRobot.h"
 #include "cli/CommandLine.h"
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+using vorlix::bench::Median;
 constexpr double kStep = 0.01;
 constexpr int kStepsPerCommand = 9;  // a frame of 1/60 s of real time is nine steps
 constexpr int kRounds = 5;           // per run, each side's steps in this many turns
 
-double Median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
+// The robot turning in place, a wheel command every frame's worth of steps.
 void TimeSteps(TDrivenRobot& robot, int steps, std::vector<double>& micros) {
-  for (int i = 0; i < steps; ++i) {
-    const auto start = TClock::now();
+  vorlix::bench::TimeSteps(steps, micros, [&](int i) {
     if (i % kStepsPerCommand == 0) robot.Command(1, -1);
     robot.Step(kStep);
-    micros.push_back(std::chrono::duration<double, std::micro>(TClock::now() - start).count());
-  }
+  });
 }
 
 void PrintStatics(const TMujocoBenchModel& model) {

@@ -1,13 +1,12 @@
 // Cost of one 0.01 s step of the bench's world (ground, pillar, ball, test robot turning on the
 // spot), through our engine interface and written directly against Bullet, in the same run.
 //   physics-step-bench [--steps N] [--mesh FILE] [--scene FILE]   (from build/bin, where robot3.3ds lies)
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "DirectBulletWorld.h"
+#include "StepTiming.h"
 #include "cli/CommandLine.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
@@ -17,23 +16,10 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+using vorlix::bench::Median;
+using vorlix::bench::TimeSteps;
 constexpr float kStep = 0.01f;
 constexpr int kStepsPerCommand = 9;  // a frame of 1/60 s of real time is nine steps
-
-double Median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
-template <class StepFn>
-void TimeSteps(int steps, std::vector<double>& micros, StepFn step) {
-  for (int i = 0; i < steps; ++i) {
-    const auto start = TClock::now();
-    step(i);
-    micros.push_back(std::chrono::duration<double, std::micro>(TClock::now() - start).count());
-  }
-}
 
 int Bench(int steps, const std::string& hull, const std::string& scenePath) {
   const auto stored = scenePath.empty() ? LoadStoredScene() : LoadSceneDescription(scenePath);
