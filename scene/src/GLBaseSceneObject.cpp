@@ -103,3 +103,15 @@ void TGLBaseSceneObject::SetPitchAngle(float degrees) {
   FMatrix = glm::rotate(FMatrix, glm::radians(change), glm::vec3(1, 0, 0));
   FPitchAngle = degrees;
 }
+
+void TGLBaseSceneObject::SetTurnAngle(float degrees) {
+  const float change = degrees - FTurnAngle;
+  FMatrix = glm::rotate(FMatrix, glm::radians(change), glm::vec3(0, 1, 0));
+  FTurnAngle = degrees;
+}
+
+void TGLBaseSceneObject::SetRollAngle(float degrees) {
+  const float change = degrees - FRollAngle;
+  FMatrix = glm::rotate(FMatrix, glm::radians(change), glm::vec3(0, 0, 1));
+  FRollAngle = degrees;
+}

@@ -152,6 +152,25 @@ TEST(SceneObjectPitch, PitchTurnsAboutTheLocalXAxisByTheChange) {
   ExpectNear(object.Direction(), glm::vec3(1, 0, 0));
 }
 
+// Pitch, turn and roll in that order, each about the object's own axis as it is after the one before.
+TEST(SceneObjectPitch, TurnAndRollTurnAboutTheLocalYAndZAxesAfterThePitch) {
+  TGLBaseSceneObject object;
+  object.SetTurnAngle(90);  // right-handed about Y: local Z turns toward local X (world +X)
+  ExpectNear(object.Direction(), glm::vec3(1, 0, 0));
+  ExpectNear(glm::vec3(object.Matrix()[0]), glm::vec3(0, 0, -1));
+  object.SetTurnAngle(0);
+  object.SetRollAngle(90);  // about Z: local X turns toward local Y
+  ExpectNear(glm::vec3(object.Matrix()[0]), glm::vec3(0, 1, 0));
+  ExpectNear(object.Up(), glm::vec3(-1, 0, 0));
+  EXPECT_FLOAT_EQ(object.RollAngle(), 90);
+
+  TGLBaseSceneObject ordered;
+  ordered.SetPitchAngle(90);  // local Z now world -Y, local Y world +Z
+  ordered.SetTurnAngle(90);   // about the pitched Y (world +Z): local Z turns toward local X (world +X)
+  ExpectNear(ordered.Direction(), glm::vec3(1, 0, 0));
+  ExpectNear(ordered.Up(), glm::vec3(0, 0, 1));
+}
+
 TEST(SceneObjectPitch, ATorusPitchedBy90RingsItsCylindersAxis) {
   TGLCylinder cylinder;
   cylinder.SetDirection(glm::vec3(1, 0, 0));

@@ -85,6 +85,12 @@ class TGLBaseSceneObject {
   // Other changes of orientation do not update it.
   float PitchAngle() const { return FPitchAngle; }
   void SetPitchAngle(float degrees);
+  // The same about the local Y axis (a positive change turns the local Z axis toward the local X axis).
+  float TurnAngle() const { return FTurnAngle; }
+  void SetTurnAngle(float degrees);
+  // The same about the local Z axis (a positive change turns the local X axis toward the local Y axis).
+  float RollAngle() const { return FRollAngle; }
+  void SetRollAngle(float degrees);
 
   bool Visible() const { return FVisible; }
   void SetVisible(bool visible) { FVisible = visible; }
@@ -99,5 +105,7 @@ class TGLBaseSceneObject {
   std::vector<TGLBaseSceneObject*> FChildren;  // owned; raw so that `delete child` can detach
   glm::mat4 FMatrix{1.0f};
   float FPitchAngle = 0.0f;
+  float FTurnAngle = 0.0f;
+  float FRollAngle = 0.0f;
   bool FVisible = true;
 };
