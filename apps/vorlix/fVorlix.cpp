@@ -31,7 +31,8 @@ QString ReplayText(const TDriveSession& session) {
 
 }  // namespace
 
-TVorlixMainfForm::TVorlixMainfForm(QWidget* parent) : QMainWindow(parent), FStoredScene(LoadStoredScene()) {
+TVorlixMainfForm::TVorlixMainfForm(QWidget* parent, const std::string& worldPath)
+    : QMainWindow(parent), FWorldModel(LoadWorldModel(worldPath)) {
   // The layout's font is a Windows one; fonts with its widths keep the captions inside their
   // stored sizes where it is missing (the common wider default would cut "display colliders").
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -44,15 +45,15 @@ TVorlixMainfForm::TVorlixMainfForm(QWidget* parent) : QMainWindow(parent), FStor
   CapWindowSize(*this);
   for (QSlider* bar : {tbLeftWheelRealTorque, tbRightWheelrealTorque, tbSpeedLeft, tbSpeedRight}) ShowAsIndicator(*bar);
 
-  GLScene = &FStoredScene->Scene();
-  GLCamera1 = &FStoredScene->Object<TGLCamera>("GLCamera1");
-  GLWorldOrigin = &FStoredScene->Object<TGLDummyCube>("GLWorldOrigin");
-  GLGround = &FStoredScene->Object<TGLCube>("GLGround");
-  GLSphere1 = &FStoredScene->Object<TGLSphere>("GLSphere1");
-  GLCylinder1 = &FStoredScene->Object<TGLCylinder>("GLCylinder1");
-  GLMaterialLibrary = &FStoredScene->MaterialLibrary();
+  TStoredScene& stored = *FWorldModel.scene;
+  GLScene = &stored.Scene();
+  GLCamera1 = stored.ViewerCamera();
+  GLMaterialLibrary = &stored.MaterialLibrary();
   GLSceneViewerEx1->SetScene(GLScene);
-  GLSceneViewerEx1->SetCamera(FStoredScene->ViewerCamera());
+  GLSceneViewerEx1->SetCamera(GLCamera1);
+  if (!FWorldModel.sourceName.empty())
+    setWindowTitle(windowTitle() + QStringLiteral(" - ") +
+                   QFileInfo(QString::fromStdString(FWorldModel.sourceName)).fileName());
 
   GLCadencer1 = new TGLCadencer(this);
   GLCadencer1->SetOnProgress([this](double deltaTime, double newTime) { GLCadencer1Progress(deltaTime, newTime); });
@@ -100,12 +101,12 @@ void TVorlixMainfForm::FormDestroy() {
   FWorld.reset();
 }
 
-void TVorlixMainfForm::CreateWorldBodies() { FWorld->CreateWorldBodies(*GLGround, *GLCylinder1, *GLSphere1); }
+void TVorlixMainfForm::CreateWorldBodies() { FWorld->CreateWorldBodies(FWorldModel); }
 
-void TVorlixMainfForm::CreateRobot() { FWorld->CreateRobot(*GLScene, FRobotDescription); }
+void TVorlixMainfForm::CreateRobot() { FWorld->CreateRobots(FWorldModel, *GLScene); }
 
 void TVorlixMainfForm::SetRobotDescription(const TRobotDescription& description) {
-  FRobotDescription = description;
+  FWorldModel.robots.front().description = description;
   if (description.sourceName.empty()) return;
   setWindowTitle(windowTitle() + QStringLiteral(" - ") +
                  QFileInfo(QString::fromStdString(description.sourceName)).fileName());

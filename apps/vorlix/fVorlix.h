@@ -9,13 +9,10 @@
 #include "ui_fVorlix.h"
 #include "viewer/GLCadencer.h"
 #include "world/DriveSession.h"
-#include "world/SceneDescription.h"
 #include "world/TestWorld.h"
+#include "world/WorldModel.h"
 
 class TGLDummyCube;
-class TGLCube;
-class TGLSphere;
-class TGLCylinder;
 class TKeyDownFilter;
 class TWindowTools;
 
@@ -25,30 +22,29 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   Q_OBJECT
 
  public:
-  // Creates every component from the stored layout and scene, then runs FormCreate. Throws
-  // vorlix::Exception when the stored scene cannot be read.
-  explicit TVorlixMainfForm(QWidget* parent = nullptr);
+  // Creates every component from the stored layout and the world's scene (worldPath: a world
+  // file; empty: the built-in world), then runs FormCreate. Throws vorlix::Exception when the
+  // world file cannot be read.
+  explicit TVorlixMainfForm(QWidget* parent = nullptr, const std::string& worldPath = {});
   // Runs FormDestroy.
   ~TVorlixMainfForm() override;
 
-  // Stored scene components; the stored scene owns them.
+  // The world's scene, its view's camera and its material library; the world model owns them.
   TGLScene* GLScene = nullptr;
   TGLCamera* GLCamera1 = nullptr;
-  TGLDummyCube* GLWorldOrigin = nullptr;
-  TGLCube* GLGround = nullptr;
-  TGLSphere* GLSphere1 = nullptr;
-  TGLCylinder* GLCylinder1 = nullptr;
   TGLMaterialLibrary* GLMaterialLibrary = nullptr;
   // The frame clock; the window owns it.
   TGLCadencer* GLCadencer1 = nullptr;
 
   // The world, from FormCreate to FormDestroy.
   TTestWorld& World() { return *FWorld; }
+  // What the world was built from: its file's scene, bodies, robots and controllers.
+  const TWorldModel& WorldModel() const { return FWorldModel; }
   // Recording and replaying the drive, from FormCreate to FormDestroy.
   TDriveSession& DriveSession() { return *FDriveSession; }
   const TKeyDownFilter& KeyDownFilter() const { return *FKeyDownFilter; }
-  // The robot to build when the window is shown (before that; default: the stock robot). A robot
-  // file's name goes into the window's title.
+  // The first robot to build when the window is shown, instead of the world's (before that). A
+  // robot file's name goes into the window's title.
   void SetRobotDescription(const TRobotDescription& description);
   // Pause, speed, picture, grid and charts; the window owns them.
   TWindowTools& Tools() { return *FTools; }
@@ -73,10 +69,9 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   void DrawColliders(void* segments);
 
   // Declared first so that it outlives everything that points into the scene.
-  std::unique_ptr<TStoredScene> FStoredScene;
+  TWorldModel FWorldModel;
   std::unique_ptr<TTestWorld> FWorld;
   std::unique_ptr<TDriveSession> FDriveSession;
-  TRobotDescription FRobotDescription = StockRobotDescription();
   TKeyDownFilter* FKeyDownFilter = nullptr;
   TWindowTools* FTools = nullptr;
   bool FShown = false;

@@ -1,6 +1,8 @@
 // The program: one window over the test world, until it is closed.
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include "viewer/GLSceneBuffer.h"
 #include "world/DriveScript.h"
 #include "world/RobotDescription.h"
+#include "world/WorldModel.h"
 #ifdef VORLIX_PYTHON_CONTROLLERS
 #include "EmbeddedPython.h"
 #endif
@@ -26,7 +29,8 @@ struct TVorlixOptions {
   std::string record;      // the file to record the drive into, or empty
   std::string replay;      // the drive script to play, or empty
   std::string controller;  // the Python controller to drive with, or empty
-  std::string robot;       // the robot file, or empty for the stock robot
+  std::string robot;       // the robot file, or empty for the world's first robot
+  std::string world;       // the world file, or empty for the built-in world
   double speed = 5;        // simulated seconds per real second, one of TRunControl::kSpeeds
 };
 
@@ -49,12 +53,16 @@ int ParseOptions(int argc, char** argv, TVorlixOptions& options, TQtOptions qt) 
                  "its end")
       ->type_name("FILE");
   app.add_option("--controller", options.controller,
-                 "Drive with the Python file FILE.py's control(state) -> (left, right), called every frame; a "
-                 "held driving key overrides it")
+                 "Drive the first robot with the Python file FILE.py's control(state) -> (left, right), called "
+                 "every frame, instead of the world file's; a held driving key overrides it")
       ->type_name("FILE.py");
   app.add_option("--robot", options.robot,
-                 "Build the robot of the robot file FILE (JSON: characteristics and hull mesh) instead of the stock "
-                 "robot")
+                 "Build the robot of the robot file FILE (JSON: characteristics and hull mesh) as the first robot "
+                 "instead of the world's")
+      ->type_name("FILE");
+  app.add_option("--world", options.world,
+                 "Open the world file FILE (JSON: the scene, its bodies and the robots that start in it) instead of "
+                 "the built-in world")
       ->type_name("FILE");
   app.add_option("--speed", options.speed,
                  "Run the world at FACTOR simulated seconds per real second: 0.25, 0.5, 1, 2, 5 (default) or 10")
@@ -84,22 +92,35 @@ int main(int argc, char** argv) {
   TEmbeddedPython python;
 #endif
   try {
-    TVorlixMainfForm form;
-    form.Tools().SetSpeed(options.speed);
+    std::unique_ptr<TVorlixMainfForm> window;
     // A file that cannot be read or written is said before the window opens.
+    try {
+      window = std::make_unique<TVorlixMainfForm>(nullptr, options.world);
+    } catch (const std::exception& e) {
+      std::cerr << "vorlix: " << e.what() << '\n';
+      return vorlix::cli::kFailed;
+    }
+    TVorlixMainfForm& form = *window;
+    form.Tools().SetSpeed(options.speed);
     try {
       if (!options.robot.empty()) form.SetRobotDescription(LoadRobotDescription(options.robot));
       if (!options.replay.empty())
         form.DriveSession().StartReplay(ReadDrive(options.replay).events,
                                         QFileInfo(QString::fromStdString(options.replay)).fileName().toStdString());
-      if (!options.controller.empty()) {
+      const std::vector<TRobotModel>& robots = form.WorldModel().robots;
+      for (size_t robot = 0; robot < robots.size(); ++robot) {
+        const std::string& path =
+            robot == 0 && !options.controller.empty() ? options.controller : robots[robot].controllerPath;
+        if (path.empty()) continue;
 #ifdef VORLIX_PYTHON_CONTROLLERS
-        form.DriveSession().SetController(python.LoadController(options.controller));
+        form.DriveSession().SetController(robot, python.LoadController(path));
 #else
-        throw vorlix::Exception("this build has no Python controllers (it was built without Python)");
+        throw vorlix::Exception(path + ": this build has no Python controllers (it was built without Python)");
 #endif
       }
-      if (!options.record.empty()) form.DriveSession().StartRecording(options.record);
+      if (!options.record.empty())
+        form.DriveSession().StartRecording(
+            options.record, options.world.empty() ? "" : std::filesystem::absolute(options.world).string());
     } catch (const std::exception& e) {
       std::cerr << "vorlix: " << e.what() << '\n';
       return vorlix::cli::kFailed;

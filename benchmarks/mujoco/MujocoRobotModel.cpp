@@ -1,5 +1,7 @@
 #include "MujocoRobotModel.h"
 
+#include "StockShapes.h"
+
 #include <cmath>
 #include <sstream>
 
@@ -77,14 +79,15 @@ TMujocoBenchModel ReadBenchModel(TVorlixDrivenRobot& bench) {
   model.casterRadius = (p1[1] - p0[1]) / 2;
   for (const auto& caster : robot.Casters()) model.casterCentres.push_back(Centre(caster->Body()));
 
-  const TBenchObjects objects = BenchObjects(bench.Stored());
+  const vorlix::bench::TStockShapes objects = vorlix::bench::StockShapes(bench.Model());
+  NewtonBody* ball = world.MovingBodies().at(0).body;
   model.groundTop = objects.ground.AbsoluteMatrix()[3][1] + objects.ground.CubeHeight() / 2;
   model.pillarCentre = glm::vec3(objects.pillar.AbsoluteMatrix()[3]);
   model.pillarRadius = objects.pillar.TopRadius();
   model.pillarHeight = objects.pillar.Height();
-  model.ballCentre = Centre(world.BallBody());
+  model.ballCentre = Centre(ball);
   model.ballRadius = objects.ball.Radius();
-  NewtonBodyGetMassMatrix(world.BallBody(), &model.ballMass, &model.ballInertia, &iy, &iz);
+  NewtonBodyGetMassMatrix(ball, &model.ballMass, &model.ballInertia, &iy, &iz);
   return model;
 }
 

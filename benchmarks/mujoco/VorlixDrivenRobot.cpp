@@ -15,10 +15,9 @@ glm::dvec3 Column(const NewtonBody* body, int column) {
 
 }  // namespace
 
-TVorlixDrivenRobot::TVorlixDrivenRobot(const std::string& hullPath) : FScene(LoadStoredScene()) {
-  const TBenchObjects bodies = BenchObjects(*FScene);
-  FWorld.CreateWorldBodies(bodies.ground, bodies.pillar, bodies.ball);
-  FWorld.CreateRobot(FScene->Scene(), hullPath);
+TVorlixDrivenRobot::TVorlixDrivenRobot(const std::string& hullPath) : FModel(BuiltInWorldModel()) {
+  FWorld.CreateWorldBodies(FModel);
+  FWorld.CreateRobot(FModel.scene->Scene(), hullPath);
 }
 
 void TVorlixDrivenRobot::Frame(double deltaTime, const TKeyDownTable& keys) { FWorld.Progress(deltaTime, keys); }

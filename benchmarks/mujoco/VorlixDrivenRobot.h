@@ -4,12 +4,12 @@
 #include <string>
 
 #include "DrivenRobot.h"
-#include "world/SceneDescription.h"
 #include "world/TestWorld.h"
+#include "world/WorldModel.h"
 
 class TVorlixDrivenRobot : public TDrivenRobot {
  public:
-  // The stored scene and the stock robot with the hull mesh at hullPath. Throws what building
+  // The built-in world and the stock robot with the hull mesh at hullPath. Throws what building
   // them throws.
   explicit TVorlixDrivenRobot(const std::string& hullPath);
 
@@ -22,9 +22,9 @@ class TVorlixDrivenRobot : public TDrivenRobot {
   glm::dvec3 WheelCentre(int wheel) const override;
 
   TTestWorld& World() { return FWorld; }
-  TStoredScene& Stored() { return *FScene; }
+  const TWorldModel& Model() const { return FModel; }
 
  private:
-  std::unique_ptr<TStoredScene> FScene;  // outlives the world, whose robot points into its scene
+  TWorldModel FModel;  // outlives the world, whose bodies and robot point into its scene
   TTestWorld FWorld;
 };

@@ -174,7 +174,8 @@ void TDirectBulletWorld::TImpl::AddRobotMotors() {
   }
 }
 
-TDirectBulletWorld::TDirectBulletWorld(const TBenchObjects& bench, const std::vector<glm::vec3>& hullPoints)
+TDirectBulletWorld::TDirectBulletWorld(const vorlix::bench::TStockShapes& bench,
+                                       const std::vector<glm::vec3>& hullPoints)
     : FImpl(std::make_unique<TImpl>()) {
   TImpl& d = *FImpl;
   d.world.setGravity(btVector3(0, 0, 0));

@@ -6,13 +6,13 @@
 
 #include <glm/vec3.hpp>
 
-#include "world/SceneDescription.h"
+#include "StockShapes.h"
 
 class TDirectBulletWorld {
  public:
-  // bench: the ground, pillar and ball to build, as the stored scene places them (each upright).
+  // bench: the ground, pillar and ball to build, as the built-in world places them (each upright).
   // hullPoints: the chassis hull's points in the chassis frame.
-  TDirectBulletWorld(const TBenchObjects& bench, const std::vector<glm::vec3>& hullPoints);
+  TDirectBulletWorld(const vorlix::bench::TStockShapes& bench, const std::vector<glm::vec3>& hullPoints);
   ~TDirectBulletWorld();
   // Sets both wheels spinning at the given angular speeds (rad/s) about their axles; their motors
   // hold those speeds relative to the chassis in every step.

@@ -1,7 +1,9 @@
-// Cost of one 0.01 s step of the bench's world (ground, pillar, ball, test robot turning on the
-// spot), through our engine interface and written directly against Bullet, in the same run.
-//   physics-step-bench [--steps N] [--mesh FILE] [--scene FILE]   (from build/bin, where robot3.3ds lies)
+// Cost of one 0.01 s step of the bench's world (the built-in one: ground, pillar, ball, test robot
+// turning on the spot), through our engine interface and written directly against Bullet, in the
+// same run; or of a world file's world against the built-in one.
+//   physics-step-bench [--steps N] [--mesh FILE] [--world FILE]   (from build/bin, where robot3.3ds lies)
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,7 @@
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLFreeForm.h"
-#include "world/SceneDescription.h"
-#include "world/TestWorld.h"
+#include "world/Bench.h"
 
 namespace {
 
@@ -20,35 +21,68 @@ using vorlix::bench::Median;
 using vorlix::bench::TimeSteps;
 constexpr float kStep = 0.01f;
 constexpr int kStepsPerCommand = 9;  // a frame of 1/60 s of real time is nine steps
+constexpr int kRounds = 5;
 
-int Bench(int steps, const std::string& hull, const std::string& scenePath) {
-  const auto stored = scenePath.empty() ? LoadStoredScene() : LoadSceneDescription(scenePath);
-  const TBenchObjects bodies = BenchObjects(*stored);
-  TTestWorld contract;
-  contract.CreateWorldBodies(bodies.ground, bodies.pillar, bodies.ball);
-  contract.CreateRobot(stored->Scene(), hull);
-  TKVXFreeFormRobot& robot = *contract.Robot();
+TWorldRequest Request(const std::string& world, const std::string& hull) {
+  TWorldRequest request;
+  request.worldPath = world;
+  request.meshPath = hull;
+  return request;
+}
 
+// One step of a bench's world with its first robot turning in place, as a frame drives it.
+std::function<void(int)> TurningStep(TBench& bench) {
+  TTestWorld& world = *bench.world;
+  return [&world](int i) {
+    if (i % kStepsPerCommand == 0) world.Robot()->SetMotorSpeeds(MakeMotorSpeeds(1, -1));
+    NewtonUpdate(world.World(), kStep);
+  };
+}
+
+// Rounds of each in turn, so that both see the same state of the machine; the medians.
+std::pair<double, double> Alternate(int steps, const std::function<void(int)>& a, const std::function<void(int)>& b,
+                                    size_t& measured) {
+  std::vector<double> timesA, timesB;
+  for (int round = 0; round < kRounds; ++round) {
+    TimeSteps(steps / kRounds, timesA, a);
+    TimeSteps(steps / kRounds, timesB, b);
+  }
+  measured = timesA.size();
+  return {Median(timesA), Median(timesB)};
+}
+
+int AgainstBullet(int steps, const std::string& hull) {
+  TBench contract(LoadRequestedWorld(Request("", hull)));
   TGLFreeForm mesh;
   mesh.LoadFromFile(hull);
-  TDirectBulletWorld direct(bodies, mesh.MeshObjects()[0].Vertices());
-
-  // Rounds of each in turn, so that both see the same state of the machine.
-  std::vector<double> viaContract, viaBullet;
-  for (int round = 0; round < 5; ++round) {
-    TimeSteps(steps / 5, viaContract, [&](int i) {
-      if (i % kStepsPerCommand == 0) robot.SetMotorSpeeds(MakeMotorSpeeds(1, -1));
-      NewtonUpdate(contract.World(), kStep);
-    });
-    TimeSteps(steps / 5, viaBullet, [&](int i) {
-      if (i % kStepsPerCommand == 0) direct.SetWheelSpeeds(5, -5);
-      direct.Step(kStep);
-    });
-  }
-  const double a = Median(viaContract), b = Median(viaBullet);
-  std::printf("steps measured: %zu each\n", viaContract.size());
+  TDirectBulletWorld direct(vorlix::bench::StockShapes(contract.model), mesh.MeshObjects()[0].Vertices());
+  size_t measured = 0;
+  const auto [a, b] = Alternate(
+      steps, TurningStep(contract),
+      [&](int i) {
+        if (i % kStepsPerCommand == 0) direct.SetWheelSpeeds(5, -5);
+        direct.Step(kStep);
+      },
+      measured);
+  std::printf("steps measured: %zu each\n", measured);
   std::printf("engine interface: %.2f us per 0.01 s step (median)\n", a);
   std::printf("direct Bullet:    %.2f us per 0.01 s step (median)\n", b);
+  std::printf("ratio: %.3f\n", a / b);
+  return 0;
+}
+
+int AgainstBuiltIn(int steps, const std::string& hull, const std::string& worldPath) {
+  TBench world(LoadRequestedWorld(Request(worldPath, hull)));
+  TBench builtIn(LoadRequestedWorld(Request("", hull)));
+  // Bodies at rest go to sleep within a few seconds; the cost to watch is the world's as it stands.
+  for (int i = 0; i < 500; ++i) NewtonUpdate(world.world->World(), kStep);
+  size_t measured = 0;
+  const auto [a, b] = Alternate(steps, TurningStep(world), TurningStep(builtIn), measured);
+  std::printf("steps measured: %zu each\n", measured);
+  std::printf("%s: %.2f us per 0.01 s step (median; %d bodies)\n", worldPath.c_str(), a,
+              NewtonWorldGetBodyCount(world.world->World()));
+  std::printf("built-in world: %.2f us per 0.01 s step (median; %d bodies)\n", b,
+              NewtonWorldGetBodyCount(builtIn.world->World()));
   std::printf("ratio: %.3f\n", a / b);
   return 0;
 }
@@ -57,8 +91,8 @@ int Bench(int steps, const std::string& hull, const std::string& scenePath) {
 
 int main(int argc, char** argv) {
   CLI::App app(
-      "The cost of one 0.01 s step of the bench's world with its robot, through the engine interface and "
-      "directly on Bullet.",
+      "The cost of one 0.01 s step of the bench's world with its robot turning in place, through the engine "
+      "interface and directly on Bullet; with --world, of a world file's world against the built-in one.",
       "physics-step-bench");
   vorlix::cli::SetUp(app);
   int steps = 5000;
@@ -67,12 +101,12 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(100, 100000000).description(""))
       ->type_name("N")
       ->capture_default_str();
-  app.add_option("--mesh", hull, "The robot's hull mesh")->type_name("FILE")->capture_default_str();
-  std::string scene;
-  app.add_option("--scene", scene, "A scene description to run in (default: the stored scene)")->type_name("FILE");
+  app.add_option("--mesh", hull, "The stock robot's hull mesh")->type_name("FILE")->capture_default_str();
+  std::string world;
+  app.add_option("--world", world, "A world file to time against the built-in world")->type_name("FILE");
   if (const int status = vorlix::cli::Parse(app, argc, argv); status >= 0) return status;
   try {
-    return Bench(steps, hull, scene);
+    return world.empty() ? AgainstBullet(steps, hull) : AgainstBuiltIn(steps, hull, world);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "physics-step-bench: %s\n", e.what());
     return vorlix::cli::kFailed;

@@ -11,9 +11,12 @@
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
 
 #include "PythonController.h"
 #include "base/Errors.h"
+#include "physics/Newton.h"
 #include "world/Bench.h"
 #include "world/DriveScript.h"
 #include "world/HeadlessRun.h"
@@ -21,7 +24,7 @@
 #include "world/PhysicsClock.h"
 #include "world/RobotDescription.h"
 #include "world/RobotState.h"
-#include "world/RunRow.h"
+#include "world/StateTable.h"
 #include "world/TestWorld.h"
 
 namespace py = pybind11;
@@ -46,20 +49,33 @@ void CheckSeconds(double seconds, const char* what) {
     throw py::value_error(std::string(what) + " of " + Number(seconds) + " s: times are finite and not negative");
 }
 
-// The robot file's robot, or the stock robot with the hull mesh at meshPath.
-TRobotDescription RobotOf(const std::string& robotPath, const std::string& meshPath) {
-  return robotPath.empty() ? StockRobotDescription(meshPath) : LoadRobotDescription(robotPath);
+TWorldRequest Request(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
+                      const std::string& robotPath) {
+  TWorldRequest request;
+  request.worldPath = worldPath;
+  request.scenePath = scenePath;
+  request.meshPath = meshPath;
+  request.robotPath = robotPath;
+  return request;
 }
 
-// The bench with commands held between calls, as the keys are held in the window.
+// The bench with commands held between calls, as the keys are held in the window. The world
+// file's controllers do not run: the script is the controller.
 class TPyWorld {
  public:
-  TPyWorld(const std::string& scenePath, const std::string& meshPath, const std::string& robotPath)
-      : FBench(scenePath, RobotOf(robotPath, meshPath)) {}
+  TPyWorld(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
+           const std::string& robotPath)
+      : FBench(LoadWorld(Request(worldPath, scenePath, meshPath, robotPath))), FTable(*FBench->world) {}
 
-  void Command(double left, double right) {
-    FCommands = MakeMotorSpeeds(float(::Command(left)), float(::Command(right)));
-    FKeyDriven = false;
+  void Command(double left, double right, const std::optional<std::string>& robot) {
+    const size_t index = RobotIndex(robot);
+    const TMotorSpeeds commands = MakeMotorSpeeds(float(::Command(left)), float(::Command(right)));
+    if (index == 0) {
+      FCommands = commands;
+      FKeyDriven = false;
+    } else {
+      FBench->world->SetCommands(index, commands);
+    }
   }
 
   void Keys(const std::string& keys) {
@@ -83,7 +99,7 @@ class TPyWorld {
         FKeyDriven ? DriveCommands(FKeys, std::numeric_limits<double>::infinity()) : FCommands;
     {
       py::gil_scoped_release release;
-      FBench.world->Advance(seconds, commands);
+      FBench->world->Advance(seconds, commands);
     }
     FTime += seconds / kTimeScale;
   }
@@ -96,20 +112,62 @@ class TPyWorld {
     {
       py::gil_scoped_release release;
       if (FKeyDriven)
-        FBench.world->Progress(realSeconds, FKeys);
+        FBench->world->Progress(realSeconds, FKeys);
       else
-        FBench.world->Progress(realSeconds, FCommands);
+        FBench->world->Progress(realSeconds, FCommands);
     }
     FTime += realSeconds;
   }
 
-  py::object State() const { return StateObject(RobotState(FTime, *FBench.world)); }
-  void Reset() { FBench.world->ResetWorld(); }
+  py::object State(const std::optional<std::string>& robot) const {
+    return StateObject(RobotState(FTime, *FBench->world, FTable, RobotIndex(robot)));
+  }
+
+  // Each moving body's pose by its log name: position and orientation as a unit quaternion.
+  py::dict Bodies() const {
+    py::dict bodies;
+    for (const TMovingBody& body : FBench->world->MovingBodies()) {
+      glm::mat4 m;
+      NewtonBodyGetMatrix(body.body, &m[0][0]);
+      const glm::quat q = glm::normalize(glm::quat_cast(glm::mat3(m)));
+      py::dict pose;
+      pose["x"] = double(m[3][0]);
+      pose["y"] = double(m[3][1]);
+      pose["z"] = double(m[3][2]);
+      pose["qw"] = double(q.w);
+      pose["qx"] = double(q.x);
+      pose["qy"] = double(q.y);
+      pose["qz"] = double(q.z);
+      bodies[py::str(body.log)] = pose;
+    }
+    return bodies;
+  }
+
+  std::vector<std::string> RobotNames() const {
+    std::vector<std::string> names;
+    for (const TWorldRobot& robot : FBench->world->Robots()) names.push_back(robot.name);
+    return names;
+  }
+
+  std::string CsvHeader() const { return FTable.CsvHeader(); }
+  void Reset() { FBench->world->ResetWorld(); }
   double Time() const { return FTime; }
-  py::tuple Commands() const { return py::make_tuple(FBench.world->LeftSpeed(), FBench.world->RightSpeed()); }
+  py::tuple Commands() const { return py::make_tuple(FBench->world->LeftSpeed(), FBench->world->RightSpeed()); }
 
  private:
-  TBench FBench;
+  size_t RobotIndex(const std::optional<std::string>& robot) const {
+    if (!robot) return 0;
+    const int index = FBench->world->RobotIndex(*robot);
+    if (index < 0) {
+      std::string names;
+      for (const std::string& name : RobotNames()) names += (names.empty() ? "" : ", ") + name;
+      throw py::value_error("no robot is named \"" + *robot + "\" (the world has " + names + ")");
+    }
+    return size_t(index);
+  }
+
+  std::unique_ptr<TBench> FBench;
+  TStateTable FTable;
   TMotorSpeeds FCommands{0, 0};
   TKeyDownTable FKeys{};
   bool FKeyDriven = false;
@@ -117,9 +175,10 @@ class TPyWorld {
 };
 
 // vorlix-sim run's work: the CSV, header first, of the drive in text or in the file at path.
-std::string Run(std::optional<std::string> text, std::optional<std::string> path, double frame,
-                std::optional<double> duration, const std::string& scenePath, const std::string& meshPath,
-                const std::string& robotPath, std::optional<std::string> controllerPath, bool longRun) {
+std::string Run(std::optional<std::string> text, std::optional<std::string> path, std::optional<double> frame,
+                std::optional<double> duration, const std::string& worldPath, const std::string& scenePath,
+                const std::string& meshPath, const std::string& robotPath, std::optional<std::string> controllerPath,
+                bool longRun) {
   TDriveScript drive;
   if (path) {
     drive = ReadDrive(*path);
@@ -127,28 +186,24 @@ std::string Run(std::optional<std::string> text, std::optional<std::string> path
     std::istringstream in(*text);
     drive = ParseDrive(in);
   }
-  const bool recording = std::any_of(drive.events.begin(), drive.events.end(), [](auto& e) { return e.frame; });
-  if (recording && duration) throw py::value_error("a duration does not apply to a recording: its frames are its own");
   THeadlessRun run;
   run.frame = frame;
-  run.meshPath = meshPath;
-  run.robotPath = robotPath;
-  run.scenePath = scenePath;
+  run.duration = duration;
+  run.frameName = "frame";
+  run.durationName = "duration";
+  run.world = Request(worldPath, scenePath, meshPath, robotPath);
   run.longRun = longRun;
-  if (duration) {
-    CheckSeconds(*duration, "a duration");
-    run.duration = *duration;
-  }
-  std::optional<TPythonController> controller;
-  if (controllerPath) {
-    controller.emplace(*controllerPath, TPythonErrors::kPropagate);
-    run.controller = &*controller;
-    if (!duration && drive.events.empty()) run.duration = kControllerRunSeconds;
-  }
+  if (controllerPath) run.controllerPath = *controllerPath;
+  run.loadController = [](const std::string& file) -> std::unique_ptr<TDriveController> {
+    py::gil_scoped_acquire acquire;
+    return std::make_unique<TPythonController>(file, TPythonErrors::kPropagate);
+  };
   std::ostringstream csv;
-  {
+  try {
     py::gil_scoped_release release;
-    RunHeadless(run, drive.events, csv);
+    RunHeadless(run, drive, csv);
+  } catch (const ERunRequest& e) {
+    throw py::value_error(e.what());
   }
   return std::move(csv).str();
 }
@@ -160,19 +215,32 @@ PYBIND11_MODULE(_vorlix, m) {
   py::register_exception<vorlix::Exception>(m, "Error", PyExc_RuntimeError);
 
   py::class_<TPyWorld>(m, "World")
-      .def(py::init<const std::string&, const std::string&, const std::string&>(), py::arg("scene"), py::arg("mesh"),
-           py::arg("robot"))
-      .def("command", &TPyWorld::Command, py::arg("left"), py::arg("right"))
+      .def(py::init<const std::string&, const std::string&, const std::string&, const std::string&>(), py::arg("world"),
+           py::arg("scene"), py::arg("mesh"), py::arg("robot"))
+      .def("command", &TPyWorld::Command, py::arg("left"), py::arg("right"), py::arg("robot") = py::none())
       .def("keys", &TPyWorld::Keys, py::arg("keys"))
       .def("advance", &TPyWorld::Advance, py::arg("seconds"))
       .def("frame", &TPyWorld::Frame, py::arg("real_seconds"))
-      .def("state", &TPyWorld::State)
+      .def("state", &TPyWorld::State, py::arg("robot") = py::none())
+      .def("bodies", &TPyWorld::Bodies)
+      .def_property_readonly("robots", &TPyWorld::RobotNames)
+      .def_property_readonly("csv_header", &TPyWorld::CsvHeader)
       .def("reset", &TPyWorld::Reset)
       .def_property_readonly("time", &TPyWorld::Time)
       .def_property_readonly("commands", &TPyWorld::Commands);
 
-  m.def("run", &Run, py::arg("text"), py::arg("path"), py::arg("frame"), py::arg("duration"), py::arg("scene"),
-        py::arg("mesh"), py::arg("robot"), py::arg("controller"), py::arg("long_run"));
-  m.attr("CSV_HEADER") = RunCsvHeader();
+  m.def("run", &Run, py::arg("text"), py::arg("path"), py::arg("frame"), py::arg("duration"), py::arg("world"),
+        py::arg("scene"), py::arg("mesh"), py::arg("robot"), py::arg("controller"), py::arg("long_run"));
+  // The built-in world's, read from its model: no hull mesh is needed to know the columns.
+  m.attr("CSV_HEADER") = [] {
+    const TWorldModel model = BuiltInWorldModel();
+    std::vector<std::string> robots, logs;
+    for (size_t i = 0; i < model.robots.size(); ++i) robots.push_back(i == 0 ? "" : model.robots[i].name);
+    for (const TBodyModel& body : model.bodies)
+      if (!body.isStatic) logs.push_back(body.log);
+    std::string header = "time";
+    for (const std::string& column : WorldColumnNames(robots, logs)) header += "," + column;
+    return header;
+  }();
   m.attr("TIME_SCALE") = double(kTimeScale);
 }

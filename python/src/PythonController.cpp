@@ -9,22 +9,10 @@
 #include <vector>
 
 #include "base/Errors.h"
-#include "world/RunRow.h"
 
 namespace py = pybind11;
 
 namespace {
-
-// The CSV header's names, in order.
-const std::vector<std::string>& RowNames() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> split;
-    std::stringstream header(RunCsvHeader());
-    for (std::string name; std::getline(header, name, ',');) split.push_back(name);
-    return split;
-  }();
-  return names;
-}
 
 py::tuple Tuple3(const std::array<double, 3>& v) { return py::make_tuple(v[0], v[1], v[2]); }
 
@@ -32,8 +20,7 @@ py::tuple Tuple3(const std::array<double, 3>& v) { return py::make_tuple(v[0], v
 
 py::object StateObject(const TRobotState& state) {
   py::dict fields;
-  const auto& names = RowNames();
-  for (size_t i = 0; i < names.size(); ++i) fields[py::str(names[i])] = state.row[i];
+  for (const auto& [name, value] : state.fields) fields[py::str(name)] = value;
   fields["sim_time"] = state.simTime;
   fields["chassis_velocity"] = Tuple3(state.chassisVelocity);
   fields["chassis_omega"] = Tuple3(state.chassisOmega);

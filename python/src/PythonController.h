@@ -38,10 +38,10 @@ class TPythonController : public TDriveController {
   pybind11::object FControl;
 };
 
-// The state as Python sees it: a types.SimpleNamespace with the CSV header's names (time,
-// chassis_x ... ball_z), sim_time, chassis_velocity and chassis_omega (3-tuples), wheel0_angle,
-// wheel1_angle, wheel0_speed, wheel1_speed and commands (the last frame's (left, right)). Needs
-// the GIL.
+// The state as Python sees it: a types.SimpleNamespace with the state's fields (time, chassis_x ...
+// wheel1_z of its robot, each moving body's LOG_x, LOG_y, LOG_z), sim_time, chassis_velocity and chassis_omega
+// (3-tuples), wheel0_angle, wheel1_angle, wheel0_speed, wheel1_speed and commands (the last frame's (left, right)).
+// Needs the GIL.
 pybind11::object StateObject(const TRobotState& state);
 
 // A Python exception's message and traceback as Python prints them. Needs the GIL.

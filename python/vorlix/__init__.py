@@ -35,8 +35,8 @@ def _mesh(mesh):
     return os.path.join(_HERE, "robot3.3ds")
 
 
-def _scene(scene):
-    return "" if scene is None else os.fspath(scene)
+def _path(path):
+    return "" if path is None else os.fspath(path)
 
 
 def _robot(robot, mesh):
@@ -69,12 +69,12 @@ class World(_vorlix.World):
     ``wheel0_speed``/``wheel1_speed`` (rad/s) and ``commands`` (left, right) of the last step.
     """
 
-    def __init__(self, robot=None, scene=None, mesh=None):
-        super().__init__(scene=_scene(scene), mesh=_mesh(mesh), robot=_robot(robot, mesh))
+    def __init__(self, robot=None, scene=None, mesh=None, world=None):
+        super().__init__(world=_path(world), scene=_path(scene), mesh=_mesh(mesh), robot=_robot(robot, mesh))
 
 
-def run(script=None, frame=1 / 60, duration=None, robot=None, scene=None, mesh=None, controller=None,
-        long_run=False):
+def run(script=None, frame=None, duration=None, robot=None, scene=None, mesh=None, controller=None,
+        long_run=False, world=None):
     """Runs a drive as ``vorlix-sim run`` does and returns its CSV text (header first).
 
     ``script`` is the drive: text holding at least one line end, or the path of a script or
@@ -92,10 +92,9 @@ def run(script=None, frame=1 / 60, duration=None, robot=None, scene=None, mesh=N
         text = script
     elif script is not None:
         path = os.fspath(script)
-    elif controller is None:
-        raise ValueError("a drive needs a script, a controller or both")
-    return _vorlix.run(text, path, float(frame), None if duration is None else float(duration), _scene(scene),
-                       _mesh(mesh), robot_path, None if controller is None else os.fspath(controller), bool(long_run))
+    return _vorlix.run(text, path, None if frame is None else float(frame),
+                       None if duration is None else float(duration), _path(world), _path(scene), _mesh(mesh),
+                       robot_path, None if controller is None else os.fspath(controller), bool(long_run))
 
 
 def table(csv):
@@ -105,8 +104,9 @@ def table(csv):
     import numpy
 
     lines = csv.splitlines()
-    if not lines or lines[0] != CSV_HEADER:
-        raise ValueError("not a run's CSV: the first line is not the header " + CSV_HEADER)
+    names = lines[0].split(",") if lines else []
+    if not names or names[0] != "time" or not all(name.isidentifier() for name in names):
+        raise ValueError("not a run's CSV: the first line is not a header of names starting with time")
     data = numpy.loadtxt(io.StringIO("\n".join(lines[1:])), delimiter=",", ndmin=2)
     return numpy.rec.fromarrays(data.T.reshape(len(lines[0].split(",")), -1), names=lines[0])
 

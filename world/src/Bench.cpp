@@ -1,9 +1,19 @@
 #include "world/Bench.h"
 
-TBench::TBench(const std::string& scenePath, const TRobotDescription& robot)
-    : scene(scenePath.empty() ? LoadStoredScene() : LoadSceneDescription(scenePath)),
-      world(std::make_unique<TTestWorld>()) {
-  const TBenchObjects objects = BenchObjects(*scene);
-  world->CreateWorldBodies(objects.ground, objects.pillar, objects.ball);
-  world->CreateRobot(scene->Scene(), robot);
+TWorldModel LoadRequestedWorld(const TWorldRequest& request) {
+  TWorldModel model = request.worldPath.empty() && !request.scenePath.empty() ? LoadSceneAsWorld(request.scenePath)
+                                                                              : LoadWorldModel(request.worldPath);
+  for (TRobotModel& robot : model.robots)
+    if (robot.description.sourceName.empty()) robot.description = StockRobotDescription(request.meshPath);
+  if (!request.robotPath.empty()) model.robots.front().description = LoadRobotDescription(request.robotPath);
+  return model;
+}
+
+TBench::TBench(TWorldModel worldModel) : model(std::move(worldModel)), world(std::make_unique<TTestWorld>()) {
+  world->CreateWorldBodies(model);
+  world->CreateRobots(model, model.scene->Scene());
+}
+
+std::unique_ptr<TBench> LoadWorld(const TWorldRequest& request) {
+  return std::make_unique<TBench>(LoadRequestedWorld(request));
 }

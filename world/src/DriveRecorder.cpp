@@ -81,6 +81,16 @@ void TDriveRecorder::Frame(double deltaTime, const TMotorSpeeds& commands) {
 
 void TDriveRecorder::Reset() { Write(Seconds(FTime) + " reset\n"); }
 
+void TDriveRecorder::World(const std::string& path) {
+  if (!path.empty()) Write("world " + path + "\n");
+}
+
+void TDriveRecorder::RobotCommands(const std::string& robot, const TMotorSpeeds& commands) {
+  char text[40];
+  std::snprintf(text, sizeof text, " %.9g %.9g\n", double(commands[0]), double(commands[1]));
+  Write("drive " + robot + text);
+}
+
 void TDriveRecorder::Close(const std::string& lastRow) {
   if (!lastRow.empty()) Write(kLastRowPrefix + lastRow + "\n");
   const int closed = std::fclose(FFile);

@@ -48,7 +48,13 @@ TReplayFrame TDriveReplay::Next() {
   TReplayFrame out;
   ++FDone;
   if (FRecorded) {
-    for (; !FEvents[FNext].frame; ++FNext) ++out.resets;
+    for (; !FEvents[FNext].frame; ++FNext) {
+      const TDriveEvent& event = FEvents[FNext];
+      if (event.robot.empty())
+        ++out.resets;
+      else
+        out.robotCommands.emplace_back(event.robot, MakeMotorSpeeds(event.left, event.right));
+    }
     const TDriveEvent& frame = FEvents[FNext++];
     HoldKeys(FKeys, frame.keys);
     if (frame.commanded) out.commands = MakeMotorSpeeds(frame.left, frame.right);

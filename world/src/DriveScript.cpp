@@ -77,24 +77,40 @@ TDriveEvent ParseFrame(std::size_t number, const std::vector<std::string_view>& 
   return event;
 }
 
-// "wheels SECONDS LEFT RIGHT"; the caller gives the event its time.
-TDriveEvent ParseCommandedFrame(std::size_t number, const std::vector<std::string_view>& words) {
-  if (words.size() != 4) vorlix::FailAtLine(number, "expected \"wheels SECONDS LEFT RIGHT\"");
-  TDriveEvent event = ParseFrame(number, {words[0], words[1], "-"});
+void ParseCommands(std::size_t number, std::string_view leftWord, std::string_view rightWord, TDriveEvent& event) {
   event.commanded = true;
   float* commands[] = {&event.left, &event.right};
+  const std::string_view words[] = {leftWord, rightWord};
   for (int i = 0; i < 2; ++i) {
-    const std::string word(words[2 + size_t(i)]);
+    const std::string word(words[i]);
     char* end = nullptr;
     const float value = std::strtof(word.c_str(), &end);
     if (word.empty() || *end != '\0' || !(value >= -1 && value <= 1))
       vorlix::FailAtLine(number, "\"" + word + "\" is not a wheel command (a number from -1 to 1)");
     *commands[i] = value;
   }
+}
+
+// "wheels SECONDS LEFT RIGHT"; the caller gives the event its time.
+TDriveEvent ParseCommandedFrame(std::size_t number, const std::vector<std::string_view>& words) {
+  if (words.size() != 4) vorlix::FailAtLine(number, "expected \"wheels SECONDS LEFT RIGHT\"");
+  TDriveEvent event = ParseFrame(number, {words[0], words[1], "-"});
+  ParseCommands(number, words[2], words[3], event);
   return event;
 }
 
-bool IsFrameLine(std::string_view word) { return word == "frame" || word == "wheels"; }
+// "drive NAME LEFT RIGHT"; the caller gives the event its time.
+TDriveEvent ParseRobotCommands(std::size_t number, const std::vector<std::string_view>& words) {
+  if (words.size() != 4) vorlix::FailAtLine(number, "expected \"drive ROBOT LEFT RIGHT\"");
+  TDriveEvent event;
+  event.robot = words[1];
+  ParseCommands(number, words[2], words[3], event);
+  return event;
+}
+
+bool IsFrameLine(std::string_view word) { return word == "frame" || word == "wheels" || word == "drive"; }
+
+constexpr std::string_view kWorldLine = "world ";
 
 constexpr std::string_view kLastRow = "# last row: ";
 
@@ -126,10 +142,21 @@ TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits) {
       script.lastRow = row[0];
     }
     if (words[0][0] == '#') continue;
+    if (words[0] == "world") {
+      if (!events.empty()) vorlix::FailAtLine(number, "the world is named before the frames");
+      script.world = std::string(text.substr(text.find(kWorldLine) + kWorldLine.size()));
+      while (!script.world.empty() && script.world.back() == '\r') script.world.pop_back();
+      continue;
+    }
     TDriveEvent event = words[0] == "frame"    ? ParseFrame(number, words)
                         : words[0] == "wheels" ? ParseCommandedFrame(number, words)
+                        : words[0] == "drive"  ? ParseRobotCommands(number, words)
                                                : ParseEvent(number, words);
-    if (event.frame) {
+    if (!event.robot.empty()) {
+      if (timedKeys) vorlix::FailAtLine(number, SFrameAmongTimedKeys);
+      frames = true;
+      event.time = recorded;
+    } else if (event.frame) {
       if (timedKeys) vorlix::FailAtLine(number, SFrameAmongTimedKeys);
       if (!script.lastRow.empty()) vorlix::FailAtLine(number, SFrameAfterLastRow);
       frames = true;

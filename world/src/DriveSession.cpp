@@ -1,8 +1,10 @@
 #include "world/DriveSession.h"
 
+#include <algorithm>
 #include <iostream>
 
-#include "world/RunRow.h"
+#include "world/RobotState.h"
+#include "world/StateTable.h"
 #include "world/TestWorld.h"
 
 TDriveSession::TDriveSession(TTestWorld& world) : FWorld(world) {}
@@ -15,9 +17,12 @@ TDriveSession::~TDriveSession() {
   }
 }
 
-void TDriveSession::StartRecording(const std::string& path) {
+void TDriveSession::StartRecording(const std::string& path, const std::string& worldPath) {
   FRecorder = std::make_unique<TDriveRecorder>(path);
+  FRecorder->World(worldPath);
   FLastRow.clear();
+  // A replay starts with every robot braked; what the others hold now is said before the first frame.
+  FRecordedCommands.assign(FWorld.Robots().size(), TMotorSpeeds{0, 0});
 }
 
 void TDriveSession::FinishRecording() {
@@ -30,7 +35,58 @@ void TDriveSession::StartReplay(std::vector<TDriveEvent> events, std::string nam
   FReplayLastRow.clear();
 }
 
-void TDriveSession::SetController(std::unique_ptr<TDriveController> controller) { FController = std::move(controller); }
+void TDriveSession::SetController(size_t robot, std::unique_ptr<TDriveController> controller) {
+  if (FControllers.size() <= robot) FControllers.resize(robot + 1);
+  FControllers[robot] = std::move(controller);
+}
+
+const TDriveController* TDriveSession::Controller(size_t robot) const {
+  return robot < FControllers.size() ? FControllers[robot].get() : nullptr;
+}
+
+void TDriveSession::SetDrivenRobot(size_t robot) {
+  if (robot == FDriven || robot >= FWorld.Robots().size()) return;
+  if (!Controller(FDriven)) FWorld.SetCommands(FDriven, {0, 0});
+  FDriven = robot;
+}
+
+// Every controller sees the world as it is before the frame. The driven robot's controller gives
+// way to held driving keys; the others' commands are held by their robots.
+void TDriveSession::ApplyControllers(const TKeyDownTable& keyboard, TReplayFrame& frame, std::string& failure) {
+  const TStateTable table(FWorld);
+  for (size_t robot = 0; robot < FControllers.size() && robot < FWorld.Robots().size(); ++robot) {
+    if (!FControllers[robot] || !FWorld.Robots()[robot].Ready()) continue;
+    try {
+      const TMotorSpeeds commands = FControllers[robot]->Control(RobotState(FTime, FWorld, table, robot));
+      if (robot != FDriven)
+        FWorld.SetCommands(robot, commands);
+      else if (!AnyDrivingKey(keyboard))
+        frame.commands = commands;
+    } catch (const std::exception& e) {
+      failure = e.what();
+      FControllers[robot].reset();
+      if (robot != FDriven) FWorld.SetCommands(robot, {0, 0});
+    }
+  }
+}
+
+// The first robot's frame is recorded as keys or as its commands; the others' commands as they change.
+void TDriveSession::RecordFrame(const TReplayFrame& frame) {
+  const auto& robots = FWorld.Robots();
+  FRecordedCommands.resize(robots.size(), TMotorSpeeds{0, 0});
+  for (size_t robot = 1; robot < robots.size(); ++robot) {
+    const TMotorSpeeds held{robots[robot].leftSpeed, robots[robot].rightSpeed};
+    if (held == FRecordedCommands[robot]) continue;
+    FRecorder->RobotCommands(robots[robot].name, held);
+    FRecordedCommands[robot] = held;
+  }
+  if (FDriven != 0)
+    FRecorder->Frame(frame.deltaTime, TMotorSpeeds{robots[0].leftSpeed, robots[0].rightSpeed});
+  else if (frame.commands)
+    FRecorder->Frame(frame.deltaTime, *frame.commands);
+  else
+    FRecorder->Frame(frame.deltaTime, frame.keys);
+}
 
 // The row of each recorded frame is kept, not made when the recording closes: a "Reset world"
 // after the last frame would otherwise show in a row that no replay can reach.
@@ -41,38 +97,35 @@ void TDriveSession::Frame(double deltaTime, const TKeyDownTable& keyboard) {
   if (replaying) {
     frame = FReplay->Next();
     for (int i = 0; i < frame.resets; ++i) Reset();
+    for (const auto& [name, held] : frame.robotCommands) {
+      const int robot = FWorld.RobotIndex(name);
+      if (robot > 0) FWorld.SetCommands(size_t(robot), held);
+    }
   } else {
     frame.deltaTime = deltaTime;
     frame.keys = keyboard;
-    if (FController && FWorld.RobotReady()) {
-      try {
-        const TMotorSpeeds commands = FController->Control(RobotState(FTime, FWorld));
-        if (!AnyDrivingKey(keyboard)) frame.commands = commands;
-      } catch (const std::exception& e) {
-        controllerFailure = e.what();
-        FController.reset();
-      }
-    }
+    ApplyControllers(keyboard, frame, controllerFailure);
   }
-  if (frame.commands)
-    FWorld.Progress(frame.deltaTime, *frame.commands);
-  else
-    FWorld.Progress(frame.deltaTime, frame.keys);
-  FTime += frame.deltaTime;
+  const size_t driven = replaying ? 0 : FDriven;
+  if (!frame.commands && driven != 0) frame.commands = DriveCommands(frame.keys, frame.deltaTime);
   if (Recording()) {
     try {
-      if (frame.commands)
-        FRecorder->Frame(frame.deltaTime, *frame.commands);
-      else
-        FRecorder->Frame(frame.deltaTime, frame.keys);
+      RecordFrame(frame);
     } catch (const std::exception&) {
       // What was recorded stays in the partial file; the drive goes on unrecorded.
       FRecorder.reset();
       throw;
     }
-    if (FWorld.RobotReady()) FLastRow = RunCsvRow(FRecorder->Time(), FWorld);
   }
-  if (replaying && FReplay->Done() && FWorld.RobotReady()) FReplayLastRow = RunCsvRow(frame.time, FWorld);
+  if (frame.commands)
+    FWorld.Progress(frame.deltaTime, *frame.commands, driven);
+  else
+    FWorld.Progress(frame.deltaTime, frame.keys, driven);
+  FTime += frame.deltaTime;
+  const bool allReady = !FWorld.Robots().empty() && std::all_of(FWorld.Robots().begin(), FWorld.Robots().end(),
+                                                                [](const TWorldRobot& r) { return r.Ready(); });
+  if (Recording() && allReady) FLastRow = TStateTable(FWorld).CsvRow(FRecorder->Time());
+  if (replaying && FReplay->Done() && allReady) FReplayLastRow = TStateTable(FWorld).CsvRow(frame.time);
   if (!controllerFailure.empty()) throw EControllerFailed(controllerFailure);
 }
 

@@ -10,13 +10,11 @@
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
-#include "world/Bench.h"
 #include "world/DriveController.h"
 #include "world/DriveReplay.h"
 #include "world/PhysicsClock.h"
-#include "world/RobotDescription.h"
 #include "world/RobotState.h"
-#include "world/RunRow.h"
+#include "world/StateTable.h"
 #include "world/TestWorld.h"
 
 namespace {
@@ -26,6 +24,9 @@ constexpr char SRunFrames[] = "a run of {} s in frames of {} s takes {} frames";
 constexpr char SUncountable[] = "{}, more than can be counted";
 constexpr char SMoreThanMostFrames[] = "{}, more than {} (--long-run allows more)";
 constexpr char SCannotWriteOutput[] = "cannot write the output ({})";
+constexpr char SNotForRecording[] = "{} does not apply to a recording: its frames are its own";
+constexpr char SNoSuchRobot[] = "the recording drives a robot \"{}\" that this world has not (after its first)";
+constexpr char SNoControllers[] = "{}: this build has no Python controllers (it was built without Python)";
 
 std::string Number(double value) {
   char text[32];
@@ -33,12 +34,13 @@ std::string Number(double value) {
   return text;
 }
 
-std::int64_t CheckedFrameCount(const THeadlessRun& run, const std::vector<TDriveEvent>& events) {
-  if (!(run.frame > 0 && run.frame <= kLongestFrame))
-    throw vorlix::Exception(FormatMessage(SFrameTooLong, Number(run.frame), Number(kLongestFrame)));
-  const double duration = run.duration >= 0 ? run.duration : (events.empty() ? 0 : events.back().time) + 1;
-  const double frames = std::round(duration / run.frame);
-  const std::string what = FormatMessage(SRunFrames, Number(duration), Number(run.frame), Number(frames));
+// duration: seconds of real time, the run's own or the default.
+std::int64_t CheckedFrameCount(const THeadlessRun& run, double duration) {
+  const double frame = run.frame.value_or(kDefaultFrame);
+  if (!(frame > 0 && frame <= kLongestFrame))
+    throw vorlix::Exception(FormatMessage(SFrameTooLong, Number(frame), Number(kLongestFrame)));
+  const double frames = std::round(duration / frame);
+  const std::string what = FormatMessage(SRunFrames, Number(duration), Number(frame), Number(frames));
   if (!(frames <= double(kMostCountableFrames)))
     throw vorlix::ELimitError(FormatMessage(SUncountable, what), std::uintmax_t(kMostCountableFrames));
   if (frames > double(kMostFrames) && !run.longRun)
@@ -82,38 +84,91 @@ class TProgress {
   bool FShown = false;
 };
 
-}  // namespace
+// A controller the caller owns, used for as long as the run.
+class TBorrowedController : public TDriveController {
+ public:
+  explicit TBorrowedController(TDriveController& controller) : FController(controller) {}
+  TMotorSpeeds Control(const TRobotState& state) override { return FController.Control(state); }
+  const std::string& Name() const override { return FController.Name(); }
 
-TRobotDescription RunRobot(const THeadlessRun& run) {
-  return run.robotPath.empty() ? StockRobotDescription(run.meshPath) : LoadRobotDescription(run.robotPath);
+ private:
+  TDriveController& FController;
+};
+
+// The controller each robot is driven by (null: none).
+std::vector<std::unique_ptr<TDriveController>> LoadControllers(const THeadlessRun& run, const TWorldModel& model) {
+  std::vector<std::unique_ptr<TDriveController>> controllers;
+  for (size_t i = 0; i < model.robots.size(); ++i) {
+    if (i == 0 && run.controller) {
+      controllers.push_back(std::make_unique<TBorrowedController>(*run.controller));
+      continue;
+    }
+    const std::string& path =
+        i == 0 && !run.controllerPath.empty() ? run.controllerPath : model.robots[i].controllerPath;
+    if (path.empty()) {
+      controllers.emplace_back();
+    } else {
+      if (!run.loadController) throw vorlix::Exception(FormatMessage(SNoControllers, path));
+      controllers.push_back(run.loadController(path));
+    }
+  }
+  return controllers;
 }
+
+}  // namespace
 
 std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv) {
   // A recording's frames are its own, each as long as the window's was.
   const auto frameLines = std::count_if(events.begin(), events.end(), [](const TDriveEvent& e) { return e.frame; });
-  const std::int64_t frames = frameLines > 0 ? std::int64_t(frameLines) : CheckedFrameCount(run, events);
-  TDriveReplay replay(events, run.frame, run.duration);
-  const TBench bench(run.scenePath, RunRobot(run));
+  if (frameLines > 0 && run.frame) throw ERunRequest(FormatMessage(SNotForRecording, run.frameName));
+  if (frameLines > 0 && run.duration) throw ERunRequest(FormatMessage(SNotForRecording, run.durationName));
+  if (run.duration && !(*run.duration >= 0 && std::isfinite(*run.duration)))
+    throw vorlix::Exception("a duration of " + Number(*run.duration) + " s: times are finite and not negative");
+  // What can be checked before the world is read is checked first: the frames asked for. Only
+  // controllers alone leave the duration to the world (its controllers drive for a while of their own).
+  const bool durationKnown = run.duration || !events.empty() || frameLines > 0;
+  const auto durationOf = [&](bool controlled) {
+    return run.duration                   ? *run.duration
+           : events.empty() && controlled ? kControllerRunSeconds
+                                          : (events.empty() ? 0 : events.back().time) + 1;
+  };
+  std::int64_t frames = frameLines > 0 ? std::int64_t(frameLines) : CheckedFrameCount(run, durationOf(false));
+  TBench bench(LoadRequestedWorld(run.world));
   TTestWorld& world = *bench.world;
+  const std::vector<std::unique_ptr<TDriveController>> controllers = LoadControllers(run, bench.model);
+  const bool controlled = std::any_of(controllers.begin(), controllers.end(), [](auto& c) { return c != nullptr; });
+  const double duration = durationOf(controlled);
+  if (!durationKnown) frames = CheckedFrameCount(run, duration);
+  TDriveReplay replay(events, run.frame.value_or(kDefaultFrame), duration);
 
-  csv << RunCsvHeader() << '\n';
+  const TStateTable table(world);
+  csv << table.CsvHeader() << '\n';
   TProgress progress(run, frames);
   std::string row;
   double time = 0;  // of the last row
   for (std::int64_t frame = 1; frame <= frames; ++frame) {
     const TReplayFrame next = replay.Next();
     for (int i = 0; i < next.resets; ++i) world.ResetWorld();
+    for (const auto& [name, held] : next.robotCommands) {
+      const int robot = world.RobotIndex(name);
+      if (robot <= 0) throw vorlix::Exception(FormatMessage(SNoSuchRobot, name));
+      world.SetCommands(size_t(robot), held);
+    }
     std::optional<TMotorSpeeds> commands = next.commands;
-    if (run.controller) {
-      const TMotorSpeeds controlled = run.controller->Control(RobotState(time, world));
-      if (!commands && !AnyDrivingKey(next.keys)) commands = controlled;
+    for (size_t robot = 0; robot < controllers.size(); ++robot) {
+      if (!controllers[robot]) continue;
+      const TMotorSpeeds controlled = controllers[robot]->Control(RobotState(time, world, table, robot));
+      if (robot > 0)
+        world.SetCommands(robot, controlled);
+      else if (!commands && !AnyDrivingKey(next.keys))
+        commands = controlled;
     }
     if (commands)
       world.Progress(next.deltaTime, *commands);
     else
       world.Progress(next.deltaTime, next.keys);
     time = next.time;
-    row = RunCsvRow(next.time, world);
+    row = table.CsvRow(next.time);
     csv << row << '\n';
     CheckWritten(csv);
     progress.Update(frame);
@@ -121,4 +176,12 @@ std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>&
   csv.flush();
   CheckWritten(csv);
   return row;
+}
+
+std::string RunHeadless(const THeadlessRun& run, const TDriveScript& drive, std::ostream& csv) {
+  if (drive.world.empty() || !run.world.worldPath.empty() || !run.world.scenePath.empty())
+    return RunHeadless(run, drive.events, csv);
+  THeadlessRun inRecordedWorld = run;
+  inRecordedWorld.world.worldPath = drive.world;
+  return RunHeadless(inRecordedWorld, drive.events, csv);
 }

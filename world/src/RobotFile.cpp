@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SceneSettingValue.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
+#include "base/MessageFormat.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "world/RobotDescription.h"
 
@@ -17,35 +19,13 @@ namespace {
 
 using TJson = nlohmann::json;
 
-[[noreturn]] void Fail(const std::string& where, const std::string& problem) {
-  throw vorlix::Exception(where + ": " + problem);
-}
-
-// The parser's own message says where ("... at line 3, column 1: ..."); keep that part.
-std::string ParseProblem(const TJson::parse_error& error) {
-  const std::string what = error.what();
-  const size_t line = what.find("line ");
-  return line == std::string::npos ? what : what.substr(line);
-}
-
-void CheckFields(const TJson& object, const std::vector<std::string_view>& known, const std::string& where) {
-  if (!object.is_object()) Fail(where, "expected an object");
-  for (const auto& [key, value] : object.items()) {
-    if (std::find(known.begin(), known.end(), key) == known.end()) Fail(where, "unknown field \"" + key + "\"");
-  }
-}
+[[noreturn]] void Fail(const std::string& where, const std::string& problem) { FailAt(where, problem); }
 
 // A number that a 32-bit float holds: JSON's 1e39 would become an infinite characteristic.
-float Number(const TJson& value, const std::string& where) {
-  if (!value.is_number()) Fail(where, "expected a number");
-  const double number = value.get<double>();
-  if (!std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<float>::max()))
-    Fail(where, "not a finite number");
-  return float(number);
-}
+float Number(const TJson& value, const std::string& where) { return TSettingValue(value, where).Number(); }
 
 std::string Text(const TJson& value, const std::string& where) {
-  if (!value.is_string()) Fail(where, "expected a text");
+  if (!value.is_string()) Fail(where, FormatMessage("expected a text, found {}", JsonKind(value)));
   return value.get<std::string>();
 }
 
@@ -123,24 +103,14 @@ TRobotDescription StockRobotDescription(const std::string& meshPath) {
 
 TRobotDescription ReadRobotDescription(std::string_view json, const std::string& sourceName,
                                        const std::string& folder) {
-  TJson document;
-  try {
-    const auto depthLimit = [&](int depth, TJson::parse_event_t, TJson&) {
-      if (depth > kDeepestRobotFileNesting)
-        Fail(sourceName, "nested deeper than " + std::to_string(kDeepestRobotFileNesting) + " levels");
-      return true;
-    };
-    document = TJson::parse(json, depthLimit);
-  } catch (const TJson::parse_error& error) {
-    Fail(sourceName, ParseProblem(error));
-  }
+  const TJson document = ParseJsonText(json, sourceName, kDeepestRobotFileNesting);
   CheckFields(document, {"Robot"}, sourceName);
   if (!document.contains("Robot")) Fail(sourceName, "the file has no \"Robot\"");
 
   const std::string where = sourceName + ": Robot";
   const TJson& fields = document["Robot"];
-  std::vector<std::string_view> known = {"Hull"};
-  for (const TCharacteristicField& characteristic : kCharacteristics) known.push_back(characteristic.name);
+  std::vector<std::string> known = {"Hull"};
+  for (const TCharacteristicField& characteristic : kCharacteristics) known.emplace_back(characteristic.name);
   CheckFields(fields, known, where);
 
   TRobotDescription robot;

@@ -1,23 +1,37 @@
 #include "world/RobotState.h"
 
+#include "base/Errors.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
+#include "world/StateTable.h"
 #include "world/TestWorld.h"
 
-TRobotState RobotState(double time, const TTestWorld& world) {
+double TRobotState::Field(const std::string& name) const {
+  for (const auto& [field, value] : fields)
+    if (field == name) return value;
+  VX_ASSERT_MSG(false, "A robot's state has no such field");
+  return 0;
+}
+
+TRobotState RobotState(double time, const TTestWorld& world, size_t robot) {
+  return RobotState(time, world, TStateTable(world), robot);
+}
+
+TRobotState RobotState(double time, const TTestWorld& world, const TStateTable& table, size_t robot) {
   TRobotState state;
-  state.row = RunCsvValues(time, world);
+  state.fields = table.RobotFields(robot, table.Values(time));
   state.simTime = world.SimulatedTime();
-  const TKVXFreeFormRobot& robot = *world.Robot();
+  const TWorldRobot& owner = world.Robots()[robot];
+  const TKVXFreeFormRobot& built = *owner.robot;
   float v[3];
-  NewtonBodyGetVelocity(robot.ChassisBody(), v);
+  NewtonBodyGetVelocity(built.ChassisBody(), v);
   for (int i = 0; i < 3; ++i) state.chassisVelocity[i] = v[i];
-  NewtonBodyGetOmega(robot.ChassisBody(), v);
+  NewtonBodyGetOmega(built.ChassisBody(), v);
   for (int i = 0; i < 3; ++i) state.chassisOmega[i] = v[i];
   for (int i = 0; i < 2; ++i) {
-    state.wheelAngle[i] = NewtonHingeGetJointAngle(robot.Wheels()[i].Hinge);
-    state.wheelSpeed[i] = NewtonHingeGetJointOmega(robot.Wheels()[i].Hinge);
+    state.wheelAngle[i] = NewtonHingeGetJointAngle(built.Wheels()[i].Hinge);
+    state.wheelSpeed[i] = NewtonHingeGetJointOmega(built.Wheels()[i].Hinge);
   }
-  state.commands = {world.LeftSpeed(), world.RightSpeed()};
+  state.commands = {owner.leftSpeed, owner.rightSpeed};
   return state;
 }

@@ -1,8 +1,12 @@
 #include "SceneObjectClasses.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
+#include "base/Errors.h"
 #include "scene/GLCamera.h"
+#include "scene/GLFreeForm.h"
 #include "scene/GLGeomObjects.h"
 #include "scene/GLLightSource.h"
 #include "scene/GLObjects.h"
@@ -20,6 +24,8 @@ std::vector<TSettingOf<T>> PlacementSettings() {
       {"Direction", [](T& o, const TSettingValue& v) { o.SetDirection(v.Axis()); }},
       {"Up", [](T& o, const TSettingValue& v) { o.SetUp(v.Axis()); }},
       {"PitchAngle", [](T& o, const TSettingValue& v) { o.SetPitchAngle(v.Number()); }},
+      {"TurnAngle", [](T& o, const TSettingValue& v) { o.SetTurnAngle(v.Number()); }},
+      {"RollAngle", [](T& o, const TSettingValue& v) { o.SetRollAngle(v.Number()); }},
       {"Visible", [](T& o, const TSettingValue& v) { o.SetVisible(v.Flag()); }},
   };
 }
@@ -29,11 +35,22 @@ TSettingOf<T> MaterialSetting() {
   return {"Material", [](T& o, const TSettingValue& v) { v.ApplyMaterial(o.Material()); }};
 }
 
+// own settings of the same name as a placement setting take its place.
 template <class T>
 TSceneObjectClass MakeClass(std::vector<TSettingOf<T>> own) {
   TSceneObjectClass result;
   result.create = [](TGLBaseSceneObject& parent) -> TGLBaseSceneObject* { return parent.AddNewChild<T>(); };
   auto settings = PlacementSettings<T>();
+  for (auto it = own.begin(); it != own.end();) {
+    const auto placement =
+        std::find_if(settings.begin(), settings.end(), [&](auto& s) { return s.first == it->first; });
+    if (placement == settings.end()) {
+      ++it;
+      continue;
+    }
+    placement->second = it->second;
+    it = own.erase(it);
+  }
   settings.insert(settings.end(), own.begin(), own.end());
   for (auto& [key, apply] : settings) {
     result.settings.emplace_back(key, [apply = apply](TGLBaseSceneObject& object, const TSettingValue& value) {
@@ -117,6 +134,34 @@ TSceneObjectClass ArrowLineClass() {
   });
 }
 
+// A mesh read from a file. Its Scale and Up ("+Z": the file's up axis) are a hull's, and apply to
+// the file's vertices as it is read, so MeshFile comes after them whatever their order in the file;
+// an Up given as a vector is the object's own up axis, as for every object.
+TSceneObjectClass FreeFormClass() {
+  using TObject = TWorldFreeForm;
+  return MakeClass<TObject>({
+      {"Up",
+       [](TObject& o, const TSettingValue& v) {
+         if (!v.Json().is_string()) return o.SetUp(v.Axis());
+         const std::optional<TMeshUpAxis> up = ParseMeshUpAxis(v.Name());
+         if (!up) v.Fail("expected one of +Y, +Z, -Y, -Z, +X, -X, or an axis [x, y, z]");
+         o.orientation.up = *up;
+       }},
+      {"Scale", [](TObject& o, const TSettingValue& v) { o.orientation.scale = v.Positive(); }},
+      MaterialSetting<TObject>(),
+      {"MeshFile",
+       [](TObject& o, const TSettingValue& v) {
+         o.meshFile = v.Path();
+         try {
+           o.LoadFromFile(o.meshFile);
+         } catch (const vorlix::Exception& e) {
+           v.Fail(e.what());
+         }
+         OrientMeshes(o.MeshObjects(), o.orientation);
+       }},
+  });
+}
+
 TSceneObjectClass CameraClass() {
   using TObject = TGLCamera;
   return MakeClass<TObject>({
@@ -146,7 +191,7 @@ const std::map<std::string, TSceneObjectClass>& Classes() {
   static const std::map<std::string, TSceneObjectClass> classes = {
       {"TGLLightSource", LightSourceClass()}, {"TGLDummyCube", DummyCubeClass()}, {"TGLCube", CubeClass()},
       {"TGLSphere", SphereClass()},           {"TGLCylinder", CylinderClass()},   {"TGLArrowLine", ArrowLineClass()},
-      {"TGLCamera", CameraClass()},
+      {"TGLCamera", CameraClass()},           {"TGLFreeForm", FreeFormClass()},
   };
   return classes;
 }

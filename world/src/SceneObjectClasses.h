@@ -8,6 +8,16 @@
 
 #include "SceneSettingValue.h"
 #include "scene/GLBaseSceneObject.h"
+#include "scene/GLFreeForm.h"
+#include "scene/MeshOrientation.h"
+
+// A TGLFreeForm of a description: the mesh file it was read from, and how its vertices were scaled
+// and turned as they were read.
+class TWorldFreeForm : public TGLFreeForm {
+ public:
+  std::string meshFile;
+  TMeshOrientation orientation;
+};
 
 struct TSceneObjectClass {
   using TSetting = std::pair<std::string, std::function<void(TGLBaseSceneObject&, const TSettingValue&)>>;

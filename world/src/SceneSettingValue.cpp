@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "base/Errors.h"
@@ -14,7 +15,9 @@ constexpr char SNotASize[] = "expected a number of 0 or more, found {}";
 constexpr char SNotACount[] = "expected a whole number from 1 to 10000, found {}";
 constexpr char SUnknownBlendingMode[] =
     "unknown blending mode \"{}\" (expected bmOpaque, bmTransparency or bmAdditive)";
-constexpr char SUnknownMaterialSetting[] = "unknown material setting \"{}\"";
+constexpr char SUnknownMaterialField[] = "unknown field \"{}\"";
+
+}  // namespace
 
 const char* JsonKind(const TSceneJson& value) {
   switch (value.type()) {
@@ -39,7 +42,31 @@ const char* JsonKind(const TSceneJson& value) {
   return "nothing";
 }
 
-}  // namespace
+void FailAt(const std::string& where, const std::string& problem) {
+  throw vorlix::EParseError(FormatMessage(vorlix::SInSource, where, problem), 0);
+}
+
+TSceneJson ParseJsonText(std::string_view text, const std::string& sourceName, int deepest) {
+  try {
+    const auto depthLimit = [&](int depth, TSceneJson::parse_event_t, TSceneJson&) {
+      if (depth > deepest) FailAt(sourceName, "nested deeper than " + std::to_string(deepest) + " levels");
+      return true;
+    };
+    return TSceneJson::parse(text, depthLimit);
+  } catch (const TSceneJson::parse_error& error) {
+    // The parser's own message says where ("... at line 3, column 1: ..."); keep that part.
+    const std::string what = error.what();
+    const size_t line = what.find("line ");
+    FailAt(sourceName, line == std::string::npos ? what : what.substr(line));
+  }
+}
+
+void CheckFields(const TSceneJson& object, const std::vector<std::string>& known, const std::string& where) {
+  if (!object.is_object()) FailAt(where, FormatMessage(SExpectedFound, "an object", JsonKind(object)));
+  for (const auto& [key, value] : object.items()) {
+    if (std::find(known.begin(), known.end(), key) == known.end()) FailAt(where, "unknown field \"" + key + "\"");
+  }
+}
 
 const TSceneJson& SettingAt(const TSceneJson& object, const std::string& key) {
   static const TSceneJson kNothing(TSceneJson::value_t::discarded);
@@ -47,14 +74,12 @@ const TSceneJson& SettingAt(const TSceneJson& object, const std::string& key) {
   return it == object.end() ? kNothing : *it;
 }
 
-void TSettingValue::Fail(const std::string& problem) const {
-  throw vorlix::EParseError(FormatMessage(vorlix::SInSource, FWhere, problem), 0);
-}
+void TSettingValue::Fail(const std::string& problem) const { FailAt(FWhere, problem); }
 
 float TSettingValue::Number() const {
   if (!FValue.is_number()) Fail(FormatMessage(SExpectedFound, "a number", JsonKind(FValue)));
   const double value = FValue.get<double>();
-  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) Fail("the number is out of range");
+  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) Fail("not a finite number");
   return static_cast<float>(value);
 }
 
@@ -108,6 +133,18 @@ TBlendingMode TSettingValue::BlendingMode() const {
   Fail(FormatMessage(SUnknownBlendingMode, mode));
 }
 
+float TSettingValue::Positive() const {
+  const float value = Number();
+  if (!(value > 0)) Fail("must be > 0");
+  return value;
+}
+
+std::string TSettingValue::Path() const {
+  const std::string path = Name();
+  if (FFolder.empty() || std::filesystem::path(path).is_absolute()) return path;
+  return (std::filesystem::path(FFolder) / path).string();
+}
+
 std::string TSettingValue::Name() const {
   if (!FValue.is_string() || FValue.get_ref<const std::string&>().empty())
     Fail(FormatMessage(SExpectedFound, "a non-empty text", JsonKind(FValue)));
@@ -119,7 +156,7 @@ void TSettingValue::ApplyMaterial(TGLMaterial& material) const {
   for (const auto& [key, value] : FValue.items()) {
     if (std::find(std::begin(kMaterialSettingNames), std::end(kMaterialSettingNames), key) ==
         std::end(kMaterialSettingNames))
-      Fail(FormatMessage(SUnknownMaterialSetting, key));
+      Fail(FormatMessage(SUnknownMaterialField, key));
   }
   ApplyMaterialSettings(FValue, FWhere, material);
 }

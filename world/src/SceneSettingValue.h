@@ -29,8 +29,10 @@ class TSettingValue {
  public:
   // value must outlive this object. links collects the references this value records; null where
   // references are not allowed.
-  TSettingValue(const TSceneJson& value, std::string where, std::vector<TSceneLink>* links = nullptr)
-      : FValue(value), FWhere(std::move(where)), FLinks(links) {}
+  // folder: where a relative Path() is taken from (empty: the current directory).
+  TSettingValue(const TSceneJson& value, std::string where, std::vector<TSceneLink>* links = nullptr,
+                std::string folder = {})
+      : FValue(value), FWhere(std::move(where)), FLinks(links), FFolder(std::move(folder)) {}
 
   // Any finite number.
   float Number() const;
@@ -47,8 +49,12 @@ class TSettingValue {
   glm::vec4 Color() const;
   // "bmOpaque", "bmTransparency" or "bmAdditive".
   TBlendingMode BlendingMode() const;
+  // A finite number > 0 (a mass, a scale).
+  float Positive() const;
   // A non-empty text.
   std::string Name() const;
+  // A file's path: a non-empty text, taken from the folder when relative.
+  std::string Path() const;
   // A JSON object of material settings (Diffuse, Ambient, ..., BlendingMode) applied to material.
   void ApplyMaterial(TGLMaterial& material) const;
   // Records a reference by name, handed to resolve once every object has been read.
@@ -63,7 +69,22 @@ class TSettingValue {
   const TSceneJson& FValue;
   std::string FWhere;
   std::vector<TSceneLink>* FLinks;
+  std::string FFolder;
 };
+
+// What every reader of our JSON files shares, so that the scene's, the robot files' and the world
+// files' messages read alike: "SOURCE: PLACE: PROBLEM".
+
+// Parses text, refusing objects and lists nested deeper than deepest. Throws vorlix::EParseError
+// "SOURCE: line N, column M: ..." (the parser's place) or "SOURCE: nested deeper than N levels".
+TSceneJson ParseJsonText(std::string_view text, const std::string& sourceName, int deepest);
+// Throws "WHERE: expected an object, found ..." for another value and "WHERE: unknown field \"KEY\""
+// for a key not in known.
+void CheckFields(const TSceneJson& object, const std::vector<std::string>& known, const std::string& where);
+// The kind of a JSON value as messages say it: "a number", "a text", "a list", ...
+const char* JsonKind(const TSceneJson& value);
+// Throws vorlix::EParseError "WHERE: PROBLEM".
+[[noreturn]] void FailAt(const std::string& where, const std::string& problem);
 
 // The material settings of the library's entries and of the objects' "Material", in the order
 // they are applied.

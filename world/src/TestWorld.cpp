@@ -8,31 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "WorldBodies.h"
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
-
 #include "physics/Newton.h"
-#include "robot/BodyCallbacks.h"
 #include "robot/KVXFreeFormRobot.h"
-#include "scene/GLGeomObjects.h"
-#include "scene/GLObjects.h"
 #include "world/PhysicsClock.h"
+#include "world/WorldModel.h"
 
 namespace {
 
 constexpr char SStateNotFinite[] = "The {}'s state is not finite at {} s of simulated time";
-
-constexpr float kBallMass = 0.2f;
-// Rotation of 90 degrees about Z: the engine's cylinder axis (local X) stands up along Y.
-constexpr float kUpright[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-NewtonBody* MakeStaticBody(NewtonWorld* world, NewtonCollision* shape, TGLBaseSceneObject& visual) {
-  NewtonBody* body = NewtonCreateBody(world, shape);
-  NewtonBodySetUserData(body, &visual);
-  NewtonBodySetMatrix(body, glm::value_ptr(visual.AbsoluteMatrix()));
-  NewtonReleaseCollision(world, shape);
-  return body;
-}
 
 // Pose, velocity and angular velocity are all finite numbers.
 bool StateIsFinite(const NewtonBody* body) {
@@ -45,58 +31,83 @@ bool StateIsFinite(const NewtonBody* body) {
 
 }  // namespace
 
+bool TWorldRobot::Ready() const { return robot && robot->Initialized(); }
+
 TTestWorld::TTestWorld() : FWorld(NewtonCreate(nullptr, nullptr)) {}
 
 TTestWorld::~TTestWorld() {
-  FRobot.reset();
+  FRobots.clear();
   NewtonDestroy(FWorld);
 }
 
-void TTestWorld::CreateWorldBodies(TGLCube& ground, TGLCylinder& pillar, TGLSphere& ball) {
-  MakeStaticBody(FWorld, NewtonCreateBox(FWorld, ground.CubeWidth(), ground.CubeHeight(), ground.CubeDepth(), nullptr),
-                 ground);
-  MakeStaticBody(FWorld, NewtonCreateCylinder(FWorld, pillar.TopRadius(), pillar.Height(), kUpright), pillar);
+void TTestWorld::CreateWorldBodies(const TWorldModel& model) {
+  TMaterialGroups groups(FWorld, FGroupIds);
+  for (const TBodyModel& body : model.bodies)
+    if (body.isStatic) FStaticBodies.push_back(CreateStaticBody(FWorld, body, groups.Id(body.group)));
+  for (const TBodyModel& body : model.bodies) {
+    if (body.isStatic) continue;
+    NewtonBody* moving = CreateMovingBody(FWorld, body, groups.Id(body.group));
+    FMovingBodies.push_back({body.name, body.log, moving, body.object->AbsoluteMatrix()});
+  }
+}
 
-  const float radius = ball.Radius();
-  NewtonCollision* shape = NewtonCreateSphere(FWorld, radius, radius, radius, nullptr);
-  FBallInitialMatrix = ball.AbsoluteMatrix();
-  FBallBody = NewtonCreateBody(FWorld, shape);
-  NewtonBodySetUserData(FBallBody, static_cast<TGLBaseSceneObject*>(&ball));
-  NewtonBodySetMatrix(FBallBody, glm::value_ptr(ball.AbsoluteMatrix()));
-  const float inertia = float(0.4 * double(radius) * double(radius) / 5);
-  NewtonBodySetMassMatrix(FBallBody, kBallMass, inertia, inertia, inertia);
-  NewtonReleaseCollision(FWorld, shape);
-  NewtonBodySetTransformCallback(FBallBody, SetBodyTransform);
-  NewtonBodySetForceAndTorqueCallback(FBallBody, ApplyGravity);
+void TTestWorld::CreateRobots(const TWorldModel& model, TGLScene& scene) {
+  // Every robot exists before any is built, so that a failed build leaves the rest unbuilt, not missing.
+  const size_t first = FRobots.size();
+  for (const TRobotModel& robot : model.robots)
+    FRobots.push_back({robot.name, robot.description, robot.StartMatrix(), TKVXFreeFormRobot::Create(FWorld, &scene)});
+  for (size_t i = first; i < FRobots.size(); ++i) {
+    TWorldRobot& robot = FRobots[i];
+    BuildRobot(*robot.robot, robot.description);
+    if (robot.startMatrix != glm::mat4(1.0f)) robot.robot->SetMatrix(glm::value_ptr(robot.startMatrix));
+  }
+  std::vector<int> tyreGroups;
+  for (const TWorldRobot& robot : FRobots)
+    if (robot.Ready()) tyreGroups.push_back(NewtonBodyGetMaterialGroupID(robot.robot->Wheels()[0].Body));
+  TMaterialGroups groups(FWorld, FGroupIds);
+  SetContactPairs(FWorld, model, groups, tyreGroups);
+}
+
+void TTestWorld::CreateRobot(TGLScene& scene, const TRobotDescription& description, const std::string& name,
+                             const glm::mat4& startMatrix) {
+  FRobots.push_back({name, description, startMatrix, TKVXFreeFormRobot::Create(FWorld, &scene)});
+  TWorldRobot& robot = FRobots.back();
+  BuildRobot(*robot.robot, description);
+  if (startMatrix != glm::mat4(1.0f)) robot.robot->SetMatrix(glm::value_ptr(startMatrix));
 }
 
 void TTestWorld::CreateRobot(TGLScene& scene, const std::string& meshPath) {
   CreateRobot(scene, StockRobotDescription(meshPath));
 }
 
-void TTestWorld::CreateRobot(TGLScene& scene, const TRobotDescription& description) {
-  FRobotDescription = description;
-  FRobot = TKVXFreeFormRobot::Create(FWorld, &scene);
-  BuildRobot(*FRobot, description);
+int TTestWorld::RobotIndex(const std::string& name) const {
+  for (size_t i = 0; i < FRobots.size(); ++i)
+    if (FRobots[i].name == name) return int(i);
+  return -1;
 }
 
-bool TTestWorld::RobotReady() const { return FRobot && FRobot->Initialized(); }
-
-void TTestWorld::Progress(double deltaTime, const TKeyDownTable& keys) {
-  Progress(deltaTime, DriveCommands(keys, deltaTime));
+const TRobotDescription& TTestWorld::RobotDescription() const {
+  static const TRobotDescription stock = StockRobotDescription();
+  return FRobots.empty() ? stock : FRobots[0].description;
 }
 
-void TTestWorld::Progress(double deltaTime, const TMotorSpeeds& commands) {
-  SetCommands(commands);
+void TTestWorld::Progress(double deltaTime, const TKeyDownTable& keys, size_t driven) {
+  Progress(deltaTime, DriveCommands(keys, deltaTime), driven);
+}
+
+void TTestWorld::Progress(double deltaTime, const TMotorSpeeds& commands, size_t driven) {
+  SetCommands(driven, commands);
+  ApplyCommands();
   for (float step : PhysicsSteps(deltaTime)) Step(step);
   CheckStatesFinite();
 }
 
 // The steps are counted in whole hundredths, so that a long advance does not drift by the
 // rounding of a remaining time kept in single precision.
-void TTestWorld::Advance(double simulatedSeconds, const TMotorSpeeds& commands) {
+void TTestWorld::Advance(double simulatedSeconds, const TMotorSpeeds& commands, size_t driven) {
   VX_ASSERT_MSG(simulatedSeconds >= 0, "An advance of the world goes forward");
-  SetCommands(commands);
+  SetCommands(driven, commands);
+  ApplyCommands();
   const double fullSteps = std::floor(simulatedSeconds / kLongestStep + 1e-9);
   for (double i = 0; i < fullSteps; ++i) Step(float(kLongestStep));
   const double rest = simulatedSeconds - fullSteps * kLongestStep;
@@ -104,10 +115,16 @@ void TTestWorld::Advance(double simulatedSeconds, const TMotorSpeeds& commands) 
   CheckStatesFinite();
 }
 
-void TTestWorld::SetCommands(const TMotorSpeeds& commands) {
-  FLeftSpeed = commands[0];
-  FRightSpeed = commands[1];
-  if (RobotReady()) FRobot->SetMotorSpeeds(MakeMotorSpeeds(FLeftSpeed, FRightSpeed));
+void TTestWorld::SetCommands(size_t robot, const TMotorSpeeds& commands) {
+  if (robot >= FRobots.size()) return;
+  FRobots[robot].leftSpeed = commands[0];
+  FRobots[robot].rightSpeed = commands[1];
+}
+
+// Every robot's motors get their commands again at each frame, as the window's frame gives them.
+void TTestWorld::ApplyCommands() {
+  for (TWorldRobot& each : FRobots)
+    if (each.Ready()) each.robot->SetMotorSpeeds(MakeMotorSpeeds(each.leftSpeed, each.rightSpeed));
 }
 
 void TTestWorld::Step(float step) {
@@ -119,14 +136,18 @@ void TTestWorld::Step(float step) {
 // the frame stops there and says which body went and when.
 void TTestWorld::CheckStatesFinite() const {
   std::vector<std::pair<const NewtonBody*, std::string>> bodies;
-  if (RobotReady()) {
-    bodies.emplace_back(FRobot->ChassisBody(), "chassis");
-    bodies.emplace_back(FRobot->Wheels()[0].Body, "left wheel");
-    bodies.emplace_back(FRobot->Wheels()[1].Body, "right wheel");
-    for (size_t i = 0; i < FRobot->Casters().size(); ++i)
-      bodies.emplace_back(FRobot->Casters()[i]->Body(), "caster " + std::to_string(i + 1));
+  for (const TWorldRobot& each : FRobots) {
+    if (!each.Ready()) continue;
+    const TKVXFreeFormRobot& robot = *each.robot;
+    // The first robot's parts are named as they always were; the others' carry the robot's name.
+    const std::string owner = &each == &FRobots[0] ? "" : each.name + " ";
+    bodies.emplace_back(robot.ChassisBody(), owner + "chassis");
+    bodies.emplace_back(robot.Wheels()[0].Body, owner + "left wheel");
+    bodies.emplace_back(robot.Wheels()[1].Body, owner + "right wheel");
+    for (size_t i = 0; i < robot.Casters().size(); ++i)
+      bodies.emplace_back(robot.Casters()[i]->Body(), owner + "caster " + std::to_string(i + 1));
   }
-  if (FBallBody) bodies.emplace_back(FBallBody, "ball");
+  for (const TMovingBody& moving : FMovingBodies) bodies.emplace_back(moving.body, moving.log);
   for (const auto& [body, kind] : bodies) {
     if (StateIsFinite(body)) continue;
     char time[32];
@@ -136,9 +157,7 @@ void TTestWorld::CheckStatesFinite() const {
 }
 
 void TTestWorld::ResetWorld() {
-  if (RobotReady()) {
-    const glm::mat4 identity(1.0f);
-    FRobot->SetMatrix(glm::value_ptr(identity));
-  }
-  if (FBallBody) NewtonBodySetMatrix(FBallBody, glm::value_ptr(FBallInitialMatrix));
+  for (TWorldRobot& robot : FRobots)
+    if (robot.Ready()) robot.robot->SetMatrix(glm::value_ptr(robot.startMatrix));
+  for (const TMovingBody& moving : FMovingBodies) NewtonBodySetMatrix(moving.body, glm::value_ptr(moving.startMatrix));
 }

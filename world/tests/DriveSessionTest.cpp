@@ -8,7 +8,7 @@
 #include "WorldFixture.h"
 #include "world/DriveSession.h"
 #include "world/HeadlessRun.h"
-#include "world/RunRow.h"
+#include "world/StateTable.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class TTurnController : public TDriveController {
  public:
   explicit TTurnController(int healthy = 1 << 30) : FHealthy(healthy) {}
   TMotorSpeeds Control(const TRobotState& state) override {
-    times.push_back(state.row[0]);
+    times.push_back(state.Field("time"));
     if (int(times.size()) > FHealthy) throw vorlix::Exception("lost the line");
     return MakeMotorSpeeds(0.3f, 0.8f);
   }
@@ -58,13 +58,13 @@ TEST(DriveSession, AControllerDrivesUnlessAKeyIsHeldAndItsRecordingReplaysWithou
     EXPECT_EQ(turn.times[0], 0);
     EXPECT_EQ(turn.times[2], 0.016 + 0.017);
     session.FinishRecording();
-    lastRow = RunCsvRow(session.Recorder()->Time(), bench.world);
+    lastRow = TStateTable(bench.world).CsvRow(session.Recorder()->Time());
   }
   const TDriveScript recording = ReadDrive(file);
   std::filesystem::remove(file);
   EXPECT_EQ(recording.lastRow, lastRow);
   THeadlessRun run;
-  run.meshPath = bench.hull.Path();
+  run.world.meshPath = bench.hull.Path();
   std::ostringstream csv;
   EXPECT_EQ(RunHeadless(run, recording.events, csv), lastRow);
 
@@ -99,7 +99,7 @@ TEST(HeadlessRun, AControllerDrivesTheFramesThatNoKeyDrives) {
   vxtest::TWorldBench bench;
   TTurnController turn;
   THeadlessRun run;
-  run.meshPath = bench.hull.Path();
+  run.world.meshPath = bench.hull.Path();
   run.controller = &turn;
   run.duration = 0.5;
   std::istringstream script("0 -\n0.25 S\n");
@@ -112,6 +112,7 @@ TEST(HeadlessRun, AControllerDrivesTheFramesThatNoKeyDrives) {
     recording += frame < 15 ? "wheels 0.016666666666666666 0.3 0.8\n" : "frame 0.016666666666666666 S\n";
   std::istringstream recorded(recording);
   std::ostringstream replayed;
+  run.duration.reset();  // a recording's frames are its own
   RunHeadless(run, ParseDriveScript(recorded), replayed);
   const auto afterHeader = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
   // The rows' times differ in the last digits (a sum of frame times against frame x 1/60).

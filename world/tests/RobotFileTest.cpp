@@ -19,8 +19,8 @@
 #include "tools/SampleRobots.h"
 #include "world/PhysicsClock.h"
 #include "world/RobotDescription.h"
-#include "world/SceneDescription.h"
 #include "world/TestWorld.h"
+#include "world/WorldModel.h"
 
 namespace {
 
@@ -219,11 +219,10 @@ TEST(HullFormats, TheSameHullInEveryFormatGivesTheSamePoints) {
 // A sample robot on the bench's ground, driven by keys at 60 frames a second.
 class SampleRobot : public ::testing::TestWithParam<const char*> {
  protected:
-  SampleRobot() : FStored(LoadStoredScene()) {
-    const TBenchObjects bench = BenchObjects(*FStored);
-    FWorld.CreateWorldBodies(bench.ground, bench.pillar, bench.ball);
+  SampleRobot() {
+    FWorld.CreateWorldBodies(FModel);
     FDescription = LoadRobotDescription(kRobots + "/" + GetParam());
-    FWorld.CreateRobot(FStored->Scene(), FDescription);
+    FWorld.CreateRobot(FModel.scene->Scene(), FDescription);
   }
 
   // Runs frames of 1/60 s with keys held for `simulated` seconds.
@@ -243,7 +242,7 @@ class SampleRobot : public ::testing::TestWithParam<const char*> {
     return std::atan2(-m[0][2], m[0][0]);
   }
 
-  std::unique_ptr<TStoredScene> FStored;
+  TWorldModel FModel = BuiltInWorldModel();
   TTestWorld FWorld;
   TRobotDescription FDescription;
 };

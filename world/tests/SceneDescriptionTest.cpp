@@ -114,22 +114,18 @@ TEST_F(StoredWindowScene, TypedLookupRefusesAnotherClass) {
   EXPECT_THROW(stored->Object<TGLCube>("NoSuchObject"), vorlix::Exception);
 }
 
-TEST_F(StoredWindowScene, BenchObjectsAreTheStoredGroundPillarAndBall) {
-  const TBenchObjects bench = BenchObjects(*stored);
-  EXPECT_EQ(&bench.ground, stored->FindObject("GLGround"));
-  EXPECT_EQ(&bench.pillar, stored->FindObject("GLCylinder1"));
-  EXPECT_EQ(&bench.ball, stored->FindObject("GLSphere1"));
-}
+// A world file may leave the camera and the lights out: the view then looks from the stored
+// scene's camera position at the origin, lit by its two spot lights.
+TEST(SceneDescription, WithoutViewerOrLightsTheStoredCameraAndLightsServe) {
+  auto stored = Read(R"({"Scene": {"Objects": [{"Name": "B", "Class": "TGLSphere"}]}})");
+  ASSERT_NE(stored->ViewerCamera(), nullptr);
+  ExpectVec(stored->ViewerCamera()->AbsolutePosition(), glm::vec3(40, 40, 80));
+  ExpectVec(glm::normalize(stored->ViewerCamera()->Direction()), glm::normalize(glm::vec3(-40, -40, -80)));
+  EXPECT_EQ(ChildNames(stored->Scene().Objects()),
+            (std::vector<std::string>{"GLLightSource2", "GLLightSource1", "B", "GLCamera1"}));
 
-TEST(SceneDescription, ADescriptionWithoutTheBenchsBodiesNamesItsSource) {
-  auto stored = Read(R"({"Scene": {"Objects": [{"Name": "Cam", "Class": "TGLCamera"},
-    {"Name": "GLGround", "Class": "TGLSphere"}]}, "Viewer": {"Camera": "Cam"}})");
-  try {
-    BenchObjects(*stored);
-    FAIL() << "a sphere passed for the ground";
-  } catch (const vorlix::Exception& e) {
-    EXPECT_EQ(std::string(e.what()), "test.json: the stored scene has no object GLGround of the expected class");
-  }
+  auto lit = Read(R"({"Scene": {"Objects": [{"Name": "L", "Class": "TGLLightSource"}]}})");
+  EXPECT_EQ(ChildNames(lit->Scene().Objects()), (std::vector<std::string>{"L", "GLCamera1"}));
 }
 
 TEST(SceneDescription, ResolvesReferencesToObjectsDeclaredLater) {
@@ -168,15 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
         TBadDescription{"MalformedJson", "{\n\"Scene\": {\n\"Objects\": [,]}}", "test.json: line 3"},
         TBadDescription{"NotAnObject", "[1, 2]", "expected a JSON object at the top"},
         TBadDescription{"NoScene", R"({"Viewer": {"Camera": "Cam"}})", "has no \"Scene\""},
-        TBadDescription{"NoViewer", R"({"Scene": {"Objects": []}})", "has no \"Viewer\""},
-        TBadDescription{"UnknownTopLevel", R"({"Scene": {"Objects": []}, "Scenery": 1})",
-                        "unknown setting \"Scenery\""},
+        TBadDescription{"UnknownTopLevel", R"({"Scene": {"Objects": []}, "Scenery": 1})", "unknown field \"Scenery\""},
         TBadDescription{"UnknownClass", WithObjects(R"({"Name": "X", "Class": "TGLTeapot"})"),
                         "X: unknown class \"TGLTeapot\""},
         TBadDescription{"MisspelledSetting", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Raduis": 3})"),
-                        "B: unknown setting \"Raduis\""},
+                        "B: unknown field \"Raduis\""},
         TBadDescription{"SettingOfAnotherClass", WithObjects(R"({"Name": "B", "Class": "TGLSphere", "CubeWidth": 3})"),
-                        "B: unknown setting \"CubeWidth\""},
+                        "B: unknown field \"CubeWidth\""},
         TBadDescription{"MissingName", WithObjects(R"({"Class": "TGLSphere"})"),
                         "Objects[1].Name: expected a non-empty text"},
         TBadDescription{"DuplicateName", WithObjects(R"({"Name": "Cam", "Class": "TGLSphere"})"),
@@ -201,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "B.Material.Diffuse[1]: a colour component must lie in 0..1"},
         TBadDescription{"UnknownMaterialSetting",
                         WithObjects(R"({"Name": "B", "Class": "TGLSphere", "Material": {"Colour": [1, 1, 0, 1]}})"),
-                        "B.Material: unknown material setting \"Colour\""},
+                        "B.Material: unknown field \"Colour\""},
         TBadDescription{"UnknownBlendingMode",
                         R"({"Scene": {"Objects": [{"Name": "Cam", "Class": "TGLCamera"}]}, "Viewer": {"Camera": "Cam"},
                           "MaterialLibrary": {"Materials": [{"Name": "M", "BlendingMode": "bmGlass"}]}})",

@@ -33,13 +33,13 @@ TEST(TestWorld, ResetWorldPutsRobotAndBallBack) {
   TWorldBench bench;
   Frames(bench.world, "Q", 120);  // pivot away
   const float push[3] = {5, 0, 0};
-  NewtonBodySetVelocity(bench.world.BallBody(), push);  // roll the ball off
+  NewtonBodySetVelocity(bench.Ball(), push);  // roll the ball off
   Frames(bench.world, "", 30);
-  ASSERT_GT(glm::length(Position(bench.world.BallBody()) - glm::vec3(40, 10, 0)), 1);
-  const glm::vec3 ballVelocity = Velocity(bench.world.BallBody());
+  ASSERT_GT(glm::length(Position(bench.Ball()) - glm::vec3(40, 10, 0)), 1);
+  const glm::vec3 ballVelocity = Velocity(bench.Ball());
   bench.world.ResetWorld();
-  EXPECT_LT(glm::length(Position(bench.world.BallBody()) - glm::vec3(40, 10, 0)), 1e-4f);
-  EXPECT_LT(glm::length(Velocity(bench.world.BallBody()) - ballVelocity), 1e-4f);  // velocities stay
+  EXPECT_LT(glm::length(Position(bench.Ball()) - glm::vec3(40, 10, 0)), 1e-4f);
+  EXPECT_LT(glm::length(Velocity(bench.Ball()) - ballVelocity), 1e-4f);  // velocities stay
   const glm::mat4 chassis = Pose(bench.Chassis());
   EXPECT_LT(glm::length(glm::vec3(chassis[3])), 1e-4f);
   EXPECT_LT(glm::length(glm::vec3(chassis[0]) - glm::vec3(1, 0, 0)), 1e-4f);
@@ -49,38 +49,37 @@ TEST(TestWorld, ResetWorldPutsRobotAndBallBack) {
 // "Reset world" has put it back.
 TEST(TestWorld, TheBallStaysOnThePillarWhileTheRobotIdles) {
   TWorldBench bench;
-  const glm::vec3 start = Position(bench.world.BallBody());
+  const glm::vec3 start = Position(bench.Ball());
   ASSERT_LT(glm::length(start - glm::vec3(40, 10, 0)), 1e-4f);
   for (int frame = 1; frame <= 120; ++frame) {  // 10 s of simulated time
     Frames(bench.world, "", 1);
-    ASSERT_LT(glm::length(Position(bench.world.BallBody()) - start), 0.05f) << "frame " << frame;
+    ASSERT_LT(glm::length(Position(bench.Ball()) - start), 0.05f) << "frame " << frame;
   }
   bench.world.ResetWorld();
   Frames(bench.world, "", 24);
-  EXPECT_LT(glm::length(Position(bench.world.BallBody()) - start), 0.05f);
+  EXPECT_LT(glm::length(Position(bench.Ball()) - start), 0.05f);
 }
 
 TEST(TestWorld, WithoutItsHullFileTheRobotStaysUnbuiltAndTheRestRuns) {
-  auto scene = LoadStoredScene();
-  const TBenchObjects bodies = BenchObjects(*scene);
+  const TWorldModel model = BuiltInWorldModel();
   TTestWorld world;
-  world.CreateWorldBodies(bodies.ground, bodies.pillar, bodies.ball);
+  world.CreateWorldBodies(model);
   const std::string missing = (std::filesystem::temp_directory_path() / "vorlix-no-such-dir" / "robot3.3ds").string();
   try {
-    world.CreateRobot(scene->Scene(), missing);
+    world.CreateRobot(model.scene->Scene(), missing);
     FAIL();
   } catch (const vorlix::Exception& e) {
     EXPECT_EQ(std::string(e.what()), "File not found(" + missing + ")");
   }
   EXPECT_FALSE(world.RobotReady());
   const float push[3] = {5, 0, 0};
-  NewtonBodySetVelocity(world.BallBody(), push);
+  NewtonBodySetVelocity(world.MovingBodies().at(0).body, push);
   Frames(world, "SQ", 30);
-  EXPECT_GT(glm::length(Position(world.BallBody()) - glm::vec3(40, 10, 0)), 1);
+  EXPECT_GT(glm::length(Position(world.MovingBodies().at(0).body) - glm::vec3(40, 10, 0)), 1);
   world.ResetWorld();
-  EXPECT_LT(glm::length(Position(world.BallBody()) - glm::vec3(40, 10, 0)), 1e-4f);
+  EXPECT_LT(glm::length(Position(world.MovingBodies().at(0).body) - glm::vec3(40, 10, 0)), 1e-4f);
   Frames(world, "", 1);  // the ball's scene object follows its body
-  EXPECT_EQ(bodies.ball.Matrix(), Pose(world.BallBody()));
+  EXPECT_EQ(model.scene->FindObject("GLSphere1")->Matrix(), Pose(world.MovingBodies().at(0).body));
 }
 
 // A body whose state turns non-finite stops the frame with an error naming the body and the time.
@@ -90,7 +89,7 @@ TEST(TestWorld, ABodyWhoseStateIsNotFiniteIsAnErrorNamingIt) {
     const char* kind;
     NewtonBody* (*body)(TWorldBench&);
   };
-  for (const TCase& c : {TCase{"ball", [](TWorldBench& b) { return b.world.BallBody(); }},
+  for (const TCase& c : {TCase{"ball", [](TWorldBench& b) { return b.Ball(); }},
                          TCase{"chassis", [](TWorldBench& b) { return b.Chassis(); }}}) {
     SCOPED_TRACE(c.kind);
     TWorldBench bench;

@@ -17,8 +17,8 @@
 #include "robot/KVXFreeFormRobot.h"
 #include "tools/RobotHull.h"
 #include "world/PhysicsClock.h"
-#include "world/SceneDescription.h"
 #include "world/TestWorld.h"
+#include "world/WorldModel.h"
 
 namespace vxtest {
 
@@ -61,15 +61,17 @@ inline double TiltDegrees(const NewtonBody* body) {
   return std::acos(std::clamp(double(glm::normalize(glm::vec3(Pose(body)[1])).y), -1.0, 1.0)) * 180 / M_PI;
 }
 
+// The built-in world (its ground, pillar and ball) with the stock robot.
 struct TWorldBench {
   THullFile hull;
-  std::unique_ptr<TStoredScene> scene = LoadStoredScene();
+  TWorldModel model = BuiltInWorldModel();
   TTestWorld world;
   TWorldBench() {
-    const TBenchObjects bodies = BenchObjects(*scene);
-    world.CreateWorldBodies(bodies.ground, bodies.pillar, bodies.ball);
-    world.CreateRobot(scene->Scene(), hull.Path());
+    world.CreateWorldBodies(model);
+    world.CreateRobot(model.scene->Scene(), hull.Path());
   }
+  // The built-in world's one moving body.
+  NewtonBody* Ball() { return world.MovingBodies().at(0).body; }
   TKVXFreeFormRobot& Robot() { return *world.Robot(); }
   NewtonBody* Chassis() { return Robot().ChassisBody(); }
   NewtonBody* Wheel(int i) { return Robot().Wheels()[size_t(i)].Body; }

@@ -3,7 +3,7 @@
 #include "scene/GLGeomObjects.h"
 #include "scene/GLObjects.h"
 #include "world/PhysicsClock.h"
-#include "world/SceneDescription.h"
+#include "world/WorldModel.h"
 
 namespace {
 
@@ -17,15 +17,20 @@ TPlanePoint Where(const TGLBaseSceneObject& object) {
 // The top view draws the ground as the box it is from above: its width along x and its depth
 // along z, as the stored scene has it, unturned.
 TPlotScene PlotSceneOf(const std::string& scenePath, const TRobotDescription& robot) {
-  const auto stored = scenePath.empty() ? LoadStoredScene() : LoadSceneDescription(scenePath);
-  const TBenchObjects bench = BenchObjects(*stored);
+  const TWorldModel world = scenePath.empty() ? BuiltInWorldModel() : LoadSceneAsWorld(scenePath);
   TPlotScene scene;
-  scene.groundCentre = Where(bench.ground);
-  scene.groundWidth = bench.ground.CubeWidth();
-  scene.groundDepth = bench.ground.CubeDepth();
-  scene.pillarCentre = Where(bench.pillar);
-  scene.pillarRadius = bench.pillar.TopRadius();
-  scene.ballRadius = bench.ball.Radius();
+  for (const TBodyModel& body : world.bodies) {
+    if (const auto* ground = dynamic_cast<const TGLCube*>(body.object); ground && body.isStatic) {
+      scene.groundCentre = Where(*ground);
+      scene.groundWidth = ground->CubeWidth();
+      scene.groundDepth = ground->CubeDepth();
+    } else if (const auto* pillar = dynamic_cast<const TGLCylinder*>(body.object); pillar && body.isStatic) {
+      scene.pillarCentre = Where(*pillar);
+      scene.pillarRadius = pillar->TopRadius();
+    } else if (const auto* ball = dynamic_cast<const TGLSphere*>(body.object)) {
+      scene.ballRadius = ball->Radius();
+    }
+  }
   scene.timeScale = kTimeScale;
   scene.wheelsWidth = robot.wheelsWidth;
   scene.rimSpeed = double(robot.wheelsRadius) * double(robot.maxWheelSpeed);

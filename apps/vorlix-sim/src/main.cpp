@@ -29,6 +29,7 @@
 #include "world/DriveController.h"
 #include "world/DriveScript.h"
 #include "world/HeadlessRun.h"
+#include "world/WorldModel.h"
 #ifdef VORLIX_PYTHON_CONTROLLERS
 #include "EmbeddedPython.h"
 #endif
@@ -69,11 +70,12 @@ int Mesh(const TMeshCommand& mesh) {
 
 struct TRunCommand {
   THeadlessRun run;
-  std::string script;      // empty or "-": standard input
-  std::string plot;        // a picture of the run to draw as well, or empty
-  std::string controller;  // a Python controller's file, or empty
-  const CLI::Option* frame = nullptr;
-  const CLI::Option* duration = nullptr;
+  double frame = kDefaultFrame;
+  double duration = -1;
+  std::string script;  // empty or "-": standard input
+  std::string plot;    // a picture of the run to draw as well, or empty
+  const CLI::Option* frameOption = nullptr;
+  const CLI::Option* durationOption = nullptr;
 };
 
 // A picture's path must say PNG or SVG; said before the run, not after it.
@@ -93,27 +95,40 @@ CLI::Validator PicturePath() {
 CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
   CLI::App* command = app.add_subcommand(
       "run", "Drives the bench from a script of lines \"SECONDS KEYS\" or \"SECONDS reset\"; one CSV row per frame");
-  run.frame = vorlix::cli::AddSecondsOption(*command, "--frame", run.run.frame,
-                                            "Real time between frames (default 1/60; not for a recording)");
-  run.duration =
-      vorlix::cli::AddSecondsOption(*command, "--duration", run.run.duration,
+  run.frameOption = vorlix::cli::AddSecondsOption(*command, "--frame", run.frame,
+                                                  "Real time between frames (default 1/60; not for a recording)");
+  run.durationOption =
+      vorlix::cli::AddSecondsOption(*command, "--duration", run.duration,
                                     "Real time to run (default: the last event's time plus 1; not for a recording)");
   command->add_option("--plot", run.plot, "Draw the run as well, into a PNG or SVG file")->check(PicturePath());
   CLI::Option* mesh =
-      command->add_option("--mesh", run.run.meshPath, "The stock robot's hull mesh, in any format that mesh reads")
+      command
+          ->add_option("--mesh", run.run.world.meshPath, "The stock robot's hull mesh, in any format that mesh reads")
           ->type_name("FILE")
           ->capture_default_str();
-  command->add_option("--robot", run.run.robotPath, "A robot file (JSON): its characteristics and hull mesh")
+  command
+      ->add_option("--robot", run.run.world.robotPath,
+                   "A robot file (JSON): its characteristics and hull mesh, for the first robot")
       ->type_name("FILE")
       ->excludes(mesh);
   command->add_flag("--long-run", run.run.longRun,
                     "Allow a run of more than " + std::to_string(kMostFrames) + " frames (they take minutes)");
-  command->add_option("--scene", run.run.scenePath, "A scene description to run in (default: the stored scene)")
-      ->type_name("FILE");
+  CLI::Option* world =
+      command
+          ->add_option("--world", run.run.world.worldPath,
+                       "A world file to run in: its scene, bodies and robots (default: the built-in world; a "
+                       "recording: the world it names)")
+          ->type_name("FILE");
   command
-      ->add_option("--controller", run.controller,
-                   "A Python file whose control(state) -> (left, right) drives each frame; held keys of the script "
-                   "override it. Without a script it drives alone, for --duration (default " +
+      ->add_option("--scene", run.run.world.scenePath,
+                   "A scene description of the ground, pillar and ball to run in (a world file without bodies)")
+      ->type_name("FILE")
+      ->excludes(world);
+  command
+      ->add_option("--controller", run.run.controllerPath,
+                   "A Python file whose control(state) -> (left, right) drives the first robot each frame, instead "
+                   "of the world file's; held keys of the script override it. Without a script, controllers drive "
+                   "alone, for --duration (default " +
                        std::to_string(int(kControllerRunSeconds)) + " s)")
       ->type_name("FILE.py");
   command->add_option("SCRIPT", run.script,
@@ -134,6 +149,18 @@ TDriveScript ReadStandardInput() {
   return script;
 }
 
+// True when a robot of the world that request names has a controller of its own. A world that
+// cannot be read has none here; the run says what is wrong with it.
+bool WorldHasControllers(const TWorldRequest& request) {
+  try {
+    const TWorldModel model = LoadRequestedWorld(request);
+    return std::any_of(model.robots.begin(), model.robots.end(),
+                       [](const TRobotModel& robot) { return !robot.controllerPath.empty(); });
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // A recording carries the window's last row; a replay that ends elsewhere is a failure.
 int CompareLastRow(const TDriveScript& recording, const std::string& replayed) {
   if (recording.lastRow.empty()) {
@@ -152,50 +179,45 @@ int CompareLastRow(const TDriveScript& recording, const std::string& replayed) {
 
 int Run(const TRunCommand& command) {
   const std::string& script = command.script;
-  const bool controlled = !command.controller.empty();
+  THeadlessRun run = command.run;
+  if (command.frameOption->count() > 0) run.frame = command.frame;
+  if (command.durationOption->count() > 0) run.duration = command.duration;
+  // Without a script a run with controllers drives alone; which robots have controllers is the
+  // world file's to say, so standard input is read only when nothing else drives.
   TDriveScript drive;
   try {
-    if (!controlled || !script.empty())
-      drive = script.empty() || script == "-" ? ReadStandardInput() : ReadDrive(script);
+    const bool controllersOnly = script.empty() && (!run.controllerPath.empty() || WorldHasControllers(run.world));
+    if (!controllersOnly) drive = script.empty() || script == "-" ? ReadStandardInput() : ReadDrive(script);
   } catch (const std::exception& e) {
     std::cerr << "vorlix-sim: " << e.what() << '\n';
     return kFailed;
   }
   const bool recording = std::any_of(drive.events.begin(), drive.events.end(), [](auto& e) { return e.frame; });
-  if (recording && (command.frame->count() > 0 || command.duration->count() > 0)) {
-    std::cerr << "vorlix-sim: --frame and --duration do not apply to a recording: its frames are its own\n";
-    return vorlix::cli::kUsage;
-  }
-  // What fails from here names its own file (the scene description, the hull mesh, the controller).
+  // What fails from here names its own file (the world file, the hull mesh, the controller).
   try {
-    THeadlessRun run = command.run;
     if (isatty(STDERR_FILENO)) run.progress = &std::cerr;
 #ifdef VORLIX_PYTHON_CONTROLLERS
     TEmbeddedPython python;
-    std::unique_ptr<TDriveController> controller;
-    if (controlled) {
-      controller = python.LoadController(command.controller);
-      run.controller = controller.get();
-      if (command.duration->count() == 0 && drive.events.empty()) run.duration = kControllerRunSeconds;
-    }
-#else
-    if (controlled) throw vorlix::Exception("this build has no Python controllers (it was built without Python)");
+    run.loadController = [&python](const std::string& path) { return python.LoadController(path); };
 #endif
     std::string lastRow;
     if (command.plot.empty()) {
-      lastRow = RunHeadless(run, drive.events, std::cout);
+      lastRow = RunHeadless(run, drive, std::cout);
     } else {
       // The picture is drawn from the CSV as it was written out.
       std::stringstream csv;
-      lastRow = RunHeadless(run, drive.events, csv);
+      lastRow = RunHeadless(run, drive, csv);
       std::cout << csv.rdbuf();
       if (!OutputWritten()) return kFailed;
       TPlotApplication plotting;
       csv.seekg(0);
       PlotRun(ReadRunCsv(csv, kRunCsvLimits, std::uintmax_t(std::max<std::streamoff>(csv.tellp(), 0))), command.plot,
-              run.scenePath, RunRobot(run));
+              run.world.scenePath, LoadRequestedWorld(run.world).robots.front().description);
     }
     return recording ? CompareLastRow(drive, lastRow) : 0;
+  } catch (const ERunRequest& e) {
+    std::cerr << "vorlix-sim: " << e.what() << '\n';
+    return vorlix::cli::kUsage;
   } catch (const std::exception& e) {
     std::cerr << "vorlix-sim: " << e.what() << '\n';
     return kFailed;

@@ -14,9 +14,9 @@
 #include "world/DriveScript.h"
 #include "world/DriveSession.h"
 #include "world/HeadlessRun.h"
-#include "world/RunRow.h"
-#include "world/SceneDescription.h"
+#include "world/StateTable.h"
 #include "world/TestWorld.h"
+#include "world/WorldModel.h"
 
 namespace {
 
@@ -56,14 +56,13 @@ class ReplayTest : public ::testing::Test {
     return result;
   }
 
-  // The bench as the window builds it, from the stored scene.
+  // The bench as the window builds it, from the built-in world.
   struct TBench {
-    std::unique_ptr<TStoredScene> stored = LoadStoredScene();
+    TWorldModel model = BuiltInWorldModel();
     TTestWorld world;
     TBench() {
-      const TBenchObjects bench = BenchObjects(*stored);
-      world.CreateWorldBodies(bench.ground, bench.pillar, bench.ball);
-      world.CreateRobot(stored->Scene());
+      world.CreateWorldBodies(model);
+      world.CreateRobots(model, model.scene->Scene());
     }
   };
 
@@ -174,7 +173,7 @@ TEST_F(ReplayTest, ARunBecomesAPictureEitherWay) {
   ASSERT_EQ(plot.status, 0) << plot.err;
   EXPECT_EQ(Contents(Path("run.png")).substr(1, 3), "PNG");
 
-  std::ofstream(Path("bad.csv")) << RunCsvHeader() << "\n1,2\n";
+  std::ofstream(Path("bad.csv")) << TStateTable(TBench().world).CsvHeader() << "\n1,2\n";
   const TCommand bad = Sim("plot " + Path("bad.csv") + " -o " + Path("bad.png"));
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("line 2: "), std::string::npos) << bad.err;

@@ -227,7 +227,7 @@ TEST(HeadlessRun, OutputThatCannotBeWrittenFailsTheRun) {
   THeadlessRun run;
   run.duration = 0.1;
   try {
-    RunHeadless(run, {}, csv);
+    RunHeadless(run, std::vector<TDriveEvent>{}, csv);
     ADD_FAILURE() << "the run succeeded";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()).rfind("cannot write the output", 0), 0u) << e.what();
@@ -240,7 +240,7 @@ TEST(HeadlessRun, ALongRunTellsHowFarItIs) {
   run.duration = 0.1;
   run.progress = &progress;
   run.progressEvery = 0;  // every frame
-  RunHeadless(run, {}, csv);
+  RunHeadless(run, std::vector<TDriveEvent>{}, csv);
   EXPECT_NE(progress.str().find("\rvorlix-sim: frame 1 of 6 (16%)"), std::string::npos) << progress.str();
   EXPECT_NE(progress.str().find("\rvorlix-sim: frame 6 of 6 (100%)\n"), std::string::npos) << progress.str();
   EXPECT_EQ(csv.str().find("vorlix-sim"), std::string::npos);
@@ -248,7 +248,7 @@ TEST(HeadlessRun, ALongRunTellsHowFarItIs) {
   std::ostringstream quiet;
   run.progressEvery = 60;  // a run shorter than the period says nothing
   run.progress = &quiet;
-  RunHeadless(run, {}, csv);
+  RunHeadless(run, std::vector<TDriveEvent>{}, csv);
   EXPECT_EQ(quiet.str(), "");
 }
 

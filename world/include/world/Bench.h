@@ -1,20 +1,33 @@
 #pragma once
-// The bench built from its files: the scene description (the stored one by default), the ground,
-// pillar and ball bodies made from it, and the robot from its description. What vorlix-sim runs and
-// what the Python package drives.
+// The bench built from its files: which world, which robot, and the running world made of them.
+// Every program (the window, vorlix-sim, the Python package, the benchmarks) loads its world here.
 #include <memory>
 #include <string>
 
-#include "world/RobotDescription.h"
-#include "world/SceneDescription.h"
 #include "world/TestWorld.h"
+#include "world/WorldModel.h"
+
+// Which world a program runs, as its options say.
+struct TWorldRequest {
+  std::string worldPath;  // a world file; empty: the built-in world (or scenePath's)
+  std::string scenePath;  // a scene description of the earlier kind (see LoadSceneAsWorld), if no worldPath
+  std::string robotPath;  // a robot file for the first robot instead of the world's; empty: the world's
+  // The hull mesh of every stock robot of the world (a robot without a file).
+  std::string meshPath = "robot3.3ds";
+};
+
+// The world model the request names, with its robot and hull in place. Throws what reading the
+// files throws (each names its file).
+TWorldModel LoadRequestedWorld(const TWorldRequest& request);
 
 struct TBench {
-  // Throws what reading the scene description and building the robot throw (each names its file).
-  // scenePath empty: the stored scene.
-  TBench(const std::string& scenePath, const TRobotDescription& robot);
+  // Builds model's bodies and robots in a new world; throws what building a robot throws.
+  explicit TBench(TWorldModel model);
 
-  // Declared first so that it outlives the world, whose robot points into its scene.
-  std::unique_ptr<TStoredScene> scene;
+  // Declared first so that it outlives the world, whose bodies and robots point into its scene.
+  TWorldModel model;
   std::unique_ptr<TTestWorld> world;
 };
+
+// Reads the world the request names and builds it.
+std::unique_ptr<TBench> LoadWorld(const TWorldRequest& request);

@@ -3,9 +3,10 @@
 // a line "frame SECONDS KEYS" per frame (its real time, written so that it reads back to the same
 // double, and the driving keys held), a line "SECONDS reset" per "Reset world" (SECONDS the time
 // recorded so far), a line "wheels SECONDS LEFT RIGHT" per frame that a controller drove (its
-// wheel commands, written so that they read back to the same float), and at the end the CSV row of the last frame as
-// the comment "# last row: ROW". The lines go to FILE.partial beside FILE, flushed one by one, so that a crash or a
-// kill loses at most the frame being written; Close renames it to FILE, so FILE is never half written.
+// wheel commands, written so that they read back to the same float), a line "drive NAME LEFT RIGHT"
+// when another robot's commands change, a line "world PATH" first for a world file, and at the end the CSV row of the
+// last frame as the comment "# last row: ROW". The lines go to FILE.partial beside FILE, flushed one by one, so that a
+// crash or a kill loses at most the frame being written; Close renames it to FILE, so FILE is never half written.
 #include <cstdio>
 #include <string>
 
@@ -31,6 +32,11 @@ class TDriveRecorder {
   void Frame(double deltaTime, const TMotorSpeeds& commands);
   // "Reset world", between the frames recorded so far and the next.
   void Reset();
+  // The world file the drive is made in (absolute, so that a replay finds it from anywhere);
+  // nothing for the built-in world (empty path). Before the first frame.
+  void World(const std::string& path);
+  // The commands robot (a robot after the first) holds from the next frame on.
+  void RobotCommands(const std::string& robot, const TMotorSpeeds& commands);
   // Writes the last frame's CSV row (none when lastRow is empty), closes and renames the file to
   // FILE. Throws when that fails, leaving the recording in FILE.partial.
   void Close(const std::string& lastRow);

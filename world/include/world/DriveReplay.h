@@ -5,6 +5,8 @@
 // being those of the last line at or before its end.
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "world/DriveScript.h"
@@ -17,6 +19,8 @@ struct TReplayFrame {
   TKeyDownTable keys{};
   // A frame that a controller drove: its wheel commands, which the keys do not change.
   std::optional<TMotorSpeeds> commands;
+  // The new commands of other robots before the frame, by name, in the recording's order.
+  std::vector<std::pair<std::string, TMotorSpeeds>> robotCommands;
 };
 
 class TDriveReplay {

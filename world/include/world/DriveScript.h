@@ -9,6 +9,9 @@
 // window's last frame.
 // A frame that a controller drove is a line "wheels SECONDS LEFT RIGHT" instead: one frame of SECONDS
 // real time with the wheel commands LEFT and RIGHT (fractions of the maximum wheel speed, in [-1, 1]).
+// In a world of several robots, "drive NAME LEFT RIGHT" gives robot NAME (not the first) the wheel
+// commands it holds from the next frame on, and a line "world PATH" before the frames names the
+// world file the recording was made in (none: the built-in world).
 #include <cstddef>
 #include <istream>
 #include <string>
@@ -24,15 +27,17 @@ struct TDriveEvent {
   // time at its end (the sum of the frame times so far).
   bool frame = false;
   double deltaTime = 0;
-  // A frame driven by wheel commands rather than keys.
+  // A frame driven by wheel commands rather than keys; or, with robot, a robot's new commands.
   bool commanded = false;
   float left = 0, right = 0;
+  std::string robot;  // "drive NAME LEFT RIGHT": the robot's name
 };
 
 // A script with what a recording carries besides its events.
 struct TDriveScript {
   std::vector<TDriveEvent> events;
   std::string lastRow;  // from "# last row: ROW"; empty when there is none
+  std::string world;    // from "world PATH"; empty when there is none
 };
 
 // Bounds on what a script may hold, so that no input keeps the reader busy or growing for long:

@@ -22,8 +22,9 @@ class TDriveSession {
   TDriveSession(const TDriveSession&) = delete;
   TDriveSession& operator=(const TDriveSession&) = delete;
 
-  // Records every frame and "Reset world" from now on into path. Throws what TDriveRecorder throws.
-  void StartRecording(const std::string& path);
+  // Records every frame and "Reset world" from now on into path, made in the world file worldPath
+  // (empty: the built-in world). Throws what TDriveRecorder throws.
+  void StartRecording(const std::string& path, const std::string& worldPath = {});
   // Writes the last frame's CSV row and puts the recording in place. Throws what
   // TDriveRecorder::Close throws; does nothing when no recording is open.
   void FinishRecording();
@@ -32,16 +33,23 @@ class TDriveSession {
   // of 1/60 s) instead of the keyboard, until its last frame. name is what the status line shows.
   void StartReplay(std::vector<TDriveEvent> events, std::string name);
 
-  // From the next frame on, controller drives while no replay plays and no driving key is held
-  // (a held key overrides it for as long as it is held). Null: the keyboard alone drives.
-  void SetController(std::unique_ptr<TDriveController> controller);
-  // The controller that drives, or null (none was set, or it failed).
-  const TDriveController* Controller() const { return FController.get(); }
+  // From the next frame on, controller drives the first robot while no replay plays and no driving
+  // key drives it (a held key overrides it for as long as it is held). Null: the keyboard alone.
+  void SetController(std::unique_ptr<TDriveController> controller) { SetController(0, std::move(controller)); }
+  // The same for the robot of that index in the world.
+  void SetController(size_t robot, std::unique_ptr<TDriveController> controller);
+  // The first robot's controller, or null (none was set, or it failed).
+  const TDriveController* Controller() const { return Controller(0); }
+  const TDriveController* Controller(size_t robot) const;
+  // The robot the keyboard drives from the next frame on (the first by default); the one it drove
+  // before is braked unless a controller drives it.
+  void SetDrivenRobot(size_t robot);
+  size_t DrivenRobot() const { return FDriven; }
 
   // One tick of deltaTime seconds of real time with the keyboard's keys down: the replay's next
-  // frame while one plays, else the controller's commands or the keyboard's. When the controller
-  // throws, it is dropped, the keyboard drives the frame, and then EControllerFailed with the
-  // controller's message is thrown.
+  // frame while one plays, else the controllers' commands and the keyboard's. When a controller
+  // throws, it is dropped, its robot is braked (the first robot: the keyboard drives it), the frame
+  // goes on, and then EControllerFailed with the controller's message is thrown.
   void Frame(double deltaTime, const TKeyDownTable& keyboard);
   // "Reset world".
   void Reset();
@@ -56,8 +64,13 @@ class TDriveSession {
   const std::string& ReplayLastRow() const { return FReplayLastRow; }
 
  private:
+  void ApplyControllers(const TKeyDownTable& keyboard, TReplayFrame& frame, std::string& failure);
+  void RecordFrame(const TReplayFrame& frame);
+
   TTestWorld& FWorld;
-  std::unique_ptr<TDriveController> FController;
+  std::vector<std::unique_ptr<TDriveController>> FControllers;  // by robot; null: none
+  size_t FDriven = 0;
+  std::vector<TMotorSpeeds> FRecordedCommands;  // the other robots' commands as recorded last
   double FTime = 0;  // seconds of real time of the frames so far: the time of a controller's state
   std::unique_ptr<TDriveRecorder> FRecorder;
   std::string FLastRow;  // of the last frame recorded

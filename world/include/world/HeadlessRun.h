@@ -1,13 +1,18 @@
 #pragma once
-// The bench's world, robot, clock and driving without a window: frames of a fixed length, keys and
-// "Reset world" from a drive script, one CSV row per frame.
+// The bench's world, robots, clock and driving without a window: frames of a fixed length, keys and
+// "Reset world" from a drive script, controllers, one CSV row per frame. The run request is checked
+// here, once, for every front end (vorlix-sim, the Python package).
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "base/Errors.h"
+#include "world/Bench.h"
 #include "world/DriveScript.h"
-#include "world/RobotDescription.h"
 
 class TDriveController;
 
@@ -16,32 +21,43 @@ class TDriveController;
 inline constexpr std::int64_t kMostFrames = 1000000;
 // No run counts beyond this: frame numbers and the times of the rows stay exact in a double.
 inline constexpr std::int64_t kMostCountableFrames = std::int64_t(1) << 53;
+// How long controllers drive when neither a duration nor a script says, seconds of real time.
+inline constexpr double kControllerRunSeconds = 10;
+inline constexpr double kDefaultFrame = 1.0 / 60;
+
+// Makes the controller of a file (a Python file); throws what loading it throws.
+using TControllerLoader = std::function<std::unique_ptr<TDriveController>(const std::string& path)>;
 
 struct THeadlessRun {
-  double frame = 1.0 / 60;              // seconds of real time between frames
-  double duration = -1;                 // seconds of real time; below 0: the last event's time plus one second
-  std::string meshPath = "robot3.3ds";  // the stock robot's hull mesh, unless robotPath is set
-  std::string robotPath;                // a robot file; empty: the stock robot
-  std::string scenePath;                // a scene description file; empty: the one compiled in
-  bool longRun = false;                 // allow more than kMostFrames frames
-  std::ostream* progress = nullptr;     // where a long run tells how far it is (a terminal), or nowhere
-  double progressEvery = 1;             // seconds of wall time between progress lines, and before the first
-  // Drives each frame from the robot's state, except where the frame's keys (held driving keys, or
-  // a recording's frame) say otherwise; called once per frame, before it. Null: keys alone.
-  TDriveController* controller = nullptr;
+  std::optional<double> frame;     // seconds of real time between frames; none: 1/60 (not for a recording)
+  std::optional<double> duration;  // seconds of real time; none: the last event's time plus one second
+  TWorldRequest world;
+  std::string controllerPath;              // the first robot's controller, instead of the world file's
+  TDriveController* controller = nullptr;  // the first robot's, instead of any file's; the caller owns it
+  TControllerLoader loadController;        // null: a run that needs a controller fails, saying so
+  bool longRun = false;                    // allow more than kMostFrames frames
+  std::ostream* progress = nullptr;        // where a long run tells how far it is (a terminal), or nowhere
+  double progressEvery = 1;                // seconds of wall time between progress lines, and before the first
+  // What the front end calls frame and duration, for its messages.
+  std::string frameName = "--frame";
+  std::string durationName = "--duration";
 };
 
-// How long a controller drives when neither a duration nor a script says, seconds of real time.
-inline constexpr double kControllerRunSeconds = 10;
-
-// The robot of a run: the robot file's, or the stock robot with the run's hull mesh. Throws what
-// reading the robot file throws.
-TRobotDescription RunRobot(const THeadlessRun& run);
+// A run that is asked for something it cannot do: a frame or a duration for a recording, whose
+// frames are its own. Front ends report it as a wrong use (vorlix-sim's status 2).
+class ERunRequest : public vorlix::Exception {
+ public:
+  using vorlix::Exception::Exception;
+};
 
 // Runs the drive and writes the CSV (header first); returns its last row (empty without frames).
-// A recording (a script with frame lines) runs in its own frames; --frame and --duration do not
-// apply to it. Throws what building the world throws, and
-// vorlix::Exception naming the values, before any work, for a frame the physics clock does not run
-// in full (above kLongestFrame) and for more frames than the run may take or can count; and when
-// the CSV cannot be written; and what the controller throws.
+// Each robot with a controller (the run's for the first, the world file's for the others) is
+// driven by it before each frame, except the first robot where the frame's keys (held driving
+// keys, or a recording's frame) say otherwise. Throws, before any work, ERunRequest as above and
+// vorlix::Exception naming the values for a frame the physics clock does not run in full (above
+// kLongestFrame) and for more frames than the run may take or can count; what reading and building
+// the world and loading the controllers throw; and, while running, when the CSV cannot be written
+// and what a controller throws.
 std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv);
+// The same for a drive script; a recording runs in the world it names unless the run names one.
+std::string RunHeadless(const THeadlessRun& run, const TDriveScript& drive, std::ostream& csv);

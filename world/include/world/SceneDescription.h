@@ -5,20 +5,20 @@
 // description compiled into the programs is the one definition of the ground, pillar, ball, lights
 // and camera that the window, vorlix-sim, the tests and the benchmarks share.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
 #include "scene/GLCamera.h"
 #include "scene/GLMaterialLibrary.h"
 #include "scene/GLScene.h"
-
-class TGLCube;
-class TGLCylinder;
-class TGLSphere;
 
 inline constexpr std::string_view SNoObjectOfClass = "{}: the stored scene has no object {} of the expected class";
 
@@ -57,10 +57,27 @@ class TStoredScene {
   TGLCamera* FViewerCamera = nullptr;
 };
 
-// Reads a description. sourceName names it in error messages. Throws vorlix::Exception, naming
-// the source and the place in it, for malformed JSON, an unknown class or setting, a value of
+// What a reader of a larger format (a world file) adds to a scene description: fields of its own
+// beside "Scene" and on each object, handed to onObject with each object as it is read.
+struct TSceneReadOptions {
+  // Where relative file names (a TGLFreeForm's MeshFile) are taken from; empty: the current directory.
+  std::string folder;
+  std::vector<std::string> topFields;
+  std::vector<std::string> objectFields;
+  // Called for every object, parents before children, with its JSON settings and its place for
+  // messages ("SOURCE: NAME").
+  std::function<void(TGLBaseSceneObject& object, const nlohmann::json& settings, const std::string& where)> onObject;
+};
+
+// Reads a description (a world file's "Body", "Contacts", "Robots" and "Seed" are let through
+// unread: WorldModel.h reads them). sourceName names it in error messages. Throws vorlix::Exception, naming
+// the source and the place in it, for malformed JSON, an unknown class or field, a value of
 // the wrong kind or out of range, a missing or duplicate name, or a reference to no such object.
+// Without "Viewer" the view's camera is a camera of the stored scene's placement, added last; a
+// description without light sources is lit by the stored scene's two.
 std::unique_ptr<TStoredScene> ReadSceneDescription(std::string_view json, const std::string& sourceName);
+std::unique_ptr<TStoredScene> ReadSceneDescription(const nlohmann::json& document, const std::string& sourceName,
+                                                   const TSceneReadOptions& options);
 // The largest scene description file read: the stored one is a few kilobytes; this is room for
 // thousands of objects, and a file that never ends (/dev/zero) stops here.
 inline constexpr std::uintmax_t kMaxSceneDescriptionBytes = 16u << 20;
@@ -70,13 +87,3 @@ inline constexpr std::uintmax_t kMaxSceneDescriptionBytes = 16u << 20;
 std::unique_ptr<TStoredScene> LoadSceneDescription(const std::string& path);
 // Reads the description compiled into the program (fVorlix.scene.json).
 std::unique_ptr<TStoredScene> LoadStoredScene();
-
-// The bodies of the bench in a stored scene, found by their names (GLGround, GLCylinder1,
-// GLSphere1); the scene owns them. Throws vorlix::Exception, naming the source, when one is
-// missing or of another class.
-struct TBenchObjects {
-  TGLCube& ground;
-  TGLCylinder& pillar;
-  TGLSphere& ball;
-};
-TBenchObjects BenchObjects(const TStoredScene& stored);

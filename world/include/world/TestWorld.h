@@ -1,11 +1,13 @@
 #pragma once
-// The test bench's world: the physics world, the ground, pillar and ball bodies made from their
-// scene objects, the test robot, the per-frame driving and physics clock, and "Reset world".
-// Plain code without a window: the main window, the headless runner, the tests and the
-// benchmarks all drive the bench through this class.
+// The test bench's world: the physics world, one body for every object of the world model that
+// carries one, the robots at their start poses, the per-frame driving and physics clock, and
+// "Reset world". Plain code without a window: the main window, the headless runner, the Python
+// package, the tests and the benchmarks all drive the bench through this class.
 #include <glm/mat4x4.hpp>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "world/KeyboardDrive.h"
 #include "world/RobotDescription.h"
@@ -13,67 +15,97 @@
 struct NewtonWorld;
 struct NewtonBody;
 class TGLScene;
-class TGLCube;
-class TGLCylinder;
-class TGLSphere;
+class TGLBaseSceneObject;
 class TKVXFreeFormRobot;
+struct TWorldModel;
+
+// A body that moves: its place in the run's CSV and where "Reset world" puts it.
+struct TMovingBody {
+  std::string name;  // its object's
+  std::string log;   // its CSV columns are LOG_x, LOG_y, LOG_z
+  NewtonBody* body = nullptr;
+  glm::mat4 startMatrix{1.0f};
+};
+
+// A robot of the world with the wheel commands it holds until they change.
+struct TWorldRobot {
+  std::string name;
+  TRobotDescription description;
+  glm::mat4 startMatrix{1.0f};
+  std::unique_ptr<TKVXFreeFormRobot> robot;  // built or not (a failed build leaves it unbuilt)
+  float leftSpeed = 0;
+  float rightSpeed = 0;
+
+  bool Ready() const;
+};
 
 class TTestWorld {
  public:
   // Creates the physics world (the window's FormCreate).
   TTestWorld();
-  // Frees the robot, then destroys the world with the bodies left in it (the window's FormDestroy).
+  // Frees the robots, then destroys the world with the bodies left in it (the window's FormDestroy).
   ~TTestWorld();
   TTestWorld(const TTestWorld&) = delete;
   TTestWorld& operator=(const TTestWorld&) = delete;
 
-  // Builds the static ground and pillar and the ball under weight from their scene objects, whose
-  // parent must have the identity transform.
-  void CreateWorldBodies(TGLCube& ground, TGLCylinder& pillar, TGLSphere& ball);
-  // Builds the test robot in scene from the hull mesh at meshPath (relative to the current
-  // directory). Throws what the robot throws (a missing mesh file: "File not found(robot3.3ds)");
-  // the robot then stays unbuilt and the frame and "Reset world" leave it alone.
+  // Builds a body for every object of model that carries one: the static ones first, then the
+  // moving ones under weight, each in the model's order. Their objects' parents must not move.
+  void CreateWorldBodies(const TWorldModel& model);
+  // Builds model's robots in scene, each at its start pose, then sets the model's material pairs.
+  // Throws what building a robot throws; the robots built before it stay, and it and those after
+  // it stay unbuilt.
+  void CreateRobots(const TWorldModel& model, TGLScene& scene);
+  // Adds one robot to the world, built from description at startMatrix; throws what BuildRobot
+  // throws, and the robot then stays unbuilt (the frame and "Reset world" leave it alone).
+  void CreateRobot(TGLScene& scene, const TRobotDescription& description, const std::string& name = "robot",
+                   const glm::mat4& startMatrix = glm::mat4(1.0f));
+  // The stock robot with the hull mesh at meshPath, at the origin.
   void CreateRobot(TGLScene& scene, const std::string& meshPath = "robot3.3ds");
-  // Builds the robot a description gives (a robot file's, or the stock one); throws what
-  // BuildRobot throws, and the robot then stays unbuilt as above.
-  void CreateRobot(TGLScene& scene, const TRobotDescription& description);
-  // The description the robot was made from (the stock one until CreateRobot).
-  const TRobotDescription& RobotDescription() const { return FRobotDescription; }
 
-  // One frame of deltaTime seconds of real time: the wheel commands from keys, then the physics
-  // clock (5 x deltaTime of simulated time in steps of at most 0.01 s). Throws vorlix::Exception
-  // naming the body when, after the frame's steps, a body's pose or velocity is not finite.
-  void Progress(double deltaTime, const TKeyDownTable& keys);
-  // The same frame with the wheel commands given (fractions of the maximum wheel speed; 0 brakes).
-  void Progress(double deltaTime, const TMotorSpeeds& commands);
-  // simulatedSeconds of simulated time with the wheel commands given, in steps of 0.01 s and one
-  // shorter last step; no frame cap. Nothing happens for 0. Throws as Progress does.
-  void Advance(double simulatedSeconds, const TMotorSpeeds& commands);
-  // Puts the robot back at the origin and the ball at its start pose; velocities stay.
+  // One frame of deltaTime seconds of real time: robot driven's wheel commands from keys (the
+  // others keep theirs), then the physics clock (5 x deltaTime of simulated time in steps of at
+  // most 0.01 s). Throws vorlix::Exception naming the body when, after the frame's steps, a body's
+  // pose or velocity is not finite.
+  void Progress(double deltaTime, const TKeyDownTable& keys, size_t driven = 0);
+  // The same frame with robot driven's wheel commands given (fractions of the maximum wheel speed;
+  // 0 brakes).
+  void Progress(double deltaTime, const TMotorSpeeds& commands, size_t driven = 0);
+  // simulatedSeconds of simulated time with robot driven's wheel commands given, in steps of 0.01 s
+  // and one shorter last step; no frame cap. Nothing happens for 0. Throws as Progress does.
+  void Advance(double simulatedSeconds, const TMotorSpeeds& commands, size_t driven = 0);
+  // Sets the commands robot holds from the next frame on (nothing for a robot the world has not).
+  void SetCommands(size_t robot, const TMotorSpeeds& commands);
+  // Puts every robot and every moving body back at its start pose; velocities stay.
   void ResetWorld();
 
   NewtonWorld* World() const { return FWorld; }
-  NewtonBody* BallBody() const { return FBallBody; }
-  // The robot once CreateRobot has made it (built or not), else null.
-  TKVXFreeFormRobot* Robot() const { return FRobot.get(); }
-  // True when the robot exists and was built completely.
-  bool RobotReady() const;
-  float LeftSpeed() const { return FLeftSpeed; }
-  float RightSpeed() const { return FRightSpeed; }
+  const std::vector<TWorldRobot>& Robots() const { return FRobots; }
+  const std::vector<TMovingBody>& MovingBodies() const { return FMovingBodies; }
+  // The static bodies in the order they were made, and the objects they stand as.
+  const std::vector<NewtonBody*>& StaticBodies() const { return FStaticBodies; }
+  // The index of the robot of that name, or -1.
+  int RobotIndex(const std::string& name) const;
+  // The first robot once one is made (built or not), else null.
+  TKVXFreeFormRobot* Robot() const { return FRobots.empty() ? nullptr : FRobots[0].robot.get(); }
+  // True when the first robot exists and was built completely.
+  bool RobotReady() const { return !FRobots.empty() && FRobots[0].Ready(); }
+  // The description the first robot was made from (the stock one until a robot is made).
+  const TRobotDescription& RobotDescription() const;
+  // The first robot's commands.
+  float LeftSpeed() const { return FRobots.empty() ? 0.0f : FRobots[0].leftSpeed; }
+  float RightSpeed() const { return FRobots.empty() ? 0.0f : FRobots[0].rightSpeed; }
   // Seconds of simulated time the frames have advanced the world by.
   double SimulatedTime() const { return FSimulatedTime; }
 
  private:
-  void SetCommands(const TMotorSpeeds& commands);
+  void ApplyCommands();
   void Step(float step);
   void CheckStatesFinite() const;
 
-  NewtonBody* FBallBody = nullptr;
-  glm::mat4 FBallInitialMatrix{1.0f};
   NewtonWorld* FWorld = nullptr;
-  float FLeftSpeed = 0;
-  float FRightSpeed = 0;
+  std::vector<NewtonBody*> FStaticBodies;
+  std::vector<TMovingBody> FMovingBodies;
+  std::vector<TWorldRobot> FRobots;
+  std::map<std::string, int> FGroupIds;  // the engine's ids of the bodies' material groups
   double FSimulatedTime = 0;
-  std::unique_ptr<TKVXFreeFormRobot> FRobot;
-  TRobotDescription FRobotDescription = StockRobotDescription();
 };

@@ -89,10 +89,10 @@ TEST_F(FrameHandlerError, StopsTheFrameClockAndTheWindowGoesOn) {
   EXPECT_EQ(ticks, 1);
 
   const float push[3] = {-20.0f, 0.0f, 0.0f};
-  NewtonBodySetVelocity(form->World().BallBody(), push);
+  NewtonBodySetVelocity(form->World().MovingBodies().at(0).body, push);
   NewtonUpdate(form->World().World(), 0.1f);
   QTest::mouseClick(form->Button1, Qt::LeftButton);
-  EXPECT_EQ(BodyMatrix(form->World().BallBody()), ballAtStart);
+  EXPECT_EQ(BodyMatrix(form->World().MovingBodies().at(0).body), ballAtStart);
 }
 
 // A body whose state turns non-finite stops the world: the frame handler's error is shown, the
@@ -102,7 +102,7 @@ TEST_F(FrameHandlerError, NonFiniteWorldIsShownAndStopsTheClock) {
   TMessageBoxCloser closer;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float velocity[3] = {nan, 0.0f, 0.0f};
-  NewtonBodySetVelocity(form->World().BallBody(), velocity);
+  NewtonBodySetVelocity(form->World().MovingBodies().at(0).body, velocity);
   ASSERT_TRUE(WaitUntil([&] { return !closer.Texts().isEmpty(); }));
   EXPECT_EQ(closer.Icons().value(0), QMessageBox::Critical);
   EXPECT_TRUE(closer.Texts().value(0).startsWith("The ball's state is not finite at "))

@@ -108,23 +108,24 @@ TEST_F(KeyboardDriving, LosingTheFocusReleasesAHeldKey) {
 TEST_F(KeyboardDriving, ResetWorldPutsRobotAndRollingBallBack) {
   Hold(Qt::Key_Q, 15);
   const float push[3] = {-20.0f, 0.0f, 10.0f};
-  NewtonBodySetVelocity(form->World().BallBody(), push);
+  NewtonBodySetVelocity(form->World().MovingBodies().at(0).body, push);
   WaitFrames(10);
-  ASSERT_GT(glm::distance(glm::vec3(BodyMatrix(form->World().BallBody())[3]), glm::vec3(ballAtStart[3])), 1.0f);
+  ASSERT_GT(glm::distance(glm::vec3(BodyMatrix(form->World().MovingBodies().at(0).body)[3]), glm::vec3(ballAtStart[3])),
+            1.0f);
   ASSERT_GT(glm::distance(ChassisPosition(), glm::vec3(chassisAtStart[3])), 1.0f);
 
   // Give the ball a known velocity right before the click: on a slow build ten frames can be many
   // simulated seconds, long enough for the first push to have rolled out.
   const float rolling[3] = {3.0f, -1.0f, -2.0f};
-  NewtonBodySetVelocity(form->World().BallBody(), rolling);
+  NewtonBodySetVelocity(form->World().MovingBodies().at(0).body, rolling);
   QTest::mouseClick(form->Button1, Qt::LeftButton);
-  EXPECT_EQ(BodyMatrix(form->World().BallBody()), ballAtStart);
+  EXPECT_EQ(BodyMatrix(form->World().MovingBodies().at(0).body), ballAtStart);
   const glm::mat4 chassis = BodyMatrix(Chassis());
   for (int axis = 0; axis < 4; ++axis)
     EXPECT_LT(glm::distance(glm::vec3(chassis[axis]), glm::vec3(chassisAtStart[axis])), 1e-4f) << "column " << axis;
   // Reset moves bodies and changes no velocity.
   float velocity[3];
-  NewtonBodyGetVelocity(form->World().BallBody(), velocity);
+  NewtonBodyGetVelocity(form->World().MovingBodies().at(0).body, velocity);
   EXPECT_LT(
       glm::distance(glm::vec3(velocity[0], velocity[1], velocity[2]), glm::vec3(rolling[0], rolling[1], rolling[2])),
       1e-5f);

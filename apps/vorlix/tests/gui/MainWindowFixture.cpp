@@ -36,7 +36,7 @@ void MainWindowFixture::TearDown() {
 void MainWindowFixture::OpenWindow() {
   form->show();
   if (form->World().RobotReady()) chassisAtStart = BodyMatrix(Chassis());
-  ballAtStart = BodyMatrix(form->World().BallBody());
+  ballAtStart = BodyMatrix(form->World().MovingBodies().at(0).body);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   // The view draws in a native window of its own, which has its context once it is on screen.
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form->GLSceneViewerEx1->ViewWindow()));

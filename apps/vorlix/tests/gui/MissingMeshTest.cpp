@@ -40,7 +40,7 @@ TEST_F(MissingMesh, ShowsTheErrorAndKeepsTheWindowOpen) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_FALSE(form->World().RobotReady());
   // FormShow stopped before retargeting the camera.
-  EXPECT_EQ(form->GLCamera1->TargetObject(), form->GLWorldOrigin);
+  EXPECT_EQ(form->GLCamera1->TargetObject(), &form->WorldModel().scene->Object<TGLDummyCube>("GLWorldOrigin"));
   EXPECT_EQ(form->GLCamera1->AbsolutePosition(), glm::vec3(40, 40, 80));
 }
 
@@ -50,11 +50,12 @@ TEST_F(MissingMesh, FrameClockAndResetWorldGoOn) {
   EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith("deltaTime = "));
 
   const float push[3] = {-20.0f, 0.0f, 10.0f};
-  NewtonBodySetVelocity(form->World().BallBody(), push);
+  NewtonBodySetVelocity(form->World().MovingBodies().at(0).body, push);
   WaitFrames(10);
-  ASSERT_GT(glm::distance(glm::vec3(BodyMatrix(form->World().BallBody())[3]), glm::vec3(ballAtStart[3])), 1.0f);
+  ASSERT_GT(glm::distance(glm::vec3(BodyMatrix(form->World().MovingBodies().at(0).body)[3]), glm::vec3(ballAtStart[3])),
+            1.0f);
   QTest::mouseClick(form->Button1, Qt::LeftButton);
-  EXPECT_EQ(BodyMatrix(form->World().BallBody()), ballAtStart);
+  EXPECT_EQ(BodyMatrix(form->World().MovingBodies().at(0).body), ballAtStart);
   QTest::keyClick(form.get(), Qt::Key_S);
   WaitFrames(3);
   EXPECT_EQ(closer.Texts().size(), 1) << "nothing else went wrong";

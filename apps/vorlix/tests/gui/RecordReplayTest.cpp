@@ -13,7 +13,7 @@
 #include "MainWindowFixture.h"
 #include "world/DriveScript.h"
 #include "world/DriveSession.h"
-#include "world/RunRow.h"
+#include "world/StateTable.h"
 
 namespace {
 

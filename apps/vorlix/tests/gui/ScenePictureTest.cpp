@@ -52,7 +52,7 @@ TEST_F(ScenePicture, HullIsSemiTransparent) {
   form->World().Robot()->VisualObject()->SetVisible(false);
   const QImage withoutHull = Picture();
   form->World().Robot()->VisualObject()->SetVisible(true);
-  form->GLGround->SetVisible(false);
+  form->WorldModel().scene->Object<TGLCube>("GLGround").SetVisible(false);
   const QImage withoutGround = Picture();
 
   // Where the hull is drawn, the ground behind it shows through: each of the two layers a line
@@ -76,9 +76,9 @@ TEST_F(ScenePicture, HullIsSemiTransparent) {
 // and Z axes along the ground's top face, the Y axis above the hull.
 TEST_F(ScenePicture, WorldOriginAxesShowBesideTheRobot) {
   const QImage with = Picture();
-  form->GLWorldOrigin->SetShowAxes(false);
+  form->WorldModel().scene->Object<TGLDummyCube>("GLWorldOrigin").SetShowAxes(false);
   const QImage without = Picture();
-  form->GLWorldOrigin->SetShowAxes(true);
+  form->WorldModel().scene->Object<TGLDummyCube>("GLWorldOrigin").SetShowAxes(true);
   const struct {
     const char* name;
     glm::vec3 at;
