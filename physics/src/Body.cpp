@@ -49,6 +49,11 @@ btTransform BodyPose(const NewtonBody& body) {
   return body.rigid ? body.rigid->getWorldTransform() : LinkPose(*body.articulation, body.link);
 }
 
+bool IsAwake(const NewtonBody& body) {
+  if (!body.IsDynamic()) return false;
+  return body.rigid ? body.rigid->isActive() : body.articulation->multiBody->isAwake();
+}
+
 }  // namespace vxphys
 
 NewtonBody* NewtonCreateBody(NewtonWorld* world, NewtonCollision* collision) {
@@ -76,6 +81,7 @@ void NewtonDestroyBody(NewtonWorld* world, NewtonBody* body) {
   RemoveRigid(*body);
   DropHold(body->collision);
   std::erase_if(world->bodies, [&](const auto& b) { return b.get() == body; });
+  std::erase(world->dynamicBodies, body);
 }
 
 NewtonWorld* NewtonBodyGetWorld(const NewtonBody* body) {
@@ -90,6 +96,7 @@ void NewtonBodySetMassMatrix(NewtonBody* body, float mass, float Ixx, float Iyy,
   body->Ixx = Ixx;
   body->Iyy = Iyy;
   body->Izz = Izz;
+  if (body->IsDynamic() != wasDynamic) body->world->ListDynamicBodies();
   if (body->articulation && body->IsDynamic()) {
     UpdateLinkMass(*body->articulation, body->link, *body);
     return;
@@ -130,6 +137,7 @@ void* NewtonBodyGetUserData(const NewtonBody* body) {
 void NewtonBodySetMatrix(NewtonBody* body, const float* matrix) {
   VX_ASSERT(body && matrix);
   const btTransform pose = TransformFromMatrix(matrix);
+  body->restReported = false;
   if (body->articulation) {
     // Joints cannot open, so placing one body of an articulation places all of it.
     PlaceArticulation(*body->articulation, body->link, pose);
@@ -229,8 +237,7 @@ void NewtonBodySetAutoFreeze(NewtonBody* body, int state) {
 
 int NewtonBodyGetSleepingState(const NewtonBody* body) {
   VX_ASSERT(body);
-  if (!body->IsDynamic()) return 1;
-  return body->rigid ? !body->rigid->isActive() : !body->articulation->multiBody->isAwake();
+  return !IsAwake(*body);
 }
 
 void NewtonBodySetMaterialGroupID(NewtonBody* body, int id) {
