@@ -30,6 +30,8 @@ void MakeRigid(NewtonBody& body, const TBodyState& state) {
   info.m_friction = 0.5;  // contacts take their friction from the material pair
   body.rigid = std::make_unique<btRigidBody>(info);
   body.rigid->setUserPointer(&body);
+  if (HasTriangleEdges(*body.collision))
+    body.rigid->setCollisionFlags(body.rigid->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   if (body.IsDynamic()) {
     body.rigid->setLinearVelocity(state.velocity);
     body.rigid->setAngularVelocity(state.omega);
@@ -91,6 +93,7 @@ NewtonWorld* NewtonBodyGetWorld(const NewtonBody* body) {
 
 void NewtonBodySetMassMatrix(NewtonBody* body, float mass, float Ixx, float Iyy, float Izz) {
   VX_ASSERT(body);
+  if (body->collision->tree) return;  // a mesh of triangles has no inside to have a mass: it stays static
   const bool wasDynamic = body->IsDynamic();
   body->mass = mass;
   body->Ixx = Ixx;
@@ -238,6 +241,18 @@ void NewtonBodySetAutoFreeze(NewtonBody* body, int state) {
 int NewtonBodyGetSleepingState(const NewtonBody* body) {
   VX_ASSERT(body);
   return !IsAwake(*body);
+}
+
+void NewtonBodySetFreezeState(NewtonBody* body, int state) {
+  VX_ASSERT(body);
+  if (!body->rigid || !body->IsDynamic() || !body->autoFreeze) return;
+  if (state == 0) {
+    body->rigid->activate(true);
+    return;
+  }
+  body->rigid->setLinearVelocity(btVector3(0, 0, 0));
+  body->rigid->setAngularVelocity(btVector3(0, 0, 0));
+  body->rigid->setActivationState(ISLAND_SLEEPING);
 }
 
 void NewtonBodySetMaterialGroupID(NewtonBody* body, int id) {

@@ -108,6 +108,7 @@ void SolverStep(NewtonWorld& world, float step) {
 }  // namespace
 
 NewtonWorld::NewtonWorld() {
+  SmoothTriangleEdgeContacts();
   dynamics.setGravity(btVector3(0, 0, 0));  // weight comes from the bodies' force callbacks
   dynamics.getSolverInfo().m_numIterations = kSolverIterations;
   // Bullet recomputes every object's box in every step unless told not to, and a static or sleeping
