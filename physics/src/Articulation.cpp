@@ -371,6 +371,8 @@ void PlaceArticulation(TArticulation& a, int link, const btTransform& pose) {
   btMultiBody& mb = *a.multiBody;
   const btTransform base = mb.getBaseWorldTransform();
   mb.setBaseWorldTransform(pose * LinkPose(a, link).inverse() * base);
+  if (a.base) a.base->restReported = false;
+  for (NewtonBody* body : a.links) body->restReported = false;
   RefreshArticulationColliders(a);
   mb.wakeUp();
 }

@@ -30,6 +30,8 @@ void MakeRigid(NewtonBody& body, const TBodyState& state) {
   info.m_friction = 0.5;  // contacts take their friction from the material pair
   body.rigid = std::make_unique<btRigidBody>(info);
   body.rigid->setUserPointer(&body);
+  if (HasTriangleEdges(*body.collision))
+    body.rigid->setCollisionFlags(body.rigid->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   if (body.IsDynamic()) {
     body.rigid->setLinearVelocity(state.velocity);
     body.rigid->setAngularVelocity(state.omega);
@@ -47,6 +49,11 @@ void RemoveRigid(NewtonBody& body) {
 
 btTransform BodyPose(const NewtonBody& body) {
   return body.rigid ? body.rigid->getWorldTransform() : LinkPose(*body.articulation, body.link);
+}
+
+bool IsAwake(const NewtonBody& body) {
+  if (!body.IsDynamic()) return false;
+  return body.rigid ? body.rigid->isActive() : body.articulation->multiBody->isAwake();
 }
 
 }  // namespace vxphys
@@ -76,6 +83,7 @@ void NewtonDestroyBody(NewtonWorld* world, NewtonBody* body) {
   RemoveRigid(*body);
   DropHold(body->collision);
   std::erase_if(world->bodies, [&](const auto& b) { return b.get() == body; });
+  std::erase(world->dynamicBodies, body);
 }
 
 NewtonWorld* NewtonBodyGetWorld(const NewtonBody* body) {
@@ -85,11 +93,13 @@ NewtonWorld* NewtonBodyGetWorld(const NewtonBody* body) {
 
 void NewtonBodySetMassMatrix(NewtonBody* body, float mass, float Ixx, float Iyy, float Izz) {
   VX_ASSERT(body);
+  if (body->collision->tree) return;  // a mesh of triangles has no inside to have a mass: it stays static
   const bool wasDynamic = body->IsDynamic();
   body->mass = mass;
   body->Ixx = Ixx;
   body->Iyy = Iyy;
   body->Izz = Izz;
+  if (body->IsDynamic() != wasDynamic) body->world->ListDynamicBodies();
   if (body->articulation && body->IsDynamic()) {
     UpdateLinkMass(*body->articulation, body->link, *body);
     return;
@@ -130,6 +140,7 @@ void* NewtonBodyGetUserData(const NewtonBody* body) {
 void NewtonBodySetMatrix(NewtonBody* body, const float* matrix) {
   VX_ASSERT(body && matrix);
   const btTransform pose = TransformFromMatrix(matrix);
+  body->restReported = false;
   if (body->articulation) {
     // Joints cannot open, so placing one body of an articulation places all of it.
     PlaceArticulation(*body->articulation, body->link, pose);
@@ -229,8 +240,19 @@ void NewtonBodySetAutoFreeze(NewtonBody* body, int state) {
 
 int NewtonBodyGetSleepingState(const NewtonBody* body) {
   VX_ASSERT(body);
-  if (!body->IsDynamic()) return 1;
-  return body->rigid ? !body->rigid->isActive() : !body->articulation->multiBody->isAwake();
+  return !IsAwake(*body);
+}
+
+void NewtonBodySetFreezeState(NewtonBody* body, int state) {
+  VX_ASSERT(body);
+  if (!body->rigid || !body->IsDynamic() || !body->autoFreeze) return;
+  if (state == 0) {
+    body->rigid->activate(true);
+    return;
+  }
+  body->rigid->setLinearVelocity(btVector3(0, 0, 0));
+  body->rigid->setAngularVelocity(btVector3(0, 0, 0));
+  body->rigid->setActivationState(ISLAND_SLEEPING);
 }
 
 void NewtonBodySetMaterialGroupID(NewtonBody* body, int id) {

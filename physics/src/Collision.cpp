@@ -154,14 +154,19 @@ void DropHold(NewtonCollision* collision) {
 }
 
 void ShapeAabb(const NewtonCollision& collision, const btTransform& bodyPose, btVector3& min, btVector3& max) {
+  if (collision.tree) {
+    TreeAabb(*collision.tree, bodyPose, min, max);
+    return;
+  }
+  const btConvexShape& convex = *collision.Convex();
   const btTransform pose = bodyPose * collision.offset;
   for (int axis = 0; axis < 3; ++axis) {
     btVector3 dir(0, 0, 0);
     dir[axis] = 1;
     const btVector3 local = pose.getBasis().transpose() * dir;
     auto support = [&](const btVector3& d) {
-      return collision.marginOutside ? collision.core->localGetSupportingVertexWithoutMargin(d)
-                                     : collision.core->localGetSupportingVertex(d);
+      return collision.marginOutside ? convex.localGetSupportingVertexWithoutMargin(d)
+                                     : convex.localGetSupportingVertex(d);
     };
     max[axis] = (pose * support(local))[axis];
     min[axis] = (pose * support(-local))[axis];

@@ -31,15 +31,15 @@ constexpr btScalar kLockErp = btScalar(0.1);
 constexpr int kSolverIterations = 20;
 
 void CallForceCallbacks(NewtonWorld& world) {
-  for (auto& body : world.bodies) {
-    if (!body->IsDynamic() || !body->forceCallback) continue;
-    const bool awake = body->rigid ? body->rigid->isActive() : body->articulation->multiBody->isAwake();
-    if (awake) body->forceCallback(body.get());
+  for (NewtonBody* body : world.dynamicBodies) {
+    if (!IsAwake(*body)) continue;
+    body->restReported = false;  // it may move in this piece of the update
+    if (body->forceCallback) body->forceCallback(body);
   }
 }
 
 void ClearForces(NewtonWorld& world) {
-  for (auto& body : world.bodies)
+  for (NewtonBody* body : world.dynamicBodies)
     if (body->rigid) body->rigid->clearForces();
   for (auto& a : world.articulations) a->multiBody->clearForcesAndTorques();
 }
@@ -78,9 +78,14 @@ void ApplyHingeCallbacks(NewtonWorld& world, float step) {
   }
 }
 
+// A body asleep at the start of every piece of the update and at its end did not move in it:
+// Bullet moves only bodies awake at the start of a step, and one woken within a step is still awake
+// at the start of the next.
 void ReportMovedBodies(NewtonWorld& world) {
-  for (auto& body : world.bodies) {
-    if (!body->IsDynamic()) continue;
+  for (NewtonBody* body : world.dynamicBodies) {
+    const bool awake = IsAwake(*body);
+    if (body->restReported && !awake) continue;
+    body->restReported = !awake;
     const btTransform pose = BodyPose(*body);
     if (body->hasReported && pose == body->reported) continue;
     body->reported = pose;
@@ -88,7 +93,7 @@ void ReportMovedBodies(NewtonWorld& world) {
     if (body->transformCallback) {
       float m[16];
       MatrixFromTransform(pose, m);
-      body->transformCallback(body.get(), m);
+      body->transformCallback(body, m);
     }
   }
 }
@@ -103,8 +108,13 @@ void SolverStep(NewtonWorld& world, float step) {
 }  // namespace
 
 NewtonWorld::NewtonWorld() {
+  SmoothTriangleEdgeContacts();
   dynamics.setGravity(btVector3(0, 0, 0));  // weight comes from the bodies' force callbacks
   dynamics.getSolverInfo().m_numIterations = kSolverIterations;
+  // Bullet recomputes every object's box in every step unless told not to, and a static or sleeping
+  // body's refreshed box takes it out of the broadphase's set of still objects: 200 static boxes
+  // cost more than a moving body. Whatever moves a body that Bullet does not move refreshes its box.
+  dynamics.setForceUpdateAllAabbs(false);
 }
 
 NewtonWorld::~NewtonWorld() {
@@ -124,6 +134,12 @@ NewtonWorld::~NewtonWorld() {
   articulations.clear();
   bodies.clear();
   collisions.clear();
+}
+
+void NewtonWorld::ListDynamicBodies() {
+  dynamicBodies.clear();
+  for (auto& body : bodies)
+    if (body->IsDynamic()) dynamicBodies.push_back(body.get());
 }
 
 const TMaterialPair& NewtonWorld::Material(int a, int b) const {

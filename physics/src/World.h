@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Collision.h"
+#include "DynamicsWorld.h"
 #include "HingeAlignedFrictionSolver.h"
 #include "physics/Newton.h"
 
@@ -55,6 +56,9 @@ struct NewtonBody {
 
   bool hasReported = false;
   btTransform reported;  // the matrix last passed to the transform callback
+  // Asleep when its pose was last compared with the one reported: it has not moved since, unless a
+  // call of the interface moved it (which clears this) or it woke.
+  bool restReported = false;
 
   bool IsDynamic() const { return mass > 0; }
 };
@@ -109,9 +113,12 @@ struct NewtonWorld {
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   vxphys::THingeAlignedFrictionSolver solver{*this};
-  btMultiBodyDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+  vxphys::TDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
 
   std::vector<std::unique_ptr<NewtonBody>> bodies;  // in creation order
+  // The dynamic ones among them, in the same order: what a step visits, so that static bodies cost
+  // it nothing.
+  std::vector<NewtonBody*> dynamicBodies;
   std::vector<std::unique_ptr<NewtonJoint>> joints;
   std::vector<std::unique_ptr<NewtonCollision>> collisions;
   std::vector<std::unique_ptr<vxphys::TArticulation>> articulations;
@@ -120,6 +127,7 @@ struct NewtonWorld {
   std::map<std::pair<int, int>, vxphys::TMaterialPair> materialPairs;
   float carriedTime = 0;  // steps too short for the solver wait here for the next update
 
+  void ListDynamicBodies();
   const vxphys::TMaterialPair& Material(int a, int b) const;
   vxphys::TMaterialPair& EditMaterial(int a, int b);
 };
@@ -142,6 +150,8 @@ void MakeRigid(NewtonBody& body, const TBodyState& state);
 void RemoveRigid(NewtonBody& body);
 
 btTransform BodyPose(const NewtonBody& body);
+// Dynamic and not asleep. Static bodies are never awake.
+bool IsAwake(const NewtonBody& body);
 
 // Dissolves every articulation into rigid bodies and builds them anew from the current joints.
 void RebuildArticulations(NewtonWorld& world);

@@ -101,13 +101,45 @@ NewtonCollision* NewtonCreateConvexHull(NewtonWorld* world, int count, const flo
 // A null collision: nothing happens.
 void NewtonReleaseCollision(NewtonWorld* world, NewtonCollision* collision);
 
+// Tree collisions: static meshes of faces (a floor, a ramp, a bay, a tunnel), concave as given. A
+// body collides with the faces themselves, not with their hull: a box dropped into a U-shaped bay
+// rests on its floor between the arms. A body made of a tree is static for good:
+// NewtonBodySetMassMatrix changes nothing (its mass stays 0). Build the tree, then make bodies of
+// it: building a tree that a body is made of (NewtonTreeCollisionBeginBuild, AddFace or EndBuild)
+// throws vorlix::EAssertionFailed and changes nothing; so does handing these functions a collision
+// that is not a tree. A tree without faces (before EndBuild, or built of none) has no size and
+// collides with nothing; its body's box is the point of the body's origin.
+//
+// Faces collide on both sides. Where faces meet at an edge, a body rolling over it from one face
+// onto the other rolls on smoothly (contacts there get the faces' own normals, not one that leans
+// over the edge), when it meets them on their front, the side from which their vertices run
+// counter-clockwise; on their back, the contacts hold as well, but such an edge can jolt.
+// userCallback is ignored and may be null. The new tree has no faces and is being built.
+NewtonCollision* NewtonCreateTreeCollision(NewtonWorld* world, void* userCallback);
+// Starts the tree's build again: faces added before are dropped.
+void NewtonTreeCollisionBeginBuild(NewtonCollision* treeCollision);
+// Adds a flat convex face of vertexCount vertices, in order around it, in the body's frame, three
+// floats each, strideInBytes apart (at least 12; less counts as 12). A face of fewer than three
+// vertices is left out (vertexPtr may then be null). faceAttribute is accepted and not used: the
+// body's material group applies to all its faces.
+void NewtonTreeCollisionAddFace(NewtonCollision* treeCollision, int vertexCount, const float* vertexPtr,
+                                int strideInBytes, int faceAttribute);
+// Makes the mesh of the faces added since the build began: each face is cut into a fan of
+// triangles from its first vertex (triangles of no area are left out), vertices of equal
+// coordinates are shared, and the faces become the body's outline (NewtonBodyForEachPolygonDo) as
+// they were added. optimize is accepted and not used: faces are not merged, and the triangles are
+// always sorted into a bounding-volume tree.
+void NewtonTreeCollisionEndBuild(NewtonCollision* treeCollision, int optimize);
+
 // Bodies. A new body is static, at the identity matrix, until a mass > 0 is given.
 NewtonBody* NewtonCreateBody(NewtonWorld* world, NewtonCollision* collision);
 // Runs the body's destructor callback. The body's joints stay valid handles (detached) until
 // NewtonDestroyJoint or NewtonDestroy.
 void NewtonDestroyBody(NewtonWorld* world, NewtonBody* body);
 NewtonWorld* NewtonBodyGetWorld(const NewtonBody* body);
-// Principal moments about the body's own axes; the body's origin is its centre of mass.
+// Principal moments about the body's own axes; the body's origin is its centre of mass. A mass
+// that is not above 0 makes the body static. A body of a tree collision stays static: nothing
+// changes.
 void NewtonBodySetMassMatrix(NewtonBody* body, float mass, float Ixx, float Iyy, float Izz);
 void NewtonBodyGetMassMatrix(const NewtonBody* body, float* mass, float* Ixx, float* Iyy, float* Izz);
 void NewtonBodySetUserData(NewtonBody* body, void* userData);
@@ -127,9 +159,20 @@ void NewtonBodySetVelocity(NewtonBody* body, const float* velocity);
 void NewtonBodyGetVelocity(const NewtonBody* body, float* velocity);
 // The world-aligned box of the body's shape at its current pose.
 void NewtonBodyGetAABB(const NewtonBody* body, float* p0, float* p1);
-// 0: the body never sleeps. 1 (the default): it may sleep while at rest.
+// 0: the body never sleeps. 1 (the default): it may sleep while at rest. A body falls asleep after
+// about 2 s of rest (moving slower than 0.8 units/s and turning slower than 1 rad/s), together with
+// the bodies it rests against that also rest; static bodies it lies on do not keep it awake. A body
+// asleep costs an update next to nothing: its force and transform callbacks are not called and the
+// solver leaves it out. It wakes when a body that is awake touches it, and on NewtonBodySetMatrix,
+// NewtonBodySetVelocity, NewtonBodySetOmega and NewtonBodySetFreezeState(body, 0).
 void NewtonBodySetAutoFreeze(NewtonBody* body, int state);
+// 1: asleep (static bodies always are), 0: awake.
 int NewtonBodyGetSleepingState(const NewtonBody* body);
+// 1 puts a dynamic body to sleep at once where it is, its velocities set to 0: a crate placed at
+// rest costs nothing from the start. It stays there, even in the air, until it is woken as above.
+// 0 wakes it. Nothing happens to a static body, one whose auto-freeze is 0, or one joined to others
+// (joined bodies fall asleep together on their own when they all rest).
+void NewtonBodySetFreezeState(NewtonBody* body, int state);
 void NewtonBodySetForceAndTorqueCallback(NewtonBody* body, NewtonApplyForceAndTorque callback);
 void NewtonBodySetDestructorCallback(NewtonBody* body, NewtonBodyDestructor callback);
 void NewtonBodySetTransformCallback(NewtonBody* body, NewtonSetTransform callback);
