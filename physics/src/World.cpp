@@ -111,10 +111,11 @@ NewtonWorld::NewtonWorld() {
   SmoothTriangleEdgeContacts();
   dynamics.setGravity(btVector3(0, 0, 0));  // weight comes from the bodies' force callbacks
   dynamics.getSolverInfo().m_numIterations = kSolverIterations;
-  // Bullet recomputes every object's box in every step unless told not to, and a static or sleeping
-  // body's refreshed box takes it out of the broadphase's set of still objects: 200 static boxes
-  // cost more than a moving body. Whatever moves a body that Bullet does not move refreshes its box.
-  dynamics.setForceUpdateAllAabbs(false);
+  // Bullet recomputes every object's box in every step, and a static body's refreshed box keeps it
+  // in the broadphase's set of moving objects: 200 static boxes cost about 4.5 us a step. Turning
+  // that off (setForceUpdateAllAabbs(false)) costs nothing in behaviour but the order in which the
+  // broadphase finds its pairs, and with it the last bits of every trajectory: runs and recordings
+  // made so far would no longer replay to their last rows. It stays on.
 }
 
 NewtonWorld::~NewtonWorld() {

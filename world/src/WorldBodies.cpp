@@ -26,10 +26,6 @@ std::vector<glm::vec3> MeshPoints(const TGLFreeForm& mesh) {
 
 // A static mesh collides as its triangles, so that a bay or a tunnel is as hollow as it looks.
 NewtonCollision* CreateTriangleCollision(NewtonWorld* world, const TGLFreeForm& mesh) {
-#ifndef VORLIX_TREE_COLLISION
-  const std::vector<glm::vec3> points = MeshPoints(mesh);
-  return NewtonCreateConvexHull(world, int(points.size()), &points[0].x, sizeof(glm::vec3), nullptr);
-#else
   NewtonCollision* tree = NewtonCreateTreeCollision(world, nullptr);
   NewtonTreeCollisionBeginBuild(tree);
   for (const TMeshObject& part : mesh.MeshObjects()) {
@@ -40,7 +36,6 @@ NewtonCollision* CreateTriangleCollision(NewtonWorld* world, const TGLFreeForm& 
   }
   NewtonTreeCollisionEndBuild(tree, 1);
   return tree;
-#endif
 }
 
 NewtonCollision* CreateShape(NewtonWorld* world, const TBodyModel& body) {

@@ -47,7 +47,9 @@ std::optional<TBodyShape> ShapeOf(const TGLBaseSceneObject& object) {
 TBodyModel ReadBody(TGLBaseSceneObject& object, const TSceneJson& body, const std::string& where) {
   CheckFields(body, {"Static", "Mass", "Inertia", "Group", "Log"}, where);
   const auto value = [&](const char* key) { return TSettingValue(SettingAt(body, key), where + "." + key); };
-  TBodyModel model{object.Name(), &object, TBodyShape::kBox};
+  TBodyModel model;
+  model.name = object.Name();
+  model.object = &object;
   const std::optional<TBodyShape> shape = ShapeOf(object);
   if (!shape) FailAt(where, FormatMessage(SNoShape, object.Kind() == okDummyCube ? "TGLDummyCube" : "scene object"));
   model.shape = *shape;
@@ -212,7 +214,10 @@ TWorldModel ReadWorldModel(std::string_view json, const std::string& sourceName,
       world.robots.push_back(ReadRobot(robots[i], whereOfRobot.back(), folder, i));
     }
   } else {
-    world.robots.push_back({"robot", StockRobotDescription()});
+    TRobotModel stock;
+    stock.name = "robot";
+    stock.description = StockRobotDescription();
+    world.robots.push_back(stock);
     whereOfRobot.push_back(sourceName);
   }
   if (document.contains("Seed")) {

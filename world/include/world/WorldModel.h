@@ -46,9 +46,9 @@ inline constexpr std::string_view kDefaultGroup = "default";
 inline constexpr std::string_view kTyreGroup = "tyre";
 
 struct TBodyModel {
-  std::string name;            // the object's Name
-  TGLBaseSceneObject* object;  // the object it moves or stands as; the model's scene owns it
-  TBodyShape shape;
+  std::string name;                      // the object's Name
+  TGLBaseSceneObject* object = nullptr;  // the object it moves or stands as; the model's scene owns it
+  TBodyShape shape = TBodyShape::kBox;
   bool isStatic = true;
   float mass = 0;                    // above 0 for a moving body
   std::optional<glm::vec3> inertia;  // principal moments about its own axes; none: from the shape
