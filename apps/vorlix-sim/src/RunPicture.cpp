@@ -1,5 +1,7 @@
 #include "RunPicture.h"
 
+#include <cmath>
+
 #include "scene/GLGeomObjects.h"
 #include "scene/GLObjects.h"
 #include "world/PhysicsClock.h"
@@ -12,27 +14,38 @@ TPlanePoint Where(const TGLBaseSceneObject& object) {
   return {position.x, position.z};
 }
 
+// The turn about +Y of the object's own x axis, in degrees, as a footprint takes it.
+double TurnOf(const TGLBaseSceneObject& object) {
+  const glm::vec4 x = object.AbsoluteMatrix()[0];
+  return std::atan2(-double(x.z), double(x.x)) * 180 / M_PI;
+}
+
+QColor Diffuse(const TGLCustomSceneObject& object) {
+  const glm::vec4 c = object.Material().FrontProperties().Diffuse().Color();
+  return QColor::fromRgbF(c.r, c.g, c.b, c.a);
+}
+
 }  // namespace
 
-// The top view draws the ground as the box it is from above: its width along x and its depth
-// along z, as the stored scene has it, unturned.
+// The ground is drawn as the box it is from above: its width along its own x and its depth along
+// its own z.
 TPlotScene PlotSceneOf(const std::string& scenePath, const TRobotDescription& robot) {
   const auto stored = scenePath.empty() ? LoadStoredScene() : LoadSceneDescription(scenePath);
-  const TBenchObjects bench = BenchObjects(*stored);
+  const auto& ground = stored->Object<TGLCube>("GLGround");
+  const auto& pillar = stored->Object<TGLCylinder>("GLCylinder1");
+  const auto& ball = stored->Object<TGLSphere>("GLSphere1");
   TPlotScene scene;
-  scene.groundCentre = Where(bench.ground);
-  scene.groundWidth = bench.ground.CubeWidth();
-  scene.groundDepth = bench.ground.CubeDepth();
-  scene.pillarCentre = Where(bench.pillar);
-  scene.pillarRadius = bench.pillar.TopRadius();
-  scene.ballRadius = bench.ball.Radius();
+  scene.footprints.push_back(
+      {TFootprintRectangle{Where(ground), ground.CubeWidth(), ground.CubeDepth(), TurnOf(ground)}, Diffuse(ground),
+       ""});
+  scene.footprints.push_back({TFootprintCircle{Where(pillar), pillar.TopRadius()}, Diffuse(pillar), "pillar"});
+  scene.bodies.push_back({"ball", ball.Radius()});
+  scene.robots.push_back({"", robot.wheelsWidth, double(robot.wheelsRadius) * double(robot.maxWheelSpeed)});
   scene.timeScale = kTimeScale;
-  scene.wheelsWidth = robot.wheelsWidth;
-  scene.rimSpeed = double(robot.wheelsRadius) * double(robot.maxWheelSpeed);
   return scene;
 }
 
-void PlotRun(const std::vector<TRunSample>& run, const std::string& picturePath, const std::string& scenePath,
+void PlotRun(const TRunTable& run, const std::string& picturePath, const std::string& scenePath,
              const TRobotDescription& robot) {
   SaveRunPlot(picturePath, PlotSceneOf(scenePath, robot), run);
 }

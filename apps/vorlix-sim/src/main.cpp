@@ -26,6 +26,7 @@
 #include "base/FileBytes.h"
 #include "base/MessageFormat.h"
 #include "cli/CommandLine.h"
+#include "plot/RunCsv.h"
 #include "world/DriveController.h"
 #include "world/DriveScript.h"
 #include "world/HeadlessRun.h"
@@ -212,8 +213,8 @@ struct TPlotCommand {
 CLI::App* AddPlotCommand(CLI::App& app, TPlotCommand& plot) {
   CLI::App* command = app.add_subcommand(
       "plot",
-      "Draws a run's CSV: a top view of the ground, the pillar and the paths, and the chassis's speed, "
-      "heading and tilt over time");
+      "Draws a run's CSV: a top view of the ground, the pillar and the paths of the robots and the moving "
+      "bodies, and the first robot's chassis speed, heading and tilt over time");
   command->add_option("RUN", plot.run, "The CSV that vorlix-sim run wrote (-: standard input)")->required();
   command->add_option("-o,--output", plot.picture, "The picture to write: a .png or .svg file")
       ->required()
@@ -232,16 +233,14 @@ int Plot(const TPlotCommand& plot) {
     const TRobotDescription robot =
         plot.robotPath.empty() ? StockRobotDescription() : LoadRobotDescription(plot.robotPath);
     TPlotApplication plotting;
-    std::vector<TRunSample> run;
-    if (plot.run != "-") {
-      run = ReadRunCsvFile(plot.run);
-    } else {
+    const TRunTable run = [&] {
+      if (plot.run != "-") return ReadRunCsvFile(plot.run);
       try {
-        run = ReadRunCsv(std::cin);
+        return ReadRunCsv(std::cin);
       } catch (const vorlix::Exception&) {
         vorlix::RethrowInSource(kStandardInput);
       }
-    }
+    }();
     PlotRun(run, plot.picture, plot.scenePath, robot);
   } catch (const std::exception& e) {
     std::cerr << "vorlix-sim: " << e.what() << '\n';
