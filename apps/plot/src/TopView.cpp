@@ -1,6 +1,6 @@
 #include "TopView.h"
 
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -172,6 +172,8 @@ void DrawLegend(QPainter& painter, const TRunPlotLayout& layout, const TPlotScen
     QColor colour;
     enum TSwatch { swLine, swCircle, swSquare } swatch;
   };
+  // A line's swatch is wider than a footprint's.
+  auto labelOffset = [](const TEntry& entry) { return entry.swatch == TEntry::swLine ? 26.0 : 20.0; };
   std::vector<TEntry> entries;
   for (const TDrawnTrack& track : tracks)
     if (track.inLegend) entries.push_back({track.name, track.colour, TEntry::swLine});
@@ -183,13 +185,12 @@ void DrawLegend(QPainter& painter, const TRunPlotLayout& layout, const TPlotScen
 
   const QRectF frame = layout.TopView();
   painter.setFont(PlotFont(13));
-  const QFontMetricsF metrics(painter.font());
   // Each entry's left edge and row.
   std::vector<std::pair<double, int>> places;
   double x = frame.left();
   int row = 0;
   for (const TEntry& entry : entries) {
-    const double width = 26 + metrics.horizontalAdvance(entry.name);
+    const double width = labelOffset(entry) + painter.fontMetrics().horizontalAdvance(entry.name);
     if (x > frame.left() && x + width > frame.right()) {
       if (++row == 2) break;
       x = frame.left();
@@ -220,7 +221,8 @@ void DrawLegend(QPainter& painter, const TRunPlotLayout& layout, const TPlotScen
         break;
     }
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(left + 26, y - 9, frame.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, entry.name);
+    painter.drawText(QRectF(left + labelOffset(entry), y - 9, frame.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+                     entry.name);
   }
 }
 
