@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/BoundedLines.h"
 #include "base/Errors.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr char SNoHeader[] = "expected the header of a run's CSV";
-constexpr char SNoColumn[] = "no column \"{}\"";
 constexpr char SCellCount[] = "{} cells where the header has {}";
 constexpr char SNotANumber[] = "\"{}\" is not a number";
 constexpr char STimesGoBack[] = "times must not go back";
@@ -48,24 +48,19 @@ std::string_view WithoutCarriageReturn(std::string_view text) {
 
 }  // namespace
 
-std::vector<TRunSample> ReadRunCsv(std::istream& in, const TLineLimits& limits, std::uintmax_t sizeHint) {
+TRunTable ReadRunCsv(std::istream& in, const TLineLimits& limits, std::uintmax_t sizeHint) {
   TBoundedLineReader reader(in, limits, SRunCsv);
   std::string_view text;
   if (!reader.Next(text)) vorlix::FailAtLine(1, SNoHeader);
   std::vector<std::string_view> cells;
   Cells(WithoutCarriageReturn(text), cells);
   const std::vector<std::string> header(cells.begin(), cells.end());
-  const char* const names[] = {"time",     "chassis_x", "chassis_z", "chassis_yaw", "chassis_tilt", "wheel0_x",
-                               "wheel0_z", "wheel1_x",  "wheel1_z",  "ball_x",      "ball_z"};
-  std::size_t column[std::size(names)];
-  for (std::size_t i = 0; i < std::size(names); ++i) {
-    column[i] = header.size();
-    for (std::size_t c = 0; c < header.size(); ++c)
-      if (header[c] == names[i]) column[i] = c;
-    if (column[i] == header.size()) vorlix::FailAtLine(1, FormatMessage(SNoColumn, names[i]));
-  }
+  TRunTable table(header);
+  const std::vector<std::size_t>& columns = table.HeaderColumns();
 
-  std::vector<TRunSample> samples;
+  std::vector<double> values(columns.size());
+  double lastTime = 0;
+  bool first = true;
   while (reader.Next(text)) {
     const std::size_t number = reader.Number();
     text = WithoutCarriageReturn(text);
@@ -73,21 +68,22 @@ std::vector<TRunSample> ReadRunCsv(std::istream& in, const TLineLimits& limits, 
     Cells(text, cells);
     if (cells.size() != header.size())
       vorlix::FailAtLine(number, FormatMessage(SCellCount, cells.size(), header.size()));
-    double v[std::size(names)];
-    for (std::size_t i = 0; i < std::size(names); ++i) v[i] = Number(cells[column[i]], number);
-    if (!samples.empty() && v[0] < samples.back().time) vorlix::FailAtLine(number, STimesGoBack);
+    for (std::size_t i = 0; i < columns.size(); ++i) values[i] = Number(cells[columns[i]], number);
+    if (!first && values[0] < lastTime) vorlix::FailAtLine(number, STimesGoBack);
     // Rows are of about one length: the first tells how many the rest of the input holds, so that
-    // the samples are not copied as they grow (twice the memory at the last copy).
-    if (samples.empty() && sizeHint > 0)
-      samples.reserve(
+    // the columns are not copied as they grow (twice the memory at the last copy).
+    if (first && sizeHint > 0)
+      table.Reserve(
           std::size_t(std::min<std::uintmax_t>(sizeHint / (text.size() + 1) * 21 / 20 + 16, limits.mostLines)));
-    samples.push_back({v[0], {v[1], v[2]}, v[3], v[4], {v[5], v[6]}, {v[7], v[8]}, {v[9], v[10]}});
+    first = false;
+    lastTime = values[0];
+    table.Append(values);
   }
-  if (samples.empty()) throw vorlix::EParseError(SNoRows, 0);
-  return samples;
+  if (first) throw vorlix::EParseError(SNoRows, 0);
+  return table;
 }
 
-std::vector<TRunSample> ReadRunCsvFile(const std::string& path) {
+TRunTable ReadRunCsvFile(const std::string& path) {
   std::ifstream in = OpenBoundedFile(path, kRunCsvLimits.mostBytes, SRunCsv);
   std::error_code error;
   const std::uintmax_t size =

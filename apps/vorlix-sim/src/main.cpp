@@ -26,6 +26,7 @@
 #include "base/FileBytes.h"
 #include "base/MessageFormat.h"
 #include "cli/CommandLine.h"
+#include "plot/RunCsv.h"
 #include "world/DriveController.h"
 #include "world/DriveScript.h"
 #include "world/HeadlessRun.h"
@@ -121,7 +122,7 @@ CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
           ->type_name("FILE");
   command
       ->add_option("--scene", run.run.world.scenePath,
-                   "A scene description of the ground, pillar and ball to run in (a world file without bodies)")
+                   "A scene description of the earlier kind to run in: a world file without bodies (see the README)")
       ->type_name("FILE")
       ->excludes(world);
   command
@@ -147,6 +148,12 @@ TDriveScript ReadStandardInput() {
   if (std::ferror(stdin))
     throw vorlix::EFileError(FormatMessage(vorlix::SReadError, kStandardInput, std::strerror(errno)), kStandardInput);
   return script;
+}
+
+// The world a run is made in: the one asked for, else the one its recording names.
+TWorldRequest RecordedWorld(TWorldRequest request, const TDriveScript& drive) {
+  if (request.worldPath.empty() && request.scenePath.empty()) request.worldPath = drive.world;
+  return request;
 }
 
 // True when a robot of the world that request names has a controller of its own. A world that
@@ -212,7 +219,7 @@ int Run(const TRunCommand& command) {
       TPlotApplication plotting;
       csv.seekg(0);
       PlotRun(ReadRunCsv(csv, kRunCsvLimits, std::uintmax_t(std::max<std::streamoff>(csv.tellp(), 0))), command.plot,
-              run.world.scenePath, LoadRequestedWorld(run.world).robots.front().description);
+              LoadRequestedWorld(RecordedWorld(run.world, drive)));
     }
     return recording ? CompareLastRow(drive, lastRow) : 0;
   } catch (const ERunRequest& e) {
@@ -227,44 +234,45 @@ int Run(const TRunCommand& command) {
 struct TPlotCommand {
   std::string run;  // "-": standard input
   std::string picture;
-  std::string scenePath;
-  std::string robotPath;
+  TWorldRequest world;  // the run's world, for what the top view shows besides the paths
 };
 
 CLI::App* AddPlotCommand(CLI::App& app, TPlotCommand& plot) {
   CLI::App* command = app.add_subcommand(
       "plot",
-      "Draws a run's CSV: a top view of the ground, the pillar and the paths, and the chassis's speed, "
-      "heading and tilt over time");
+      "Draws a run's CSV: a top view of the ground, the pillar and the paths of the robots and the moving "
+      "bodies, and the first robot's chassis speed, heading and tilt over time");
   command->add_option("RUN", plot.run, "The CSV that vorlix-sim run wrote (-: standard input)")->required();
   command->add_option("-o,--output", plot.picture, "The picture to write: a .png or .svg file")
       ->required()
       ->check(PicturePath());
-  command->add_option("--scene", plot.scenePath, "The scene description of the run (default: the stored scene)")
-      ->type_name("FILE");
+  CLI::Option* world =
+      command->add_option("--world", plot.world.worldPath, "The world file of the run (default: the built-in world)")
+          ->type_name("FILE");
   command
-      ->add_option("--robot", plot.robotPath,
-                   "The robot file of the run, for its wheel track (default: the stock robot)")
+      ->add_option("--scene", plot.world.scenePath, "The scene description of the run, if it was run with --scene")
+      ->type_name("FILE")
+      ->excludes(world);
+  command
+      ->add_option("--robot", plot.world.robotPath,
+                   "The robot file of the run's first robot, for its wheel track (default: the world's)")
       ->type_name("FILE");
   return command;
 }
 
 int Plot(const TPlotCommand& plot) {
   try {
-    const TRobotDescription robot =
-        plot.robotPath.empty() ? StockRobotDescription() : LoadRobotDescription(plot.robotPath);
+    const TWorldModel world = LoadRequestedWorld(plot.world);
     TPlotApplication plotting;
-    std::vector<TRunSample> run;
-    if (plot.run != "-") {
-      run = ReadRunCsvFile(plot.run);
-    } else {
+    const TRunTable run = [&] {
+      if (plot.run != "-") return ReadRunCsvFile(plot.run);
       try {
-        run = ReadRunCsv(std::cin);
+        return ReadRunCsv(std::cin);
       } catch (const vorlix::Exception&) {
         vorlix::RethrowInSource(kStandardInput);
       }
-    }
-    PlotRun(run, plot.picture, plot.scenePath, robot);
+    }();
+    PlotRun(run, plot.picture, world);
   } catch (const std::exception& e) {
     std::cerr << "vorlix-sim: " << e.what() << '\n';
     return kFailed;
