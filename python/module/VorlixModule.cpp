@@ -208,6 +208,16 @@ std::string Run(std::optional<std::string> text, std::optional<std::string> path
   return std::move(csv).str();
 }
 
+// The controller file of each robot of the requested world that has one, by robot name: what drives
+// a run that has neither a script nor a controller of its own. Throws what reading the world throws.
+py::dict WorldControllers(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
+                          const std::string& robotPath) {
+  py::dict controllers;
+  for (const TRobotModel& robot : LoadRequestedWorld(Request(worldPath, scenePath, meshPath, robotPath)).robots)
+    if (!robot.controllerPath.empty()) controllers[py::str(robot.name)] = robot.controllerPath;
+  return controllers;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_vorlix, m) {
@@ -231,6 +241,7 @@ PYBIND11_MODULE(_vorlix, m) {
 
   m.def("run", &Run, py::arg("text"), py::arg("path"), py::arg("frame"), py::arg("duration"), py::arg("world"),
         py::arg("scene"), py::arg("mesh"), py::arg("robot"), py::arg("controller"), py::arg("long_run"));
+  m.def("world_controllers", &WorldControllers, py::arg("world"), py::arg("scene"), py::arg("mesh"), py::arg("robot"));
   // The built-in world's, read from its model: no hull mesh is needed to know the columns.
   m.attr("CSV_HEADER") = [] {
     const TWorldModel model = BuiltInWorldModel();

@@ -1,4 +1,5 @@
-"""What the package's tests share: vorlix-sim, the example controllers, and small controller files."""
+"""What the package's tests share: vorlix-sim, the example controllers, small controller and world files."""
+import json
 import os
 import subprocess
 
@@ -23,3 +24,35 @@ def write(tmp_path):
         path.write_text(text)
         return str(path)
     return write
+
+
+# Drives its robot straight on at full speed.
+STRAIGHT_ON = "def control(state):\n    return 1, 1\n"
+
+
+def write_world(folder, robots, name="world.json"):
+    """A small world file in folder: a ground slab, a crate logged as "crate" (turned 30 degrees,
+    held 20 units up so that it drops), and the robots given; each controller they name is written
+    beside it as STRAIGHT_ON. Returns its path."""
+    objects = [
+        {"Name": "Ground", "Class": "TGLCube", "CubeWidth": 400, "CubeHeight": 10, "CubeDepth": 400,
+         "Position": [0, -5, 0], "Body": {"Static": True}},
+        {"Name": "Crate1", "Class": "TGLCube", "CubeWidth": 10, "CubeHeight": 10, "CubeDepth": 10,
+         "Position": [60, 20, 20], "TurnAngle": 30, "Body": {"Mass": 2, "Log": "crate"}},
+    ]
+    for robot in robots:
+        if "Controller" in robot:
+            (folder / robot["Controller"]).write_text(STRAIGHT_ON)
+    path = folder / name
+    path.write_text(json.dumps({"Scene": {"Objects": objects}, "Robots": robots}))
+    return str(path)
+
+
+# Two robots: "first" at the origin, and "second" 60 to the side, turned to roll toward +Z, with a
+# controller in the world file.
+TWO_ROBOTS = [{"Name": "first"}, {"Name": "second", "Position": [0, 0, 60], "TurnAngle": 90, "Controller": "go.py"}]
+
+
+@pytest.fixture
+def world(tmp_path):
+    return write_world(tmp_path, TWO_ROBOTS)

@@ -30,6 +30,9 @@ def test_a_recording_with_controlled_frames_replays_as_vorlix_sim_does(write):
     path = write("drive.txt", RECORDING)
     sim = sim_run(path)
     assert vorlix.run(path).encode() == sim.stdout
+    for wrong in ("frame", "duration"):
+        with pytest.raises(ValueError, match=f"{wrong} does not apply to a recording"):
+            vorlix.run(path, **{wrong: 0.01})
     # The commanded frames are the commands given to a world frame by frame.
     w = vorlix.World()
     for keys, frame in (("S", 0.016), ("S", 0.017000000000000001)):

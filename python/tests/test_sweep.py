@@ -10,6 +10,7 @@ import time
 
 import pytest
 
+from conftest import TWO_ROBOTS, write_world
 from vorlix import sweep
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -197,3 +198,39 @@ def test_a_case_that_kills_its_workers_fails_alone(tmp_path):
     assert "died, and again on the retry" in status["dies"][1]
     assert (tmp_path / "out" / "last.csv").read_text() == FAKE_RUN
     assert terminal.getvalue().endswith("4 of 4 done, 2 failed, 0 s left   \n")
+
+
+def test_a_grid_of_worlds_gives_each_further_robot_its_summary_columns(tmp_path, env):
+    write_world(tmp_path, [{"Name": "solo"}], "one.json")
+    write_world(tmp_path, TWO_ROBOTS, "two.json")
+    (tmp_path / "cases.json").write_text(json.dumps({"cases": [
+        {"name": "go", "controller": "go.py", "duration": 0.5, "grid": {"world": ["one.json", "two.json"]}},
+        {"name": "alone", "world": "two.json", "duration": 0.5},
+        {"name": "idle", "world": "one.json"},
+    ]}))
+    out = tmp_path / "out"
+    done = sweep_command(env, tmp_path / "cases.json", "-o", out, "--workers", "2")
+    assert done.returncode == 1 and "1 of 4 cases failed" in done.stderr, done.stderr
+    go = ["--controller", str(tmp_path / "go.py")]
+    for name, world, options in [("go-world=one", "one.json", go), ("go-world=two", "two.json", go),
+                                 ("alone", "two.json", [])]:
+        expected = sim_run("--world", str(tmp_path / world), "--duration", "0.5", *options)
+        assert (out / f"{name}.csv").read_text() == expected, name
+    text = (out / "summary.csv").read_text()
+    further = [f"second_{c}" for c in ("chassis_x", "chassis_z", "chassis_yaw", "distance", "largest_tilt")]
+    assert text.splitlines()[0] == ",".join(["name", "status", "error", "chassis_x", "chassis_z", "chassis_yaw",
+                                              "distance", "largest_tilt", *further, "sim_seconds", "wall_seconds",
+                                              "worker"])
+    rows = read_summary(out)
+    assert rows["idle"]["error"].startswith("ValueError: a drive needs a script, a controller or both")
+    assert [rows["go-world=one"][c] for c in further] == [""] * 5
+    last = (out / "go-world=two.csv").read_text().splitlines()[-1].split(",")
+    two = rows["go-world=two"]
+    assert (two["chassis_x"], two["second_chassis_x"], two["second_chassis_z"]) == (last[1], last[12], last[14])
+    assert float(two["distance"]) > 10 and float(two["second_distance"]) > 10
+    # Only the world's controller drives "alone": its first robot stays where it started.
+    assert float(rows["alone"]["distance"]) < 0.01 and rows["alone"]["second_distance"] == two["second_distance"]
+    # A second sweep keeps every finished case's row as the first wrote it.
+    assert sweep_command(env, tmp_path / "cases.json", "-o", out).returncode == 1
+    again = read_summary(out)
+    assert list(again) == list(rows) and all(again[name] == rows[name] for name in rows if name != "idle")

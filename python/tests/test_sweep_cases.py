@@ -6,7 +6,7 @@ import os
 import pytest
 
 from vorlix._sweep_cases import Case, CasesError, load_cases
-from vorlix._sweep_summary import run_figures
+from vorlix._sweep_summary import read_summary, run_figures, write_summary
 
 
 def write_table(folder, cases):
@@ -20,6 +20,8 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
     path = write_table(tmp_path, [
         {"name": "plain", "script": "drives/go.txt", "frame": 0.05, "mesh": "/hulls/wide.stl"},
         {"name": "turn", "controller": "ctl.py", "grid": {"duration": [5, 0.5], "robot": ["r/a.json", "b v2.json"]}},
+        # The world file's controllers drive.
+        {"name": "duel", "grid": {"world": ["worlds/arena.json"]}},
     ])
     cases = load_cases(path)
     assert [c.name for c in cases] == [
@@ -28,6 +30,7 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
         "turn-duration=5-robot=b_v2",
         "turn-duration=0.5-robot=a",
         "turn-duration=0.5-robot=b_v2",
+        "duel-world=arena",
     ]
     assert cases[0] == Case(name="plain", script=os.path.join(tmp_path, "drives", "go.txt"), frame=0.05,
                             mesh="/hulls/wide.stl")
@@ -36,6 +39,7 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
         "robot": os.path.join(tmp_path, "b v2.json"),
         "duration": 5,
     }
+    assert cases[5].run_arguments() == {"world": os.path.join(tmp_path, "worlds", "arena.json")}
 
 
 @pytest.mark.parametrize("cases, message", [
@@ -50,7 +54,7 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
      "a second case named a-duration=5"),
     ([{"name": "a", "script": "s", "grid": {"robot": ["x/r.json", "y/r.json"]}}], "a second case named a-robot=r"),
     ([{"name": "a", "durration": 5}], "unknown field durration"),
-    ([{"name": "a", "robot": "r.json"}], "a script or a controller must drive"),
+    ([{"name": "a", "robot": "r.json"}], "a script, a controller or a world's controllers must drive"),
     ([{"name": "a", "duration": -1}], "duration must be a number of seconds above 0"),
     ([{"name": "a", "frame": "1/60"}], "frame must be a number of seconds above 0"),
     ([{"name": "a", "duration": True}], "duration must be a number"),
@@ -103,3 +107,41 @@ def test_figures_of_a_run():
         "sim_seconds": "10.00000",
     }
     assert set(run_figures(run_csv([])).values()) == {""}
+
+
+def test_figures_of_each_robot_of_a_world():
+    # Robots "b" and "c" after the first; a body logged "d_chassis" has d_chassis_x but is no robot.
+    robot = ["chassis_x", "chassis_y", "chassis_z", "chassis_yaw", "chassis_tilt"]
+    header = ",".join(["time", *robot, *("b_" + c for c in robot), *("c_" + c for c in robot), "d_chassis_x",
+                       "d_chassis_y", "d_chassis_z"])
+    text = header + "\n0.1,0,0,0,0,1,5,0,0,7,2,0,0,0,0,0,1,2,3\n0.2,0,0,0,0,1,8,0,4,9,3,0,0,0,0,0,1,2,3\n"
+    figures = run_figures(text)
+    assert figures == {
+        "chassis_x": "0", "chassis_z": "0", "chassis_yaw": "0", "distance": "0.00000", "largest_tilt": "1",
+        "b_chassis_x": "8", "b_chassis_z": "4", "b_chassis_yaw": "9", "b_distance": "5.00000", "b_largest_tilt": "3",
+        "c_chassis_x": "0", "c_chassis_z": "0", "c_chassis_yaw": "0", "c_distance": "0.00000", "c_largest_tilt": "0",
+        "sim_seconds": "1.00000",
+    }
+
+
+def test_a_summary_of_runs_in_different_worlds_has_every_robot_once(tmp_path):
+    def row(name, *robots):
+        fields = {"name": name, "status": "ok", "error": "", "sim_seconds": "1", "wall_seconds": "0.1", "worker": ""}
+        for prefix in ("", *robots):
+            fields.update({prefix + c: "1" for c in ("chassis_x", "chassis_z", "chassis_yaw", "distance",
+                                                     "largest_tilt")})
+        return fields
+
+    rows = [row("one"), row("two", "b_"), row("three", "c_", "b_")]
+    path = str(tmp_path / "summary.csv")
+    write_summary(path, rows)
+    with open(path) as f:
+        header, one, _, three = f.read().splitlines()
+    assert header.split(",")[3:] == ["chassis_x", "chassis_z", "chassis_yaw", "distance", "largest_tilt",
+                                     "b_chassis_x", "b_chassis_z", "b_chassis_yaw", "b_distance", "b_largest_tilt",
+                                     "c_chassis_x", "c_chassis_z", "c_chassis_yaw", "c_distance", "c_largest_tilt",
+                                     "sim_seconds", "wall_seconds", "worker"]
+    assert one == "one,ok,," + "1," * 5 + "," * 10 + "1,0.1,"
+    assert three == "three,ok,," + "1," * 15 + "1,0.1,"
+    # Read back, a row has the columns of its own robots only.
+    assert read_summary(path) == {r["name"]: r for r in rows}

@@ -106,6 +106,8 @@ def test_missing_files_raise_our_error(tmp_path):
     missing = str(tmp_path / "missing")
     cases = [
         (lambda: vorlix.World(scene=missing + ".json"), "missing.json"),
+        (lambda: vorlix.World(world=missing + ".json"), r"File not found\(.*missing\.json\)"),
+        (lambda: vorlix.run(world=missing + ".json"), r"File not found\(.*missing\.json\)"),
         (lambda: vorlix.World(mesh=missing + ".3ds"), "missing.3ds"),
         (lambda: vorlix.run(missing + ".txt"), r"File not found\(.*missing\.txt\)"),
         (lambda: vorlix.World(robot=missing + ".json"), "missing.json"),

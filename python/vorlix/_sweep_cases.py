@@ -8,7 +8,7 @@ import os
 import re
 
 # Fields that name a file, read relative to the folder of CASES.json.
-PATH_FIELDS = ("script", "controller", "robot", "scene", "mesh")
+PATH_FIELDS = ("script", "controller", "world", "robot", "scene", "mesh")
 # Fields in seconds of real time, as `vorlix-sim run` takes them.
 SECONDS_FIELDS = ("duration", "frame")
 CASE_FIELDS = PATH_FIELDS + SECONDS_FIELDS
@@ -32,6 +32,7 @@ class Case:
     name: str
     script: str = None
     controller: str = None
+    world: str = None
     robot: str = None
     scene: str = None
     mesh: str = None
@@ -129,8 +130,10 @@ def load_cases(path):
             for field in CASE_FIELDS:
                 if field in fields:
                     _check_value(field, fields[field], f"{path}: case {name}")
-            if "script" not in fields and "controller" not in fields:
-                raise CasesError(f"{path}: case {name}: a script or a controller must drive the robot")
+            # A world file's controllers may drive alone; whether it gives any is the run's to tell.
+            if not {"script", "controller", "world"} & set(fields):
+                raise CasesError(f"{path}: case {name}: a script, a controller or a world's controllers must "
+                                 "drive the robot")
             for field in PATH_FIELDS:
                 if field in fields:
                     fields[field] = os.path.normpath(os.path.join(folder, fields[field]))

@@ -11,8 +11,12 @@ from . import _sweep_files
 _TIME_SCALE = 5.0
 _LONGEST_FRAME = 1.0
 
-COLUMNS = ("name", "status", "error", "chassis_x", "chassis_z", "chassis_yaw", "distance", "largest_tilt",
-           "sim_seconds", "wall_seconds", "worker")
+# A robot's figures; the first robot's under these names, each further robot's as NAME_...
+ROBOT_FIGURES = ("chassis_x", "chassis_z", "chassis_yaw", "distance", "largest_tilt")
+_FIRST = ("name", "status", "error")
+_LAST = ("sim_seconds", "wall_seconds", "worker")
+# The summary of runs in a world of one robot; further robots' columns come after the first's.
+COLUMNS = _FIRST + ROBOT_FIGURES + _LAST
 
 
 def simulated_seconds(times):
@@ -24,30 +28,44 @@ def simulated_seconds(times):
     return total * _TIME_SCALE
 
 
-def run_figures(run_csv):
-    """The summary's figures of one run CSV, as text.
+def robot_prefixes(header):
+    """The column prefixes of the robots of a run CSV's header, in its order: "" for the first,
+    "NAME_" for each further one. A moving body's columns end in _x, _y, _z only, so a robot is
+    told by its yaw and tilt beside its position (a body logged "NAME_chassis" is not a robot)."""
+    names = set(header)
+    prefixes = [column[:-len("chassis_x")] for column in header if column.endswith("chassis_x")]
+    return [p for p in prefixes if (p == "" or p.endswith("_"))
+            and {p + "chassis_z", p + "chassis_yaw", p + "chassis_tilt"} <= names]
 
-    distance: the chassis's path length in the ground plane (x, z) from the first row to the last;
-    largest_tilt: the most the chassis leaned, in degrees; sim_seconds: the physics time the run
-    covered. A run of no rows has no figures (empty texts).
+
+def run_figures(run_csv):
+    """The summary's figures of one run CSV, as text: each robot's and the run's.
+
+    Per robot (the first's under ROBOT_FIGURES' names, each further one's prefixed NAME_): the
+    chassis's position and yaw in the last row; distance, its path length in the ground plane
+    (x, z) from the first row to the last; largest_tilt, the most it leaned, in degrees. And
+    sim_seconds, the physics time the run covered. A run of no rows has no figures (empty texts).
     """
     lines = run_csv.splitlines()
     header = lines[0].split(",") if lines else []
-    figures = dict.fromkeys(("chassis_x", "chassis_z", "chassis_yaw", "distance", "largest_tilt", "sim_seconds"), "")
+    prefixes = robot_prefixes(header) or [""]
+    figures = {p + name: "" for p in prefixes for name in ROBOT_FIGURES}
+    figures["sim_seconds"] = ""
     rows = [line.split(",") for line in lines[1:] if line]
     if not rows:
         return figures
-    col = {name: header.index(name) for name in ("time", "chassis_x", "chassis_z", "chassis_yaw", "chassis_tilt")}
+    col = {name: i for i, name in enumerate(header)}
     last = rows[-1]
-    # The last row's texts as the run printed them, so the summary matches NAME.csv digit for digit.
-    for name in ("chassis_x", "chassis_z", "chassis_yaw"):
-        figures[name] = last[col[name]]
-    distance = 0.0
-    for before, after in zip(rows, rows[1:]):
-        distance += math.hypot(float(after[col["chassis_x"]]) - float(before[col["chassis_x"]]),
-                               float(after[col["chassis_z"]]) - float(before[col["chassis_z"]]))
-    figures["distance"] = f"{distance:.5f}"
-    figures["largest_tilt"] = max((r[col["chassis_tilt"]] for r in rows), key=float)
+    for p in prefixes:
+        x, z, tilt = col[p + "chassis_x"], col[p + "chassis_z"], col[p + "chassis_tilt"]
+        # The last row's texts as the run printed them, so the summary matches NAME.csv digit for digit.
+        for name in ("chassis_x", "chassis_z", "chassis_yaw"):
+            figures[p + name] = last[col[p + name]]
+        distance = 0.0
+        for before, after in zip(rows, rows[1:]):
+            distance += math.hypot(float(after[x]) - float(before[x]), float(after[z]) - float(before[z]))
+        figures[p + "distance"] = f"{distance:.5f}"
+        figures[p + "largest_tilt"] = max((r[tilt] for r in rows), key=float)
     figures["sim_seconds"] = f"{simulated_seconds([float(r[col['time']]) for r in rows]):.5f}"
     return figures
 
@@ -68,21 +86,50 @@ def failed_row(name, error, wall_seconds=None, worker=""):
     return row
 
 
+def summary_columns(rows):
+    """The summary's header for these rows: the first robot's columns, then each further robot's in
+    the order the rows first name it, so that rows of runs in different worlds share one table."""
+    further = {}
+    for row in rows:
+        for column in row:
+            if column not in COLUMNS:
+                further.setdefault(column, None)
+    return _FIRST + ROBOT_FIGURES + tuple(further) + _LAST
+
+
+def _further_robots(fieldnames):
+    """The further robots' prefixes of a summary's header, or None when it is not a summary's."""
+    fieldnames = tuple(fieldnames or ())
+    middle = fieldnames[len(_FIRST + ROBOT_FIGURES):]
+    prefixes = [column[:-len("chassis_x")] for column in middle if column.endswith("_chassis_x")]
+    further = tuple(p + name for p in prefixes for name in ROBOT_FIGURES)
+    return prefixes if fieldnames == _FIRST + ROBOT_FIGURES + further + _LAST else None
+
+
 def read_summary(path):
-    """The rows of an earlier summary by name; none when there is no readable summary."""
+    """The rows of an earlier summary by name; none when there is no readable summary. A row keeps
+    only the further robots' columns its case has (not blank)."""
     try:
         with open(path, newline="", encoding="utf-8") as f:
             reader = csv.DictReader(f)
-            if tuple(reader.fieldnames or ()) != COLUMNS:
+            prefixes = _further_robots(reader.fieldnames)
+            if prefixes is None:
                 return {}
-            return {row["name"]: row for row in reader}
+            rows = {}
+            for row in reader:
+                for p in prefixes:
+                    if all(row[p + name] == "" for name in ROBOT_FIGURES):
+                        for name in ROBOT_FIGURES:
+                            del row[p + name]
+                rows[row["name"]] = row
+            return rows
     except (OSError, UnicodeDecodeError, csv.Error):
         return {}
 
 
 def write_summary(path, rows):
     text = io.StringIO()
-    writer = csv.DictWriter(text, fieldnames=COLUMNS, lineterminator="\n")
+    writer = csv.DictWriter(text, fieldnames=summary_columns(rows), restval="", lineterminator="\n")
     writer.writeheader()
     writer.writerows(rows)
     _sweep_files.write_whole(path, text.getvalue())

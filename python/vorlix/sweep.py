@@ -3,7 +3,8 @@
     python3 -m vorlix.sweep CASES.json -o OUT [--scheduler ADDRESS] [--workers N] [--again]
 
 Without a scheduler the cases run on a local cluster of one single-threaded worker process per core.
-OUT gets NAME.csv per case (what `vorlix-sim run` prints for it) and summary.csv (a row per case).
+OUT gets NAME.csv per case (what `vorlix-sim run` prints for it) and summary.csv (a row per case, with
+columns for each robot of the cases' worlds).
 """
 
 import argparse
@@ -164,8 +165,9 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
     line and notices when it is a terminal (True: standard error; None: nowhere). runner: what runs a case on the worker (default `vorlix.run`), a function of a `Case`
     returning the CSV text; it must be importable on the workers.
 
-    Returns the summary rows (dicts of the summary's columns) in the table's order. Raises
-    SweepError when the sweep cannot start.
+    Returns the summary rows (dicts of the summary's columns) in the table's order; a row has a
+    further robot's NAME_... columns only when its case's world has that robot. Raises SweepError
+    when the sweep cannot start.
     """
     try:
         table = load_cases(cases)
