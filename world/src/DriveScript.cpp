@@ -26,6 +26,7 @@ constexpr char SFrameAmongTimedKeys[] =
 constexpr char SFrameAfterLastRow[] = "a frame after the last row";
 constexpr char STimedKeysInRecording[] = "a timed key line in a recording (a recording has frame and reset lines only)";
 constexpr char STimesGoBack[] = "times must not go back";
+constexpr char SWorldAfterFrames[] = "a world line after the frames (the world is named before them)";
 constexpr char SCannotReadScript[] = "cannot read the script";
 constexpr char SDriveScript[] = "drive script";
 
@@ -143,7 +144,7 @@ TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits) {
     }
     if (words[0][0] == '#') continue;
     if (words[0] == "world") {
-      if (!events.empty()) vorlix::FailAtLine(number, "the world is named before the frames");
+      if (!events.empty()) vorlix::FailAtLine(number, SWorldAfterFrames);
       script.world = std::string(text.substr(text.find(kWorldLine) + kWorldLine.size()));
       while (!script.world.empty() && script.world.back() == '\r') script.world.pop_back();
       continue;
@@ -167,6 +168,7 @@ TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits) {
       timedKeys = true;
     }
     if (!events.empty() && event.time < events.back().time) vorlix::FailAtLine(number, STimesGoBack);
+    event.line = number;
     events.push_back(std::move(event));
   }
   return script;

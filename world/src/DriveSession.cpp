@@ -70,17 +70,20 @@ void TDriveSession::ApplyControllers(const TKeyDownTable& keyboard, TReplayFrame
   }
 }
 
-// The first robot's frame is recorded as keys or as its commands; the others' commands as they change.
-void TDriveSession::RecordFrame(const TReplayFrame& frame) {
+// The first robot's frame is recorded as keys or as its commands; the others' commands as they change,
+// before the frame they drive. A robot the keyboard drives gets the frame's commands only as the
+// frame is run, after it is recorded.
+void TDriveSession::RecordFrame(const TReplayFrame& frame, size_t driven) {
   const auto& robots = FWorld.Robots();
   FRecordedCommands.resize(robots.size(), TMotorSpeeds{0, 0});
   for (size_t robot = 1; robot < robots.size(); ++robot) {
-    const TMotorSpeeds held{robots[robot].leftSpeed, robots[robot].rightSpeed};
+    const TMotorSpeeds held =
+        robot == driven ? *frame.commands : TMotorSpeeds{robots[robot].leftSpeed, robots[robot].rightSpeed};
     if (held == FRecordedCommands[robot]) continue;
     FRecorder->RobotCommands(robots[robot].name, held);
     FRecordedCommands[robot] = held;
   }
-  if (FDriven != 0)
+  if (driven != 0)
     FRecorder->Frame(frame.deltaTime, TMotorSpeeds{robots[0].leftSpeed, robots[0].rightSpeed});
   else if (frame.commands)
     FRecorder->Frame(frame.deltaTime, *frame.commands);
@@ -110,7 +113,7 @@ void TDriveSession::Frame(double deltaTime, const TKeyDownTable& keyboard) {
   if (!frame.commands && driven != 0) frame.commands = DriveCommands(frame.keys, frame.deltaTime);
   if (Recording()) {
     try {
-      RecordFrame(frame);
+      RecordFrame(frame, driven);
     } catch (const std::exception&) {
       // What was recorded stays in the partial file; the drive goes on unrecorded.
       FRecorder.reset();

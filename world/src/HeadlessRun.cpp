@@ -25,7 +25,8 @@ constexpr char SUncountable[] = "{}, more than can be counted";
 constexpr char SMoreThanMostFrames[] = "{}, more than {} (--long-run allows more)";
 constexpr char SCannotWriteOutput[] = "cannot write the output ({})";
 constexpr char SNotForRecording[] = "{} does not apply to a recording: its frames are its own";
-constexpr char SNoSuchRobot[] = "the recording drives a robot \"{}\" that this world has not (after its first)";
+constexpr char SNoSuchRobot[] = "the world has no robot \"{}\"";
+constexpr char SFirstRobotDriven[] = "\"{}\" is the first robot, which frame and wheels lines drive";
 constexpr char SNoControllers[] = "{}: this build has no Python controllers (it was built without Python)";
 
 std::string Number(double value) {
@@ -46,6 +47,16 @@ std::int64_t CheckedFrameCount(const THeadlessRun& run, double duration) {
   if (frames > double(kMostFrames) && !run.longRun)
     throw vorlix::ELimitError(FormatMessage(SMoreThanMostFrames, what, kMostFrames), std::uintmax_t(kMostFrames));
   return std::int64_t(frames);
+}
+
+// A recording's "drive" lines are about the world's robots after the first.
+void CheckDrivenRobots(const std::vector<TDriveEvent>& events, const TTestWorld& world) {
+  for (const TDriveEvent& event : events) {
+    if (event.robot.empty()) continue;
+    const int robot = world.RobotIndex(event.robot);
+    if (robot < 0) vorlix::FailAtLine(event.line, FormatMessage(SNoSuchRobot, event.robot));
+    if (robot == 0) vorlix::FailAtLine(event.line, FormatMessage(SFirstRobotDriven, event.robot));
+  }
 }
 
 // Checked after every row, so that a full disk or a closed pipe stops the run at the next flush.
@@ -95,10 +106,16 @@ class TBorrowedController : public TDriveController {
   TDriveController& FController;
 };
 
-// The controller each robot is driven by (null: none).
-std::vector<std::unique_ptr<TDriveController>> LoadControllers(const THeadlessRun& run, const TWorldModel& model) {
+// The controller each robot is driven by (null: none). A recording holds what the world file's
+// controllers gave as it was made, so they do not drive its replay; the run's own still may.
+std::vector<std::unique_ptr<TDriveController>> LoadControllers(const THeadlessRun& run, const TWorldModel& model,
+                                                               bool recording) {
   std::vector<std::unique_ptr<TDriveController>> controllers;
   for (size_t i = 0; i < model.robots.size(); ++i) {
+    if (recording && !(i == 0 && (run.controller || !run.controllerPath.empty()))) {
+      controllers.emplace_back();
+      continue;
+    }
     if (i == 0 && run.controller) {
       controllers.push_back(std::make_unique<TBorrowedController>(*run.controller));
       continue;
@@ -135,7 +152,8 @@ std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>&
   std::int64_t frames = frameLines > 0 ? std::int64_t(frameLines) : CheckedFrameCount(run, durationOf(false));
   TBench bench(LoadRequestedWorld(run.world));
   TTestWorld& world = *bench.world;
-  const std::vector<std::unique_ptr<TDriveController>> controllers = LoadControllers(run, bench.model);
+  CheckDrivenRobots(events, world);
+  const std::vector<std::unique_ptr<TDriveController>> controllers = LoadControllers(run, bench.model, frameLines > 0);
   const bool controlled = std::any_of(controllers.begin(), controllers.end(), [](auto& c) { return c != nullptr; });
   const double duration = durationOf(controlled);
   if (!durationKnown) frames = CheckedFrameCount(run, duration);
@@ -149,11 +167,7 @@ std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>&
   for (std::int64_t frame = 1; frame <= frames; ++frame) {
     const TReplayFrame next = replay.Next();
     for (int i = 0; i < next.resets; ++i) world.ResetWorld();
-    for (const auto& [name, held] : next.robotCommands) {
-      const int robot = world.RobotIndex(name);
-      if (robot <= 0) throw vorlix::Exception(FormatMessage(SNoSuchRobot, name));
-      world.SetCommands(size_t(robot), held);
-    }
+    for (const auto& [name, held] : next.robotCommands) world.SetCommands(size_t(world.RobotIndex(name)), held);
     std::optional<TMotorSpeeds> commands = next.commands;
     for (size_t robot = 0; robot < controllers.size(); ++robot) {
       if (!controllers[robot]) continue;

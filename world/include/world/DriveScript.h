@@ -30,7 +30,8 @@ struct TDriveEvent {
   // A frame driven by wheel commands rather than keys; or, with robot, a robot's new commands.
   bool commanded = false;
   float left = 0, right = 0;
-  std::string robot;  // "drive NAME LEFT RIGHT": the robot's name
+  std::string robot;     // "drive NAME LEFT RIGHT": the robot's name
+  std::size_t line = 0;  // of the script, from 1, for messages about the event (0: made, not read)
 };
 
 // A script with what a recording carries besides its events.

@@ -65,7 +65,8 @@ class TDriveSession {
 
  private:
   void ApplyControllers(const TKeyDownTable& keyboard, TReplayFrame& frame, std::string& failure);
-  void RecordFrame(const TReplayFrame& frame);
+  // driven: the robot the frame's keys or commands drive.
+  void RecordFrame(const TReplayFrame& frame, size_t driven);
 
   TTestWorld& FWorld;
   std::vector<std::unique_ptr<TDriveController>> FControllers;  // by robot; null: none
