@@ -21,6 +21,7 @@ std::string_view StoredSceneText();
 namespace {
 
 constexpr char SNoShape[] = "a {} has no collision shape (bodies are TGLCube, TGLSphere, TGLCylinder or TGLFreeForm)";
+constexpr char STyreGroup[] = "\"tyre\" is the group of the robots' tyres alone";
 constexpr char SStaticOrMass[] = "give exactly one of \"Static\": true or a \"Mass\"";
 constexpr char SColumnClash[] = "its CSV column {} is also another's (give it another \"Log\" or name)";
 constexpr char STooManyBodies[] = "more than {} bodies in one world";
@@ -66,6 +67,8 @@ TBodyModel ReadBody(TGLBaseSceneObject& object, const std::string& className, co
     model.inertia = inertia;
   }
   if (body.contains("Group")) model.group = value("Group").Name();
+  // The pairs of "tyre" are set on each robot's wheels, so a body in it would take none of them.
+  if (model.group == kTyreGroup) FailAt(where + ".Group", STyreGroup);
   model.log = body.contains("Log") ? value("Log").Name() : model.name;
   if (!isStatic && !IsColumnName(model.log))
     FailAt(where + (body.contains("Log") ? ".Log" : ""), FormatMessage(SNotALogName, model.log));

@@ -232,6 +232,8 @@ TEST_F(WorldFile, EveryBadFileIsAnErrorNamingTheFileAndTheFieldAndNothingIsBuilt
        "\"a b\" is not a column prefix"},
       {"a robot name that is not a column name", World("", R"(, "Robots": [{"Name": "my robot"}])"), "Robots[0].Name",
        "\"my robot\" is not a column prefix"},
+      {"a body in the tyres' group", World(Crate(R"("Mass": 2, "Group": "tyre")")), "Crate1.Body.Group",
+       "\"tyre\" is the group of the robots' tyres alone"},
       {"a contacts group no body is in",
        World(Crate(R"("Mass": 2, "Group": "ice")"), R"(, "Contacts": [{"Groups": ["ice", "snow"]}])"),
        "Contacts[0].Groups[1]", "no body is in group \"snow\""},
