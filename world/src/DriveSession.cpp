@@ -30,6 +30,9 @@ void TDriveSession::FinishRecording() {
 }
 
 void TDriveSession::StartReplay(std::vector<TDriveEvent> events, std::string name) {
+  std::vector<std::string> robots;
+  for (const TWorldRobot& robot : FWorld.Robots()) robots.push_back(robot.name);
+  CheckDrivenRobots(events, robots);
   FReplay = std::make_unique<TDriveReplay>(std::move(events));
   FReplayName = std::move(name);
   FReplayLastRow.clear();
@@ -100,10 +103,7 @@ void TDriveSession::Frame(double deltaTime, const TKeyDownTable& keyboard) {
   if (replaying) {
     frame = FReplay->Next();
     for (int i = 0; i < frame.resets; ++i) Reset();
-    for (const auto& [name, held] : frame.robotCommands) {
-      const int robot = FWorld.RobotIndex(name);
-      if (robot > 0) FWorld.SetCommands(size_t(robot), held);
-    }
+    for (const auto& [name, held] : frame.robotCommands) FWorld.SetCommands(size_t(FWorld.RobotIndex(name)), held);
   } else {
     frame.deltaTime = deltaTime;
     frame.keys = keyboard;

@@ -25,8 +25,6 @@ constexpr char SUncountable[] = "{}, more than can be counted";
 constexpr char SMoreThanMostFrames[] = "{}, more than {} (--long-run allows more)";
 constexpr char SCannotWriteOutput[] = "cannot write the output ({})";
 constexpr char SNotForRecording[] = "{} does not apply to a recording: its frames are its own";
-constexpr char SNoSuchRobot[] = "the world has no robot \"{}\"";
-constexpr char SFirstRobotDriven[] = "\"{}\" is the first robot, which frame and wheels lines drive";
 constexpr char SNoControllers[] = "{}: this build has no Python controllers (it was built without Python)";
 
 std::string Number(double value) {
@@ -47,16 +45,6 @@ std::int64_t CheckedFrameCount(const THeadlessRun& run, double duration) {
   if (frames > double(kMostFrames) && !run.longRun)
     throw vorlix::ELimitError(FormatMessage(SMoreThanMostFrames, what, kMostFrames), std::uintmax_t(kMostFrames));
   return std::int64_t(frames);
-}
-
-// A recording's "drive" lines are about the world's robots after the first.
-void CheckDrivenRobots(const std::vector<TDriveEvent>& events, const TTestWorld& world) {
-  for (const TDriveEvent& event : events) {
-    if (event.robot.empty()) continue;
-    const int robot = world.RobotIndex(event.robot);
-    if (robot < 0) vorlix::FailAtLine(event.line, FormatMessage(SNoSuchRobot, event.robot));
-    if (robot == 0) vorlix::FailAtLine(event.line, FormatMessage(SFirstRobotDriven, event.robot));
-  }
 }
 
 // Checked after every row, so that a full disk or a closed pipe stops the run at the next flush.
@@ -152,7 +140,9 @@ std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>&
   std::int64_t frames = frameLines > 0 ? std::int64_t(frameLines) : CheckedFrameCount(run, durationOf(false));
   TBench bench(LoadRequestedWorld(run.world));
   TTestWorld& world = *bench.world;
-  CheckDrivenRobots(events, world);
+  std::vector<std::string> robotNames;
+  for (const TWorldRobot& robot : world.Robots()) robotNames.push_back(robot.name);
+  CheckDrivenRobots(events, robotNames);
   const std::vector<std::unique_ptr<TDriveController>> controllers = LoadControllers(run, bench.model, frameLines > 0);
   const bool controlled = std::any_of(controllers.begin(), controllers.end(), [](auto& c) { return c != nullptr; });
   const double duration = durationOf(controlled);

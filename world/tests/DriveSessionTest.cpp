@@ -196,6 +196,14 @@ TEST_F(DriveInWorld, ARecordingNamesItsWorldAndTheOtherRobotsCommandsAndReplaysT
   EXPECT_NE(text.find("\ndrive r2 -0.5 0.5\nframe "), std::string::npos) << text;
   EXPECT_GT(std::abs(vxtest::YawDegrees(World().Robots()[1].robot->ChassisBody()) - 10), 20) << "r2 turned";
   EXPECT_EQ(Replayed(file), lastRow);
+
+  // The window's replay, in a world whose second robot has its controller again, ends there too.
+  const auto again = LoadWorld(TWorldRequest{.worldPath = worldPath, .meshPath = hull.Path()});
+  TDriveSession replay(*again->world);
+  replay.SetController(1, std::make_unique<TChangingController>());
+  replay.StartReplay(ReadDrive(file).events, "drive.txt");
+  while (replay.Replaying()) replay.Frame(0.05, Keys("S"));
+  EXPECT_EQ(replay.ReplayLastRow(), lastRow);
 }
 
 // The keyboard drives the second robot for a while: its commands are recorded from the frame they
@@ -221,11 +229,12 @@ TEST_F(DriveInWorld, ARecordingOfTheKeyboardDrivingAnotherRobotReplaysToItsLastR
   EXPECT_EQ(Replayed(file), lastRow);
 }
 
-// A recording's "drive" lines name robots of its world after the first.
+// A recording's "drive" lines name robots of its world after the first; vorlix-sim and the window
+// say so before they play anything.
 TEST(HeadlessRun, ARecordingThatDrivesARobotTheWorldHasNotIsAnErrorAtItsLine) {
-  vxtest::THullFile hull;
+  vxtest::TWorldBench bench;
   THeadlessRun run;
-  run.world.meshPath = hull.Path();
+  run.world.meshPath = bench.hull.Path();
   for (const auto& [script, error] : std::vector<std::pair<std::string, std::string>>{
            {"frame 0.1 S\ndrive r9 1 1\nframe 0.1 S\n", "line 2: the world has no robot \"r9\""},
            {"frame 0.1 S\n\ndrive robot 1 1\nframe 0.1 S\n",
@@ -239,6 +248,15 @@ TEST(HeadlessRun, ARecordingThatDrivesARobotTheWorldHasNotIsAnErrorAtItsLine) {
       EXPECT_EQ(e.what(), error);
     }
     EXPECT_EQ(csv.str(), "") << "nothing is run";
+    TDriveSession session(bench.world);
+    std::istringstream again(script);
+    try {
+      session.StartReplay(ParseDrive(again).events, "drive.txt");
+      ADD_FAILURE() << script;
+    } catch (const vorlix::Exception& e) {
+      EXPECT_EQ(e.what(), error);
+    }
+    EXPECT_FALSE(session.Replaying());
   }
 }
 

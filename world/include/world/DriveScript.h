@@ -61,3 +61,7 @@ std::vector<TDriveEvent> ReadDriveScript(const std::string& path, const TDriveSc
 // row line without its line end (a recording cut short while it was written).
 TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits = {});
 TDriveScript ReadDrive(const std::string& path, const TDriveScriptLimits& limits = {});
+
+// Throws vorlix::EParseError "line N: ..." for a "drive" line whose robot is not one of robots
+// (the names of a world's robots, in order) after the first, which frame and wheels lines drive.
+void CheckDrivenRobots(const std::vector<TDriveEvent>& events, const std::vector<std::string>& robots);

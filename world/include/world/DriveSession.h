@@ -31,6 +31,7 @@ class TDriveSession {
 
   // From the next frame on, plays events (a recording or a script of timed key lines, in frames
   // of 1/60 s) instead of the keyboard, until its last frame. name is what the status line shows.
+  // Throws what CheckDrivenRobots throws for a drive line naming a robot the world has not.
   void StartReplay(std::vector<TDriveEvent> events, std::string name);
 
   // From the next frame on, controller drives the first robot while no replay plays and no driving
