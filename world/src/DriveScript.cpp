@@ -1,5 +1,6 @@
 #include "world/DriveScript.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -26,6 +27,9 @@ constexpr char SFrameAmongTimedKeys[] =
 constexpr char SFrameAfterLastRow[] = "a frame after the last row";
 constexpr char STimedKeysInRecording[] = "a timed key line in a recording (a recording has frame and reset lines only)";
 constexpr char STimesGoBack[] = "times must not go back";
+constexpr char SNoSuchRobot[] = "the world has no robot \"{}\"";
+constexpr char SFirstRobotDriven[] = "\"{}\" is the first robot, which frame and wheels lines drive";
+constexpr char SWorldAfterFrames[] = "a world line after the frames (the world is named before them)";
 constexpr char SCannotReadScript[] = "cannot read the script";
 constexpr char SDriveScript[] = "drive script";
 
@@ -143,7 +147,7 @@ TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits) {
     }
     if (words[0][0] == '#') continue;
     if (words[0] == "world") {
-      if (!events.empty()) vorlix::FailAtLine(number, "the world is named before the frames");
+      if (!events.empty()) vorlix::FailAtLine(number, SWorldAfterFrames);
       script.world = std::string(text.substr(text.find(kWorldLine) + kWorldLine.size()));
       while (!script.world.empty() && script.world.back() == '\r') script.world.pop_back();
       continue;
@@ -167,6 +171,7 @@ TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits) {
       timedKeys = true;
     }
     if (!events.empty() && event.time < events.back().time) vorlix::FailAtLine(number, STimesGoBack);
+    event.line = number;
     events.push_back(std::move(event));
   }
   return script;
@@ -182,5 +187,14 @@ TDriveScript ReadDrive(const std::string& path, const TDriveScriptLimits& limits
     return ParseDrive(in, limits);
   } catch (const vorlix::Exception&) {
     vorlix::RethrowInSource(path);
+  }
+}
+
+void CheckDrivenRobots(const std::vector<TDriveEvent>& events, const std::vector<std::string>& robots) {
+  for (const TDriveEvent& event : events) {
+    if (event.robot.empty()) continue;
+    const auto robot = std::find(robots.begin(), robots.end(), event.robot);
+    if (robot == robots.end()) vorlix::FailAtLine(event.line, FormatMessage(SNoSuchRobot, event.robot));
+    if (robot == robots.begin()) vorlix::FailAtLine(event.line, FormatMessage(SFirstRobotDriven, event.robot));
   }
 }

@@ -30,6 +30,9 @@ void TDriveSession::FinishRecording() {
 }
 
 void TDriveSession::StartReplay(std::vector<TDriveEvent> events, std::string name) {
+  std::vector<std::string> robots;
+  for (const TWorldRobot& robot : FWorld.Robots()) robots.push_back(robot.name);
+  CheckDrivenRobots(events, robots);
   FReplay = std::make_unique<TDriveReplay>(std::move(events));
   FReplayName = std::move(name);
   FReplayLastRow.clear();
@@ -70,17 +73,20 @@ void TDriveSession::ApplyControllers(const TKeyDownTable& keyboard, TReplayFrame
   }
 }
 
-// The first robot's frame is recorded as keys or as its commands; the others' commands as they change.
-void TDriveSession::RecordFrame(const TReplayFrame& frame) {
+// The first robot's frame is recorded as keys or as its commands; the others' commands as they change,
+// before the frame they drive. A robot the keyboard drives gets the frame's commands only as the
+// frame is run, after it is recorded.
+void TDriveSession::RecordFrame(const TReplayFrame& frame, size_t driven) {
   const auto& robots = FWorld.Robots();
   FRecordedCommands.resize(robots.size(), TMotorSpeeds{0, 0});
   for (size_t robot = 1; robot < robots.size(); ++robot) {
-    const TMotorSpeeds held{robots[robot].leftSpeed, robots[robot].rightSpeed};
+    const TMotorSpeeds held =
+        robot == driven ? *frame.commands : TMotorSpeeds{robots[robot].leftSpeed, robots[robot].rightSpeed};
     if (held == FRecordedCommands[robot]) continue;
     FRecorder->RobotCommands(robots[robot].name, held);
     FRecordedCommands[robot] = held;
   }
-  if (FDriven != 0)
+  if (driven != 0)
     FRecorder->Frame(frame.deltaTime, TMotorSpeeds{robots[0].leftSpeed, robots[0].rightSpeed});
   else if (frame.commands)
     FRecorder->Frame(frame.deltaTime, *frame.commands);
@@ -97,10 +103,7 @@ void TDriveSession::Frame(double deltaTime, const TKeyDownTable& keyboard) {
   if (replaying) {
     frame = FReplay->Next();
     for (int i = 0; i < frame.resets; ++i) Reset();
-    for (const auto& [name, held] : frame.robotCommands) {
-      const int robot = FWorld.RobotIndex(name);
-      if (robot > 0) FWorld.SetCommands(size_t(robot), held);
-    }
+    for (const auto& [name, held] : frame.robotCommands) FWorld.SetCommands(size_t(FWorld.RobotIndex(name)), held);
   } else {
     frame.deltaTime = deltaTime;
     frame.keys = keyboard;
@@ -110,7 +113,7 @@ void TDriveSession::Frame(double deltaTime, const TKeyDownTable& keyboard) {
   if (!frame.commands && driven != 0) frame.commands = DriveCommands(frame.keys, frame.deltaTime);
   if (Recording()) {
     try {
-      RecordFrame(frame);
+      RecordFrame(frame, driven);
     } catch (const std::exception&) {
       // What was recorded stays in the partial file; the drive goes on unrecorded.
       FRecorder.reset();

@@ -25,7 +25,6 @@ constexpr char SUncountable[] = "{}, more than can be counted";
 constexpr char SMoreThanMostFrames[] = "{}, more than {} (--long-run allows more)";
 constexpr char SCannotWriteOutput[] = "cannot write the output ({})";
 constexpr char SNotForRecording[] = "{} does not apply to a recording: its frames are its own";
-constexpr char SNoSuchRobot[] = "the recording drives a robot \"{}\" that this world has not (after its first)";
 constexpr char SNoControllers[] = "{}: this build has no Python controllers (it was built without Python)";
 
 std::string Number(double value) {
@@ -95,10 +94,16 @@ class TBorrowedController : public TDriveController {
   TDriveController& FController;
 };
 
-// The controller each robot is driven by (null: none).
-std::vector<std::unique_ptr<TDriveController>> LoadControllers(const THeadlessRun& run, const TWorldModel& model) {
+// The controller each robot is driven by (null: none). A recording holds what the world file's
+// controllers gave as it was made, so they do not drive its replay; the run's own still may.
+std::vector<std::unique_ptr<TDriveController>> LoadControllers(const THeadlessRun& run, const TWorldModel& model,
+                                                               bool recording) {
   std::vector<std::unique_ptr<TDriveController>> controllers;
   for (size_t i = 0; i < model.robots.size(); ++i) {
+    if (recording && !(i == 0 && (run.controller || !run.controllerPath.empty()))) {
+      controllers.emplace_back();
+      continue;
+    }
     if (i == 0 && run.controller) {
       controllers.push_back(std::make_unique<TBorrowedController>(*run.controller));
       continue;
@@ -135,7 +140,10 @@ std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>&
   std::int64_t frames = frameLines > 0 ? std::int64_t(frameLines) : CheckedFrameCount(run, durationOf(false));
   TBench bench(LoadRequestedWorld(run.world));
   TTestWorld& world = *bench.world;
-  const std::vector<std::unique_ptr<TDriveController>> controllers = LoadControllers(run, bench.model);
+  std::vector<std::string> robotNames;
+  for (const TWorldRobot& robot : world.Robots()) robotNames.push_back(robot.name);
+  CheckDrivenRobots(events, robotNames);
+  const std::vector<std::unique_ptr<TDriveController>> controllers = LoadControllers(run, bench.model, frameLines > 0);
   const bool controlled = std::any_of(controllers.begin(), controllers.end(), [](auto& c) { return c != nullptr; });
   const double duration = durationOf(controlled);
   if (!durationKnown) frames = CheckedFrameCount(run, duration);
@@ -149,11 +157,7 @@ std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>&
   for (std::int64_t frame = 1; frame <= frames; ++frame) {
     const TReplayFrame next = replay.Next();
     for (int i = 0; i < next.resets; ++i) world.ResetWorld();
-    for (const auto& [name, held] : next.robotCommands) {
-      const int robot = world.RobotIndex(name);
-      if (robot <= 0) throw vorlix::Exception(FormatMessage(SNoSuchRobot, name));
-      world.SetCommands(size_t(robot), held);
-    }
+    for (const auto& [name, held] : next.robotCommands) world.SetCommands(size_t(world.RobotIndex(name)), held);
     std::optional<TMotorSpeeds> commands = next.commands;
     for (size_t robot = 0; robot < controllers.size(); ++robot) {
       if (!controllers[robot]) continue;

@@ -21,9 +21,10 @@ std::string_view StoredSceneText();
 namespace {
 
 constexpr char SNoShape[] = "a {} has no collision shape (bodies are TGLCube, TGLSphere, TGLCylinder or TGLFreeForm)";
+constexpr char STyreGroup[] = "\"tyre\" is the group of the robots' tyres alone";
 constexpr char SStaticOrMass[] = "give exactly one of \"Static\": true or a \"Mass\"";
 constexpr char SColumnClash[] = "its CSV column {} is also another's (give it another \"Log\" or name)";
-constexpr char STooManyBodies[] = "more than {} bodies";
+constexpr char STooManyBodies[] = "more than {} bodies in one world";
 constexpr char SNoBodyInGroup[] = "no body is in group \"{}\"";
 constexpr char SSecondRobot[] = "a second robot is named \"{}\"";
 constexpr char SSecondBody[] = "a second body logs as \"{}\"";
@@ -44,14 +45,16 @@ std::optional<TBodyShape> ShapeOf(const TGLBaseSceneObject& object) {
   return std::nullopt;
 }
 
-TBodyModel ReadBody(TGLBaseSceneObject& object, const TSceneJson& body, const std::string& where) {
+// className: the object's Class, as the file names it.
+TBodyModel ReadBody(TGLBaseSceneObject& object, const std::string& className, const TSceneJson& body,
+                    const std::string& where) {
   CheckFields(body, {"Static", "Mass", "Inertia", "Group", "Log"}, where);
   const auto value = [&](const char* key) { return TSettingValue(SettingAt(body, key), where + "." + key); };
   TBodyModel model;
   model.name = object.Name();
   model.object = &object;
   const std::optional<TBodyShape> shape = ShapeOf(object);
-  if (!shape) FailAt(where, FormatMessage(SNoShape, object.Kind() == okDummyCube ? "TGLDummyCube" : "scene object"));
+  if (!shape) FailAt(where, FormatMessage(SNoShape, className));
   model.shape = *shape;
   const bool isStatic = body.contains("Static") && value("Static").Flag();
   if (body.contains("Static") && !isStatic) FailAt(where + ".Static", "only true is allowed; a moving body has a Mass");
@@ -66,6 +69,8 @@ TBodyModel ReadBody(TGLBaseSceneObject& object, const TSceneJson& body, const st
     model.inertia = inertia;
   }
   if (body.contains("Group")) model.group = value("Group").Name();
+  // The pairs of "tyre" are set on each robot's wheels, so a body in it would take none of them.
+  if (model.group == kTyreGroup) FailAt(where + ".Group", STyreGroup);
   model.log = body.contains("Log") ? value("Log").Name() : model.name;
   if (!isStatic && !IsColumnName(model.log))
     FailAt(where + (body.contains("Log") ? ".Log" : ""), FormatMessage(SNotALogName, model.log));
@@ -193,9 +198,12 @@ TWorldModel ReadWorldModel(std::string_view json, const std::string& sourceName,
   options.objectFields = {"Body"};
   options.onObject = [&](TGLBaseSceneObject& object, const TSceneJson& settings, const std::string& where) {
     if (!settings.contains("Body")) return;
-    if (world.bodies.size() == kMostWorldBodies) FailAt(sourceName, FormatMessage(STooManyBodies, kMostWorldBodies));
-    world.bodies.push_back(ReadBody(object, settings["Body"], where + ".Body"));
-    whereOfBody[object.Name()] = where + ".Body";
+    if (world.bodies.size() == kMostWorldBodies)
+      FailAt(where + ".Body", FormatMessage(STooManyBodies, kMostWorldBodies));
+    const TSceneJson& body = settings["Body"];
+    world.bodies.push_back(ReadBody(object, settings["Class"].get<std::string>(), body, where + ".Body"));
+    // A clash of columns is the Log's, or the name's when the body logs under its name.
+    whereOfBody[object.Name()] = where + ".Body" + (body.is_object() && body.contains("Log") ? ".Log" : "");
   };
   world.scene = ReadSceneDescription(document, sourceName, options);
 

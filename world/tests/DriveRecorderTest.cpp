@@ -116,6 +116,41 @@ TEST_F(DriveRecorderTest, ControlledFramesReadBackToTheSameCommandsBetweenKeyFra
   }
 }
 
+// A recording in a world file names it first; other robots' commands are floats too, read back to
+// the very same ones before the frame they drive.
+TEST_F(DriveRecorderTest, TheWorldAndTheOtherRobotsCommandsReadBackExactly) {
+  const TMotorSpeeds commands{0.1f + 0.2f, -1.0f / 3};
+  {
+    TDriveRecorder recorder(Path());
+    recorder.World("/worlds/two.json");
+    recorder.Frame(kDeltas[0], Keys("S"));
+    recorder.RobotCommands("r2", commands);
+    recorder.Frame(kDeltas[1], TMotorSpeeds{1, 1});
+    recorder.Close("");
+  }
+  const std::string text = Contents(Path());
+  EXPECT_NE(text.find("\nworld /worlds/two.json\nframe "), std::string::npos) << text;
+  std::istringstream in(text);
+  const TDriveScript script = ParseDrive(in);
+  EXPECT_EQ(script.world, "/worlds/two.json");
+  TDriveReplay replay(script.events);
+  ASSERT_EQ(replay.FrameCount(), 2u);
+  EXPECT_TRUE(replay.Next().robotCommands.empty());
+  const TReplayFrame second = replay.Next();
+  ASSERT_EQ(second.robotCommands.size(), 1u);
+  EXPECT_EQ(second.robotCommands[0].first, "r2");
+  EXPECT_EQ(second.robotCommands[0].second, commands);
+  EXPECT_EQ(second.commands, (TMotorSpeeds{1, 1}));
+  // The built-in world is named by no line.
+  std::filesystem::remove(Path());
+  {
+    TDriveRecorder recorder(Path());
+    recorder.World("");
+    recorder.Close("");
+  }
+  EXPECT_EQ(Contents(Path()).find("\nworld "), std::string::npos);
+}
+
 // The recorder writes each line through to the file as it goes: a process killed in the middle
 // leaves an existing FILE untouched and every frame recorded before the kill in FILE.partial,
 // which still replays (without a last row to compare).

@@ -75,6 +75,28 @@ std::string ErrorOf(const std::string& script) {
   return "";
 }
 
+// "drive" lines give other robots their commands before the next frame; the world line names
+// the world, spaces and all.
+TEST(Recording, ReadsItsWorldAndTheOtherRobotsCommandsBeforeTheirFrames) {
+  std::istringstream in(
+      "world /worlds/two robots.json\nframe 0.25 S\ndrive r2 0.5 -0.25\ndrive r3 1 1\n"
+      "frame 0.25 -\ndrive r2 0 0\n0.5 reset\nframe 0.25 Q\n");
+  const TDriveScript script = ParseDrive(in);
+  EXPECT_EQ(script.world, "/worlds/two robots.json");
+  TDriveReplay replay(script.events);
+  ASSERT_EQ(replay.FrameCount(), 3u);
+  EXPECT_TRUE(replay.Next().robotCommands.empty());
+  const TReplayFrame second = replay.Next();
+  ASSERT_EQ(second.robotCommands.size(), 2u);
+  EXPECT_EQ(second.robotCommands[0], std::make_pair(std::string("r2"), TMotorSpeeds{0.5f, -0.25f}));
+  EXPECT_EQ(second.robotCommands[1], std::make_pair(std::string("r3"), TMotorSpeeds{1, 1}));
+  EXPECT_EQ(second.time, 0.5);
+  const TReplayFrame third = replay.Next();
+  EXPECT_EQ(third.resets, 1);
+  ASSERT_EQ(third.robotCommands.size(), 1u);
+  EXPECT_EQ(third.robotCommands[0].second, (TMotorSpeeds{0, 0}));
+}
+
 TEST(Recording, ReadsTheLastRow) {
   std::istringstream in("frame 0.25 S\n# last row: 0.25000,1.00000\n");
   EXPECT_EQ(ParseDrive(in).lastRow, "0.25000,1.00000");
@@ -107,6 +129,13 @@ TEST(Recording, ATruncatedOrGarbledRecordingIsAnErrorWithItsLine) {
       {"wheels 0.016 0 0.5x\n", "line 1: \"0.5x\" is not a wheel command (a number from -1 to 1)"},
       {"0 S\nwheels 0.1 0 0\n",
        "line 2: a frame line among timed key lines (a recording has frame and reset lines only)"},
+      {"drive r2 0.5\n", "line 1: expected \"drive ROBOT LEFT RIGHT\""},
+      {"drive r2 0.5 0.5 0.5\n", "line 1: expected \"drive ROBOT LEFT RIGHT\""},
+      {"drive r2 0.5 2\n", "line 1: \"2\" is not a wheel command (a number from -1 to 1)"},
+      {"frame 0.1 S\ndrive r2 0.5 0.5", "line 2: cut short (no line end)"},
+      {"0 S\ndrive r2 0 0\n",
+       "line 2: a frame line among timed key lines (a recording has frame and reset lines only)"},
+      {"frame 0.1 S\nworld w.json\n", "line 2: a world line after the frames (the world is named before them)"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.script), c.error) << c.script;
 }

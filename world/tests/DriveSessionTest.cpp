@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "WorldFixture.h"
+#include "testing/TempDir.h"
 #include "world/DriveSession.h"
 #include "world/HeadlessRun.h"
 #include "world/StateTable.h"
@@ -123,6 +125,139 @@ TEST(HeadlessRun, AControllerDrivesTheFramesThatNoKeyDrives) {
     return out;
   };
   EXPECT_EQ(positions(afterHeader(csv.str())), positions(afterHeader(replayed.str())));
+}
+
+// A world of two robots side by side and a crate, in a world file; the second robot has a
+// controller (which the tests stand in for, as Python is not theirs).
+class DriveInWorld : public ::testing::Test {
+ protected:
+  DriveInWorld() {
+    std::ofstream(dir.PathOf("turn.py")) << "def control(state):\n    return (0.3, 0.8)\n";
+    std::ofstream(worldPath) << R"({"Scene": {"Objects": [
+        {"Name": "Ground", "Class": "TGLCube", "CubeWidth": 500, "CubeHeight": 10, "CubeDepth": 500,
+         "Position": [0, -5, 0], "Body": {"Static": true}},
+        {"Name": "Crate1", "Class": "TGLCube", "CubeWidth": 10, "CubeHeight": 10, "CubeDepth": 10,
+         "Position": [-40, 5, 60], "Body": {"Mass": 2, "Log": "crate1"}}]},
+      "Robots": [{"Name": "robot"}, {"Name": "r2", "Position": [0, 0, 60], "TurnAngle": 10, "Controller": "turn.py"}]})";
+    bench = LoadWorld(TWorldRequest{.worldPath = worldPath, .meshPath = hull.Path()});
+  }
+  TTestWorld& World() { return *bench->world; }
+  std::string Text(const std::string& path) const {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Replays the recording at path headless, in the world it names, without the world's controllers
+  // (the recording holds what they gave); its last row.
+  std::string Replayed(const std::string& path) const {
+    THeadlessRun run;
+    run.world.meshPath = hull.Path();
+    std::ostringstream csv;
+    return RunHeadless(run, ReadDrive(path), csv);
+  }
+
+  TTempDir dir;
+  vxtest::THullFile hull;
+  std::string worldPath = dir.PathOf("world.json");
+  std::unique_ptr<TBench> bench;
+};
+
+// Gives (0.3, 0.8) for its first calls, then (-0.5, 0.5).
+class TChangingController : public TDriveController {
+ public:
+  TMotorSpeeds Control(const TRobotState&) override {
+    return ++FCalls <= 10 ? MakeMotorSpeeds(0.3f, 0.8f) : MakeMotorSpeeds(-0.5f, 0.5f);
+  }
+  const std::string& Name() const override { return FName; }
+
+ private:
+  int FCalls = 0;
+  std::string FName = "changing";
+};
+
+TEST_F(DriveInWorld, ARecordingNamesItsWorldAndTheOtherRobotsCommandsAndReplaysToItsLastRow) {
+  const std::string file = dir.PathOf("drive.txt");
+  std::string lastRow;
+  {
+    TDriveSession session(World());
+    session.SetController(1, std::make_unique<TChangingController>());
+    session.StartRecording(file, worldPath);
+    for (int frame = 0; frame < 30; ++frame) {
+      session.Frame(1.0 / 60, Keys(frame < 20 ? "S" : "Q"));
+      if (frame == 24) session.Reset();
+    }
+    session.FinishRecording();
+    lastRow = TStateTable(World()).CsvRow(session.Recorder()->Time());
+  }
+  const std::string text = Text(file);
+  EXPECT_NE(text.find("\nworld " + worldPath + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ndrive r2 0.300000012 0.800000012\nframe "), std::string::npos) << text;
+  EXPECT_NE(text.find("\ndrive r2 -0.5 0.5\nframe "), std::string::npos) << text;
+  EXPECT_GT(std::abs(vxtest::YawDegrees(World().Robots()[1].robot->ChassisBody()) - 10), 20) << "r2 turned";
+  EXPECT_EQ(Replayed(file), lastRow);
+
+  // The window's replay, in a world whose second robot has its controller again, ends there too.
+  const auto again = LoadWorld(TWorldRequest{.worldPath = worldPath, .meshPath = hull.Path()});
+  TDriveSession replay(*again->world);
+  replay.SetController(1, std::make_unique<TChangingController>());
+  replay.StartReplay(ReadDrive(file).events, "drive.txt");
+  while (replay.Replaying()) replay.Frame(0.05, Keys("S"));
+  EXPECT_EQ(replay.ReplayLastRow(), lastRow);
+}
+
+// The keyboard drives the second robot for a while: its commands are recorded from the frame they
+// drive, and the first robot's as the wheel commands it held.
+TEST_F(DriveInWorld, ARecordingOfTheKeyboardDrivingAnotherRobotReplaysToItsLastRow) {
+  const std::string file = dir.PathOf("drive.txt");
+  std::string lastRow;
+  {
+    TDriveSession session(World());
+    session.StartRecording(file, worldPath);
+    const char* keys[] = {"S", "S", "S", "Q", "Q", "", "SE", "D", "", "S"};
+    for (int frame = 0; frame < 40; ++frame) {
+      if (frame == 10) session.SetDrivenRobot(1);
+      if (frame == 30) session.SetDrivenRobot(0);
+      session.Frame(1.0 / 60, Keys(keys[frame % 10]));
+    }
+    session.FinishRecording();
+    lastRow = TStateTable(World()).CsvRow(session.Recorder()->Time());
+  }
+  const std::string text = Text(file);
+  EXPECT_NE(text.find("\ndrive r2 1 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nwheels 0.016666666666666666 0 0\n"), std::string::npos) << text;
+  EXPECT_EQ(Replayed(file), lastRow);
+}
+
+// A recording's "drive" lines name robots of its world after the first; vorlix-sim and the window
+// say so before they play anything.
+TEST(HeadlessRun, ARecordingThatDrivesARobotTheWorldHasNotIsAnErrorAtItsLine) {
+  vxtest::TWorldBench bench;
+  THeadlessRun run;
+  run.world.meshPath = bench.hull.Path();
+  for (const auto& [script, error] : std::vector<std::pair<std::string, std::string>>{
+           {"frame 0.1 S\ndrive r9 1 1\nframe 0.1 S\n", "line 2: the world has no robot \"r9\""},
+           {"frame 0.1 S\n\ndrive robot 1 1\nframe 0.1 S\n",
+            "line 3: \"robot\" is the first robot, which frame and wheels lines drive"}}) {
+    std::istringstream in(script);
+    std::ostringstream csv;
+    try {
+      RunHeadless(run, ParseDrive(in), csv);
+      ADD_FAILURE() << script;
+    } catch (const vorlix::Exception& e) {
+      EXPECT_EQ(e.what(), error);
+    }
+    EXPECT_EQ(csv.str(), "") << "nothing is run";
+    TDriveSession session(bench.world);
+    std::istringstream again(script);
+    try {
+      session.StartReplay(ParseDrive(again).events, "drive.txt");
+      ADD_FAILURE() << script;
+    } catch (const vorlix::Exception& e) {
+      EXPECT_EQ(e.what(), error);
+    }
+    EXPECT_FALSE(session.Replaying());
+  }
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 
 // Which world a program runs, as its options say.
 struct TWorldRequest {
-  std::string worldPath;  // a world file; empty: the built-in world (or scenePath's)
-  std::string scenePath;  // a scene description of the earlier kind (see LoadSceneAsWorld), if no worldPath
-  std::string robotPath;  // a robot file for the first robot instead of the world's; empty: the world's
+  std::string worldPath{};  // a world file; empty: the built-in world (or scenePath's)
+  std::string scenePath{};  // a scene description of the earlier kind (see LoadSceneAsWorld), if no worldPath
+  std::string robotPath{};  // a robot file for the first robot instead of the world's; empty: the world's
   // The hull mesh of every stock robot of the world (a robot without a file).
   std::string meshPath = "robot3.3ds";
 };

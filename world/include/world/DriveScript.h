@@ -30,7 +30,8 @@ struct TDriveEvent {
   // A frame driven by wheel commands rather than keys; or, with robot, a robot's new commands.
   bool commanded = false;
   float left = 0, right = 0;
-  std::string robot;  // "drive NAME LEFT RIGHT": the robot's name
+  std::string robot;     // "drive NAME LEFT RIGHT": the robot's name
+  std::size_t line = 0;  // of the script, from 1, for messages about the event (0: made, not read)
 };
 
 // A script with what a recording carries besides its events.
@@ -60,3 +61,7 @@ std::vector<TDriveEvent> ReadDriveScript(const std::string& path, const TDriveSc
 // row line without its line end (a recording cut short while it was written).
 TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits = {});
 TDriveScript ReadDrive(const std::string& path, const TDriveScriptLimits& limits = {});
+
+// Throws vorlix::EParseError "line N: ..." for a "drive" line whose robot is not one of robots
+// (the names of a world's robots, in order) after the first, which frame and wheels lines drive.
+void CheckDrivenRobots(const std::vector<TDriveEvent>& events, const std::vector<std::string>& robots);

@@ -31,6 +31,7 @@ class TDriveSession {
 
   // From the next frame on, plays events (a recording or a script of timed key lines, in frames
   // of 1/60 s) instead of the keyboard, until its last frame. name is what the status line shows.
+  // Throws what CheckDrivenRobots throws for a drive line naming a robot the world has not.
   void StartReplay(std::vector<TDriveEvent> events, std::string name);
 
   // From the next frame on, controller drives the first robot while no replay plays and no driving
@@ -65,7 +66,8 @@ class TDriveSession {
 
  private:
   void ApplyControllers(const TKeyDownTable& keyboard, TReplayFrame& frame, std::string& failure);
-  void RecordFrame(const TReplayFrame& frame);
+  // driven: the robot the frame's keys or commands drive.
+  void RecordFrame(const TReplayFrame& frame, size_t driven);
 
   TTestWorld& FWorld;
   std::vector<std::unique_ptr<TDriveController>> FControllers;  // by robot; null: none

@@ -50,10 +50,10 @@ struct TBodyModel {
   TGLBaseSceneObject* object = nullptr;  // the object it moves or stands as; the model's scene owns it
   TBodyShape shape = TBodyShape::kBox;
   bool isStatic = true;
-  float mass = 0;                    // above 0 for a moving body
-  std::optional<glm::vec3> inertia;  // principal moments about its own axes; none: from the shape
+  float mass = 0;                      // above 0 for a moving body
+  std::optional<glm::vec3> inertia{};  // principal moments about its own axes; none: from the shape
   std::string group{kDefaultGroup};
-  std::string log;  // a moving body's CSV columns are LOG_x, LOG_y, LOG_z
+  std::string log{};  // a moving body's CSV columns are LOG_x, LOG_y, LOG_z
 };
 
 // A material pair: how contacts between a body of one group and a body of the other behave.
@@ -68,9 +68,9 @@ struct TContactModel {
 struct TRobotModel {
   std::string name;  // the first robot's columns carry no prefix, the others' NAME_
   TRobotDescription description;
-  glm::vec3 position{0.0f};    // of the robot frame's origin (on the ground under the chassis)
-  float turnAngle = 0;         // degrees about +Y
-  std::string controllerPath;  // a Python controller's file, or empty
+  glm::vec3 position{0.0f};      // of the robot frame's origin (on the ground under the chassis)
+  float turnAngle = 0;           // degrees about +Y
+  std::string controllerPath{};  // a Python controller's file, or empty
   // Where the robot starts and where "Reset world" puts it back.
   glm::mat4 StartMatrix() const;
 };
