@@ -39,7 +39,7 @@ void MainWindowFixture::OpenWindow() {
   robotChassisAtStart.clear();
   for (const TWorldRobot& robot : form->World().Robots())
     robotChassisAtStart.push_back(robot.Ready() ? BodyMatrix(robot.robot->ChassisBody()) : glm::mat4(1.0f));
-  ballAtStart = BodyMatrix(form->World().MovingBodies().at(0).body);
+  if (!form->World().MovingBodies().empty()) ballAtStart = BodyMatrix(form->World().MovingBodies()[0].body);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   // The view draws in a native window of its own, which has its context once it is on screen.
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form->GLSceneViewerEx1->ViewWindow()));
