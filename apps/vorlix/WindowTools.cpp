@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <glm/glm.hpp>
 
+#include "KeyDownFilter.h"
 #include "LiveCharts.h"
 #include "fVorlix.h"
 #include "render/GroundGrid.h"
@@ -16,13 +17,11 @@ namespace {
 // How long the status line keeps a picture's message, in milliseconds of real time.
 constexpr qint64 kNoteMs = 6000;
 
-QAction* AddKeyAction(QWidget& window, const QString& text, QKeySequence key) {
-  auto* action = new QAction(text, &window);
-  action->setShortcut(key);
-  // The view draws in a native window of its own; the shortcut must act whichever of the window's
-  // parts has the focus.
-  action->setShortcutContext(Qt::WindowShortcut);
-  window.addAction(action);
+// The key acts through the application's key filter, wherever the driving keys act (a window
+// shortcut would need the window to be the active one).
+QAction* AddKeyAction(TVorlixMainfForm& form, const QString& text, Qt::Key key) {
+  auto* action = new QAction(text, &form);
+  form.KeyDownFilter().AddCommandKey(key, *action, form);
   return action;
 }
 
@@ -67,12 +66,15 @@ TWindowTools::TWindowTools(TVorlixMainfForm& form) : QObject(&form), FForm(form)
     if (FForm.isVisible() && !FForm.isMinimized()) chkLiveCharts->setChecked(visible);
   });
 
-  actPause = AddKeyAction(form, QStringLiteral("Pause"), QKeySequence(Qt::Key_Space));
+  actPause = AddKeyAction(form, QStringLiteral("Pause"), Qt::Key_Space);
   actPause->setCheckable(true);
+  // A held Space pauses once, a held F12 takes one picture; a held period key steps on.
+  actPause->setAutoRepeat(false);
   connect(actPause, &QAction::toggled, this, [this](bool paused) { FRun.SetPaused(paused); });
-  actStep = AddKeyAction(form, QStringLiteral("Step one frame"), QKeySequence(Qt::Key_Period));
+  actStep = AddKeyAction(form, QStringLiteral("Step one frame"), Qt::Key_Period);
   connect(actStep, &QAction::triggered, this, [this] { FRun.Step(); });
-  actPicture = AddKeyAction(form, QStringLiteral("Picture of the view"), QKeySequence(Qt::Key_F12));
+  actPicture = AddKeyAction(form, QStringLiteral("Picture of the view"), Qt::Key_F12);
+  actPicture->setAutoRepeat(false);
   connect(actPicture, &QAction::triggered, this, [this] { SavePicture(); });
 }
 

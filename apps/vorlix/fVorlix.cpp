@@ -1,11 +1,15 @@
 #include "fVorlix.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QShowEvent>
+#include <algorithm>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "ColliderOverlay.h"
 #include "ControllerStatus.h"
@@ -63,6 +67,19 @@ TVorlixMainfForm::TVorlixMainfForm(QWidget* parent, const std::string& worldPath
   qApp->installEventFilter(FKeyDownFilter);
   FTools = new TWindowTools(*this);
 
+  // The robots by name; a world of one robot has nothing to choose.
+  for (const TRobotModel& robot : FWorldModel.robots) cbDrivenRobot->addItem(QString::fromStdString(robot.name));
+  const bool severalRobots = FWorldModel.robots.size() > 1;
+  Label9->setVisible(severalRobots);
+  cbDrivenRobot->setVisible(severalRobots);
+  // It takes no focus, and a letter that reaches it or its open list anyway drives, not searches.
+  auto* guard = new TDrivingKeyGuard(cbDrivenRobot);
+  cbDrivenRobot->installEventFilter(guard);
+  cbDrivenRobot->view()->installEventFilter(guard);
+  connect(cbDrivenRobot, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0) SetDrivenRobot(size_t(index));
+  });
+
   FormCreate();
 }
 
@@ -90,7 +107,7 @@ void TVorlixMainfForm::FormCreate() {
 void TVorlixMainfForm::FormShow() {
   CreateWorldBodies();
   CreateRobot();
-  GLCamera1->SetTargetObject(FWorld->Robot()->VisualObject());
+  SetDrivenRobot(size_t(std::max(0, cbDrivenRobot->currentIndex())));
   GLSceneViewerEx1->setFocus();
 }
 
@@ -112,27 +129,50 @@ void TVorlixMainfForm::SetRobotDescription(const TRobotDescription& description)
                  QFileInfo(QString::fromStdString(description.sourceName)).fileName());
 }
 
+void TVorlixMainfForm::SetDrivenRobot(size_t robot) {
+  if (robot >= FWorldModel.robots.size()) return;
+  if (cbDrivenRobot->currentIndex() != int(robot)) cbDrivenRobot->setCurrentIndex(int(robot));
+  FDriveSession->SetDrivenRobot(robot);
+  const std::vector<TWorldRobot>& robots = FWorld->Robots();
+  if (robot < robots.size() && robots[robot].robot) GLCamera1->SetTargetObject(robots[robot].robot->VisualObject());
+  GLSceneViewerEx1->Invalidate();
+}
+
 void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
   // While a replay plays, its frames drive instead of the clock and the keyboard. A paused world
   // gets no frame at all, so that a recording holds none of the pause.
   const bool replaying = FDriveSession->Replaying();
   const double before = FWorld->SimulatedTime();
   if (const std::optional<double> frame = FTools->Run().FrameTime(deltaTime)) {
+    std::vector<bool> controlled(FWorld->Robots().size());
+    for (size_t robot = 0; robot < controlled.size(); ++robot)
+      controlled[robot] = FDriveSession->Controller(robot) != nullptr;
     try {
       FDriveSession->Frame(*frame, FKeyDownFilter->Keys());
     } catch (const EControllerFailed& e) {
-      ShowControllerFailure(this, e);
+      ShowControllerFailure(e, controlled);
     }
   }
   FTools->FrameDone(deltaTime, FWorld->SimulatedTime() - before);
   StatusBar1->showMessage(DeltaTimeText(deltaTime) + FTools->StatusText() +
                           (replaying ? ReplayText(*FDriveSession) : QString()) +
-                          ControllerText(*FDriveSession, replaying));
+                          ControllerText(*FDriveSession, *FWorld, replaying));
   if (replaying && !FDriveSession->Replaying())
     std::cerr << "vorlix: the replay of " << FDriveSession->ReplayName()
               << " has ended; its last row: " << FDriveSession->ReplayLastRow() << '\n';
   // The bodies moved their scene objects.
   GLSceneViewerEx1->Invalidate();
+}
+
+// The session drops a failed controller: the robot that had one before the frame and has none now.
+void TVorlixMainfForm::ShowControllerFailure(const EControllerFailed& failure, const std::vector<bool>& controlled) {
+  const std::vector<TWorldRobot>& robots = FWorld->Robots();
+  if (robots.size() < 2) return ::ShowControllerFailure(this, failure);
+  size_t failed = 0;
+  for (size_t robot = 0; robot < controlled.size(); ++robot)
+    if (controlled[robot] && !FDriveSession->Controller(robot)) failed = robot;
+  ::ShowControllerFailure(this, failure, QString::fromStdString(robots[failed].name),
+                          failed == FDriveSession->DrivenRobot());
 }
 
 void TVorlixMainfForm::Button1Click() {

@@ -43,6 +43,11 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   // Recording and replaying the drive, from FormCreate to FormDestroy.
   TDriveSession& DriveSession() { return *FDriveSession; }
   const TKeyDownFilter& KeyDownFilter() const { return *FKeyDownFilter; }
+  TKeyDownFilter& KeyDownFilter() { return *FKeyDownFilter; }
+  // Makes the keys drive the world's robot of that index from the next frame on, selects it in
+  // the "Driven robot" control and turns the camera to its hull. Before the window is shown, the
+  // choice is taken up when the robots are built. Nothing for an index the world has not.
+  void SetDrivenRobot(size_t robot);
   // The first robot to build when the window is shown, instead of the world's (before that). A
   // robot file's name goes into the window's title.
   void SetRobotDescription(const TRobotDescription& description);
@@ -67,6 +72,7 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   void CreateWorldBodies();
   void CreateRobot();
   void DrawColliders(void* segments);
+  void ShowControllerFailure(const EControllerFailed& failure, const std::vector<bool>& controlled);
 
   // Declared first so that it outlives everything that points into the scene.
   TWorldModel FWorldModel;

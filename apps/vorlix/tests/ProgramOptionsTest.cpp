@@ -50,6 +50,30 @@ TEST(ProgramOptions, ABadRobotFileIsRefusedNamingTheFileAndTheField) {
   std::filesystem::remove(path);
 }
 
+// As a robot file: the world is read before the window opens.
+TEST(ProgramOptions, ABadWorldFileIsRefusedNamingTheFileAndTheField) {
+  const std::string path = ::testing::TempDir() + "vorlix-bad-world.json";
+  const struct {
+    const char* world;
+    std::string message;
+  } cases[] = {
+      {R"({"Scene": {"Objects": [{"Name": "Crate1", "Class": "TGLCube", "CubeWidth": 10, "CubeHeight": 10,
+           "CubeDepth": 10, "Body": {"Mass": 0}}]}})",
+       path + ": Crate1.Body.Mass: must be > 0"},
+      {R"({"Scene": {"Objects": []}, "Robots": [{"Name": "a", "Controler": "go.py"}]})",
+       path + ": Robots[0]: unknown field \"Controler\""},
+      {nullptr, "File not found(" + path + ")"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(path);
+    if (c.world) std::ofstream(path) << c.world;
+    const TProgramOutput output = Vorlix("-platform offscreen --world " + path);
+    EXPECT_EQ(output.status, 1) << output.text;
+    EXPECT_NE(output.text.find("vorlix: " + c.message + "\n"), std::string::npos) << output.text;
+  }
+  std::filesystem::remove(path);
+}
+
 TEST(ProgramOptions, ASpeedThatIsNotOfferedIsRefused) {
   for (const char* speed : {"3", "0", "fast"}) {
     const TProgramOutput output = Vorlix(std::string("-platform offscreen --speed ") + speed);

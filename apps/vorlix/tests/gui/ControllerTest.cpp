@@ -1,10 +1,12 @@
 // A Python controller driving in the window: its name on the status line, held keys over it, its
 // failure in an error box while the window and the keyboard go on, and its recording replayed by
 // vorlix-sim without it.
+#include <filesystem>
 #include <fstream>
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTest>
 
 #include "EmbeddedPython.h"
@@ -97,6 +99,52 @@ TEST_F(Controller, HeldKeysOverrideItAndItsRecordingReplaysWithoutIt) {
   const std::string out = replay.readAllStandardOutput().toStdString();
   const std::string lastRow = out.substr(out.rfind('\n', out.size() - 2) + 1);
   EXPECT_EQ(lastRow, recording.lastRow + "\n");
+}
+
+// A world of two robots, each of which may have a controller of its own.
+class TwoRobotController : public Controller {
+ protected:
+  void SetUp() override {
+    worldPath = Write("two-robots.json", R"({"Scene": {"Objects": [
+      {"Name": "Ground", "Class": "TGLCube", "CubeWidth": 300, "CubeHeight": 10, "CubeDepth": 300,
+       "Position": [0, -5, 0], "Body": {"Static": true}}]},
+      "Robots": [{"Name": "first"}, {"Name": "scout", "Position": [0, 0, -60]}]})");
+    Controller::SetUp();
+  }
+};
+
+// The status line names the driven robot's controller; a robot's failed controller is named by its
+// robot, which then stands braked while the keys drive the other.
+TEST_F(TwoRobotController, ARobotsFailingControllerIsShownByItsRobotWhichStandsBraked) {
+  const std::string stop = dir.PathOf("stop");
+  // It fails once the test makes the file stop.
+  const std::string source =
+      "import os\n"
+      "def control(state):\n"
+      "    if os.path.exists(r'" +
+      stop +
+      "'):\n"
+      "        raise ValueError('lost')\n"
+      "    return 0.5, 0.5\n";
+  form->DriveSession().SetController(1, Python().LoadController(Write("scouting.py", source)));
+  TMessageBoxCloser closer;
+  OpenWindow();
+  const auto status = [&] { return form->StatusBar1->currentMessage(); };
+  EXPECT_TRUE(status().endsWith("   driving first")) << status().toStdString();
+  form->SetDrivenRobot(1);
+  EXPECT_TRUE(WaitUntil([&] { return status().endsWith("   driving scout   controller scouting.py"); }))
+      << status().toStdString();
+  form->SetDrivenRobot(0);
+  EXPECT_EQ(form->World().Robots()[1].leftSpeed, 0.5f) << "its controller drives it on";
+
+  std::ofstream{stop};
+  ASSERT_TRUE(WaitUntil([&] { return closer.Texts().size() == 1; }));
+  EXPECT_TRUE(closer.Texts()[0].startsWith("the controller scouting.py failed:")) << closer.Texts()[0].toStdString();
+  EXPECT_TRUE(closer.Texts()[0].endsWith("The controller of scout is stopped; scout stands braked."))
+      << closer.Texts()[0].toStdString();
+  EXPECT_EQ(form->DriveSession().Controller(1), nullptr);
+  EXPECT_EQ(form->World().Robots()[1].leftSpeed, 0.0f);
+  EXPECT_EQ(form->World().Robots()[1].rightSpeed, 0.0f);
 }
 
 }  // namespace

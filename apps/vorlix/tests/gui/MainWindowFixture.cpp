@@ -23,7 +23,7 @@ void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& mes
 void MainWindowFixture::SetUp() {
   GWarnings.clear();
   qInstallMessageHandler(RecordWarning);
-  form = std::make_unique<TVorlixMainfForm>();
+  form = std::make_unique<TVorlixMainfForm>(nullptr, worldPath);
   probe = new TFrameProbe(*form);
 }
 
@@ -36,7 +36,10 @@ void MainWindowFixture::TearDown() {
 void MainWindowFixture::OpenWindow() {
   form->show();
   if (form->World().RobotReady()) chassisAtStart = BodyMatrix(Chassis());
-  ballAtStart = BodyMatrix(form->World().MovingBodies().at(0).body);
+  robotChassisAtStart.clear();
+  for (const TWorldRobot& robot : form->World().Robots())
+    robotChassisAtStart.push_back(robot.Ready() ? BodyMatrix(robot.robot->ChassisBody()) : glm::mat4(1.0f));
+  if (!form->World().MovingBodies().empty()) ballAtStart = BodyMatrix(form->World().MovingBodies()[0].body);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   // The view draws in a native window of its own, which has its context once it is on screen.
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form->GLSceneViewerEx1->ViewWindow()));

@@ -4,6 +4,8 @@
 // warning that Qt or our code writes while the window is open.
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,10 +46,15 @@ class MainWindowFixture : public ::testing::Test {
   // Where the world point p appears in the view's picture.
   QPoint PixelOf(const glm::vec3& p) const;
 
+  // The world file SetUp opens; empty: the built-in world. A fixture sets it before SetUp.
+  std::string worldPath;
   std::unique_ptr<TVorlixMainfForm> form;
   // Counts the window's frames; the form owns it.
   TFrameProbe* probe = nullptr;
-  // The chassis and ball poses right after FormShow, before the first tick.
+  // The chassis and ball poses right after FormShow, before the first tick: the first robot's
+  // chassis, every built robot's chassis by robot, and the first moving body (the built-in
+  // world's ball).
   glm::mat4 chassisAtStart{1.0f};
+  std::vector<glm::mat4> robotChassisAtStart;
   glm::mat4 ballAtStart{1.0f};
 };

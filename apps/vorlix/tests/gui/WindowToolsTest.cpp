@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -32,12 +33,10 @@ class WindowTools : public MainWindowFixture {
     MainWindowFixture::SetUp();
     tools = &form->Tools();
   }
-  // Opens the window, makes it the active one (its keys are the window's shortcuts) and lets the
-  // robot settle on its wheels and casters.
+  // Opens the window and lets the robot settle on its wheels and casters. Without a window manager
+  // the window does not become the active one, and its keys act all the same.
   void Open() {
     OpenWindow();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     ASSERT_TRUE(form->World().RobotReady());
     WaitFrames(20);
   }
@@ -68,6 +67,38 @@ TEST_F(WindowTools, SpaceStopsTheWorldWithADrivingKeyHeldAndStartsItAgain) {
   EXPECT_TRUE(WaitUntil([&] { return glm::distance(ChassisPosition(), glm::vec3(paused[3])) > 1.0f; }));
   QTest::keyRelease(form.get(), Qt::Key_S);
   EXPECT_FALSE(Status().contains("Paused")) << Status().toStdString();
+}
+
+// Without a window manager (Xvfb and a VNC viewer) no window is active until it is clicked, while
+// the keys go to whichever widget the pointer or the window's focus gives them. The press is taken
+// by the window: the check box with the focus does not toggle on Space as well.
+TEST_F(WindowTools, SpacePeriodAndF12ActInAWindowThatIsNotActiveWhereverTheKeyGoes) {
+  Open();
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+  form->chkDisplayColliders->setFocus();
+  ASSERT_TRUE(form->chkDisplayColliders->isChecked());
+  QTest::keyClick(form->chkDisplayColliders, Qt::Key_Space);
+  EXPECT_TRUE(tools->Run().Paused());
+  EXPECT_TRUE(form->chkDisplayColliders->isChecked());
+
+  WaitFrames(2);
+  const double time = form->World().SimulatedTime();
+  QTest::keyClick(form->Button1, Qt::Key_Period);
+  ASSERT_TRUE(WaitUntil([&] { return form->World().SimulatedTime() != time; }));
+  EXPECT_NEAR(form->World().SimulatedTime() - time, 5.0 / 60, 1e-5);
+
+  TTempDir dir;
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(dir.PathOf("")));
+  // No widget has the focus: the window itself gets the key.
+  form->focusWidget()->clearFocus();
+  ASSERT_EQ(form->focusWidget(), nullptr);
+  QTest::keyClick(form.get(), Qt::Key_F12);
+  EXPECT_EQ(QDir().entryList({"vorlix-*.png"}, QDir::Files).size(), 1);
+  QDir::setCurrent(before);
+  QTest::keyClick(form.get(), Qt::Key_Space);
+  EXPECT_FALSE(tools->Run().Paused());
 }
 
 // Recorded at x10 with a pause and single steps in it, the drive replays without a window to the
