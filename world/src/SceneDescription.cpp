@@ -21,6 +21,8 @@ constexpr char SNotACamera[] = "{} is not a camera";
 constexpr char SNoObjectNamed[] = "no object is named \"{}\"";
 
 constexpr char kStoredSceneName[] = "fVorlix.scene.json";
+// The options of a reader of the stored scene's own objects (its camera and lights): none.
+const TSceneReadOptions kPlainScene;
 // The stored scene is a few levels deep; children of children of ... stop here.
 constexpr int kDeepestSceneNesting = 32;
 
@@ -75,7 +77,7 @@ class TSceneDescriptionReader {
     if (description.contains("Viewer")) {
       ReadViewer(ObjectAt(description["Viewer"], FSource + ": Viewer"));
     } else {
-      TSceneDescriptionReader defaults(FStored, kStoredSceneName, {});
+      TSceneDescriptionReader defaults(FStored, kStoredSceneName, kPlainScene);
       const TSceneJson& camera = DefaultCamera();
       if (FStored.FindObject(camera["Name"]))
         FailAt(FSource, "without a \"Viewer\", GLCamera1 is the view's camera's name");
@@ -95,7 +97,7 @@ class TSceneDescriptionReader {
 
   // A world without lights of its own is lit as the stored scene is.
   void ReadStoredLights() {
-    TSceneDescriptionReader stored(FStored, kStoredSceneName, {});
+    TSceneDescriptionReader stored(FStored, kStoredSceneName, kPlainScene);
     for (const TSceneJson& object : StoredSceneDocument()["Scene"]["Objects"])
       if (object["Class"] == "TGLLightSource") stored.ReadObject(object, FStored.Scene().Objects(), kStoredSceneName);
   }
@@ -191,6 +193,7 @@ TGLBaseSceneObject* TStoredScene::FindObject(const std::string& name) const {
   return it == FObjectsByName.end() ? nullptr : it->second;
 }
 
+// The reader keeps a reference to options: they must outlive it, as they do here.
 std::unique_ptr<TStoredScene> ReadSceneDescription(const TSceneJson& document, const std::string& sourceName,
                                                    const TSceneReadOptions& options) {
   if (!document.is_object()) FailAt(sourceName, "expected a JSON object at the top");
