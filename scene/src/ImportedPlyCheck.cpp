@@ -19,7 +19,8 @@ constexpr char SPlyBadHeader[] = "{}: not a PLY header the reader takes: {}";
 constexpr char SPlyHeaderEnds[] = "it must begin with \"ply\" and close with \"end_header\"";
 constexpr char SPlyHeaderLine[] = "line {} is \"{}\"";
 constexpr char SPlyHeaderControl[] = "line {} holds the control character {}";
-constexpr char SPlyListClaimsMore[] = "{}: element \"{}\" {} claims a list of {} values in \"{}\", but {} follow it";
+constexpr char SPlyListClaimsMore[] =
+    "{}: instance {} of element \"{}\" claims a list of {} values in \"{}\", but {} follow it";
 constexpr char SPlyBinaryRest[] = "{} bytes";
 constexpr char SPlyAsciiRest[] = "only {} values on its line";
 constexpr char SPlyBadValue[] = "{}: line {}: \"{}\" is not a value of type {} (property \"{}\" of element \"{}\")";
@@ -195,7 +196,7 @@ bool IsValue(std::string_view word, TPlyKind kind, double& value) {
 // order, a list's values from the same line; it sizes a list by its count before reading a value.
 void CheckAsciiBody(std::string_view body, const TPlyHeader& header, const std::string& name) {
   if (const auto stray = StrayLineBreak(body))
-    Fail(SPlyBodyControl, {name, std::to_string(header.lines + LineAt(body, *stray)),
+    Fail(SPlyBodyControl, {name, std::to_string(header.lines + 1 + LineAt(body, *stray)),
                            ControlName(static_cast<unsigned char>(body[*stray]))});
   // Its line reader: a line break at a line's start is passed over up to the next \n (so one empty
   // line between two is passed over, a second is a line of its own), then the line runs to the next
@@ -250,11 +251,12 @@ void CheckAsciiBody(std::string_view body, const TPlyHeader& header, const std::
           take(property, *property.value);
           continue;
         }
-        const double length = ListLength(take(property, *property.count));
+        const double count = take(property, *property.count);
+        const double length = ListLength(count);
         const std::size_t rest = words.size() - next;
         if (length > double(rest))
           Fail(SPlyListClaimsMore,
-               {name, element.name, Text(instance), Text(length), property.name, FormatMessage(SPlyAsciiRest, rest)});
+               {name, Text(instance), element.name, Text(count), property.name, FormatMessage(SPlyAsciiRest, rest)});
         for (double i = 0; i < length; ++i) take(property, *property.value);
       }
     }
@@ -308,7 +310,7 @@ void CheckBinaryBody(std::span<const std::uint8_t> body, const TPlyHeader& heade
         const double length = ListLength(std::isfinite(value) ? value : -1);
         const double rest = double(body.size() - at);
         if (length * double(property.value->size) > rest)
-          Fail(SPlyListClaimsMore, {name, element.name, Text(instance), Text(length), property.name,
+          Fail(SPlyListClaimsMore, {name, Text(instance), element.name, Text(value), property.name,
                                     FormatMessage(SPlyBinaryRest, Text(rest))});
         at += std::size_t(length) * property.value->size;
       }

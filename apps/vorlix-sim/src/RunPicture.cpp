@@ -55,7 +55,8 @@ std::vector<TPlanePoint> HullSeenFromAbove(const TGLBaseSceneObject& object, con
 
 std::vector<glm::vec3> BoxCorners(glm::vec3 half) {
   std::vector<glm::vec3> corners;
-  for (int i = 0; i < 8; ++i) corners.emplace_back(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
+  for (int i = 0; i < 8; ++i)
+    corners.emplace_back(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
   return corners;
 }
 
@@ -89,7 +90,8 @@ TFootprint StaticFootprint(const TBodyModel& body) {
   switch (body.shape) {
     case TBodyShape::kBox: {
       const auto& cube = static_cast<const TGLCube&>(object);
-      if (Upright(cube)) return {TFootprintRectangle{Where(cube), cube.CubeWidth(), cube.CubeDepth(), TurnOf(cube)}, fill, ""};
+      if (Upright(cube))
+        return {TFootprintRectangle{Where(cube), cube.CubeWidth(), cube.CubeDepth(), TurnOf(cube)}, fill, ""};
       const glm::vec3 half(cube.CubeWidth() / 2, cube.CubeHeight() / 2, cube.CubeDepth() / 2);
       return {TFootprintPolygon{{HullSeenFromAbove(cube, BoxCorners(half))}}, fill, ""};
     }

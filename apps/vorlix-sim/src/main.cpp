@@ -249,8 +249,7 @@ CLI::App* AddPlotCommand(CLI::App& app, TPlotCommand& plot) {
   CLI::Option* world =
       command->add_option("--world", plot.world.worldPath, "The world file of the run (default: the built-in world)")
           ->type_name("FILE");
-  command
-      ->add_option("--scene", plot.world.scenePath, "The scene description of the run, if it was run with --scene")
+  command->add_option("--scene", plot.world.scenePath, "The scene description of the run, if it was run with --scene")
       ->type_name("FILE")
       ->excludes(world);
   command
