@@ -29,19 +29,19 @@ constexpr char SPlyEndsEarly[] = "{}: the data ends before element \"{}\" {} (th
 constexpr char SPlyBodyControl[] = "{}: line {} holds the control character {}";
 
 // A PLY scalar type: its size in a binary file, and how its text is written.
-enum class TPlyKind { kUnsigned, kSigned, kReal };
+enum class TPlyKind { pkUnsigned, pkSigned, pkReal };
 struct TPlyType {
   std::string_view name;
   std::size_t size;
   TPlyKind kind;
 };
 constexpr TPlyType kPlyTypes[] = {
-    {"char", 1, TPlyKind::kSigned},    {"uchar", 1, TPlyKind::kUnsigned},  {"int8", 1, TPlyKind::kSigned},
-    {"uint8", 1, TPlyKind::kUnsigned}, {"short", 2, TPlyKind::kSigned},    {"ushort", 2, TPlyKind::kUnsigned},
-    {"int16", 2, TPlyKind::kSigned},   {"uint16", 2, TPlyKind::kUnsigned}, {"int", 4, TPlyKind::kSigned},
-    {"uint", 4, TPlyKind::kUnsigned},  {"int32", 4, TPlyKind::kSigned},    {"uint32", 4, TPlyKind::kUnsigned},
-    {"float", 4, TPlyKind::kReal},     {"float32", 4, TPlyKind::kReal},    {"double", 8, TPlyKind::kReal},
-    {"float64", 8, TPlyKind::kReal}};
+    {"char", 1, TPlyKind::pkSigned},    {"uchar", 1, TPlyKind::pkUnsigned},  {"int8", 1, TPlyKind::pkSigned},
+    {"uint8", 1, TPlyKind::pkUnsigned}, {"short", 2, TPlyKind::pkSigned},    {"ushort", 2, TPlyKind::pkUnsigned},
+    {"int16", 2, TPlyKind::pkSigned},   {"uint16", 2, TPlyKind::pkUnsigned}, {"int", 4, TPlyKind::pkSigned},
+    {"uint", 4, TPlyKind::pkUnsigned},  {"int32", 4, TPlyKind::pkSigned},    {"uint32", 4, TPlyKind::pkUnsigned},
+    {"float", 4, TPlyKind::pkReal},     {"float32", 4, TPlyKind::pkReal},    {"double", 8, TPlyKind::pkReal},
+    {"float64", 8, TPlyKind::pkReal}};
 
 const TPlyType* PlyType(const std::string& name) {
   for (const TPlyType& type : kPlyTypes)
@@ -62,10 +62,10 @@ struct TPlyElement {
   std::vector<TPlyProperty> properties;
 };
 
-enum class TPlyFormat { kAscii, kLittleEndian, kBigEndian };
+enum class TPlyFormat { pfAscii, pfLittleEndian, pfBigEndian };
 
 struct TPlyHeader {
-  TPlyFormat format = TPlyFormat::kAscii;
+  TPlyFormat format = TPlyFormat::pfAscii;
   std::vector<TPlyElement> elements;
   std::size_t bodyStart = 0;  // where the importer starts the data: just past the line break after end_header
   std::size_t lines = 0;      // the header's
@@ -126,9 +126,9 @@ TPlyHeader ReadHeader(std::string_view text, const std::string& name) {
           (word[1] != "ascii" && word[1] != "binary_little_endian" && word[1] != "binary_big_endian"))
         bad();
       binary = word[1] != "ascii";
-      header.format = !binary                          ? TPlyFormat::kAscii
-                      : word[1] == "binary_big_endian" ? TPlyFormat::kBigEndian
-                                                       : TPlyFormat::kLittleEndian;
+      header.format = !binary                          ? TPlyFormat::pfAscii
+                      : word[1] == "binary_big_endian" ? TPlyFormat::pfBigEndian
+                                                       : TPlyFormat::pfLittleEndian;
     } else if (keyword == "element") {
       if (word.size() != 3 || word[2].find_first_not_of("0123456789") != std::string::npos || word[2].size() > 15)
         bad();
@@ -180,9 +180,9 @@ bool IsValue(std::string_view word, TPlyKind kind, double& value) {
   // stop inside (a sign on an unsigned value, "1.5" for an int, "nan") would shift every value
   // after it against these.
   const std::size_t digits = word.find_first_not_of("0123456789", word[0] == '-' || word[0] == '+' ? 1 : 0);
-  if (kind != TPlyKind::kReal) {
+  if (kind != TPlyKind::pkReal) {
     if (digits != std::string_view::npos || word == "-" || word == "+") return false;
-    if (kind == TPlyKind::kUnsigned && !std::isdigit(static_cast<unsigned char>(word[0]))) return false;
+    if (kind == TPlyKind::pkUnsigned && !std::isdigit(static_cast<unsigned char>(word[0]))) return false;
   } else if (word.find_first_not_of("0123456789+-.eE") != std::string_view::npos) {
     return false;
   }
@@ -270,13 +270,13 @@ double BinaryValue(std::span<const std::uint8_t> bytes, const TPlyType& type, bo
     bits = bits << 8 | byte;
   }
   switch (type.kind) {
-    case TPlyKind::kUnsigned:
+    case TPlyKind::pkUnsigned:
       return double(bits);
-    case TPlyKind::kSigned: {
+    case TPlyKind::pkSigned: {
       const std::uint64_t sign = std::uint64_t(1) << (8 * type.size - 1);
       return bits & sign ? double(bits) - 2.0 * double(sign) : double(bits);
     }
-    case TPlyKind::kReal:
+    case TPlyKind::pkReal:
       if (type.size == 4) {
         float value;
         const std::uint32_t narrow = std::uint32_t(bits);
@@ -293,7 +293,7 @@ double BinaryValue(std::span<const std::uint8_t> bytes, const TPlyType& type, bo
 
 // Binary: every element's instances one after another, a list's count then its values.
 void CheckBinaryBody(std::span<const std::uint8_t> body, const TPlyHeader& header, const std::string& name) {
-  const bool bigEndian = header.format == TPlyFormat::kBigEndian;
+  const bool bigEndian = header.format == TPlyFormat::pfBigEndian;
   std::size_t at = 0;
   for (const TPlyElement& element : header.elements) {
     if (!HasInstances(element)) continue;
@@ -323,7 +323,7 @@ void CheckBinaryBody(std::span<const std::uint8_t> body, const TPlyHeader& heade
 std::optional<std::vector<std::uint8_t>> CheckPlyClaims(std::span<const std::uint8_t> data, const std::string& name) {
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   const TPlyHeader header = ReadHeader(text, name);
-  if (header.format != TPlyFormat::kAscii) {
+  if (header.format != TPlyFormat::pfAscii) {
     CheckBinaryBody(data.subspan(header.bodyStart), header, name);
     return std::nullopt;
   }
