@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the reader of the hull formats other than 3DS (STL, OBJ, PLY, glTF,
-// through the Asset Importer library). The first byte picks the format, the rest is the file. A
-// malformed input must end in vorlix::Exception; anything else escaping, a sanitizer report or a
-// broken result is a finding.
+// through the Asset Importer library), held in memory as every reader of a file holds it once read:
+// the importer opens nothing, and a side file the input names is refused. The first byte picks the
+// format, the rest is the file. A malformed input must end in vorlix::Exception; anything else
+// escaping, a sanitizer report or a broken result is a finding.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

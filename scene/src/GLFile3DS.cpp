@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
+#include "MeshFileBytes.h"
 #include "SmoothingNormals.h"
 #include "base/Errors.h"
-#include "base/FileBytes.h"
 #include "base/MessageFormat.h"
 
 namespace {
@@ -248,6 +248,6 @@ TMeshObjectList Read3DSMeshes(std::span<const std::uint8_t> data, const std::str
 }
 
 TMeshObjectList Read3DSFile(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadBoundedFile(path, kMax3DSFileSize, "3DS mesh");
-  return Read3DSMeshes(bytes, path);
+  const TMeshFileBytes bytes = ReadMeshFileBytes(path, kMax3DSFileSize, "3DS mesh");
+  return Read3DSMeshes(*bytes, path);
 }

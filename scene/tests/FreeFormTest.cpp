@@ -1,5 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +14,7 @@
 #include "scene/GLFreeForm.h"
 #include "testing/Fixtures3DS.h"
 #include "testing/TempDir.h"
+#include "tools/MeshWriters.h"
 
 namespace {
 
@@ -87,6 +93,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, FreeFormMalformed, ::testing::ValuesIn(Malformed
   std::erase(name, '-');
   return name;
 });
+
+// A tetrahedron in each format the free form reads.
+struct TFormatBytes {
+  const char* extension;
+  std::vector<std::uint8_t> bytes;
+};
+
+std::vector<TFormatBytes> TetrahedronInEveryFormat() {
+  const TTriangleMesh tetra{
+      "tetra", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}};
+  T3DSMesh mesh;
+  mesh.name = "tetra";
+  mesh.vertices = tetra.vertices;
+  for (const auto& face : tetra.faces)
+    mesh.faces.push_back({std::uint16_t(face[0]), std::uint16_t(face[1]), std::uint16_t(face[2])});
+  return {{".3ds", Write3DS({mesh})},
+          {".stl", WriteBinaryStl(tetra)},
+          {".obj", Bytes(WriteObj(tetra))},
+          {".ply", Bytes(WritePly(tetra))},
+          {".gltf", Bytes(WriteGltf(tetra, std::nullopt).json)},
+          {".glb", WriteGlb(tetra, std::nullopt)}};
+}
+
+// A pipe or FIFO can be read once: a reader that opened it again waited for good for a writer that
+// had gone. Every later load of it takes the bytes the first one read.
+TEST(FreeFormStream, AFifoWrittenOnceIsReadOnceAndEveryLoadGetsItsMeshes) {
+  TTempDir dir;
+  for (const TFormatBytes& format : TetrahedronInEveryFormat()) {
+    const std::string path = dir.PathOf(std::string("hull") + format.extension);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+    std::thread writer([&] {
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(format.bytes.data()), std::streamsize(format.bytes.size()));
+    });
+    for (int load = 0; load < 2; ++load) {
+      TGLFreeForm freeForm;
+      freeForm.LoadFromFile(path);
+      ASSERT_EQ(freeForm.MeshObjects().size(), 1u) << format.extension << " load " << load;
+      EXPECT_GE(freeForm.MeshObjects()[0].Vertices().size(), 4u) << format.extension;
+    }
+    writer.join();
+  }
+}
+
+// /dev/fd/N of a pipe says nothing of its format: it is taken from the first bytes.
+TEST(FreeFormStream, APipesFormatIsTakenFromItsContent) {
+  for (const TFormatBytes& format : TetrahedronInEveryFormat()) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+      const auto* at = format.bytes.data();
+      for (std::size_t left = format.bytes.size(); left > 0;) {
+        const ssize_t wrote = ::write(ends[1], at, left);
+        if (wrote <= 0) break;
+        at += wrote;
+        left -= std::size_t(wrote);
+      }
+      ::close(ends[1]);
+    });
+    TGLFreeForm freeForm;
+    EXPECT_NO_THROW(freeForm.LoadFromFile("/dev/fd/" + std::to_string(ends[0]))) << format.extension;
+    EXPECT_EQ(freeForm.MeshObjects().size(), 1u) << format.extension;
+    writer.join();
+    ::close(ends[0]);
+  }
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "hello\n", 6), 6);
+  ::close(ends[1]);
+  const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+  TGLFreeForm freeForm;
+  try {
+    freeForm.LoadFromFile(path);
+    ADD_FAILURE() << "text was read as a mesh";
+  } catch (const vorlix::Exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(path + ": unknown mesh file format", 0), 0u) << e.what();
+  }
+  ::close(ends[0]);
+}
 
 TEST(MeshObject, TranslateMovesEveryVertexIncludingCopiesAndNothingElse) {
   TGLFreeForm freeForm;

@@ -115,6 +115,8 @@ std::string MeshReport(const std::string& path, bool& ok) {
     auto* freeForm = scene.Objects().AddNewChild<TGLFreeForm>();
     freeForm->LoadFromFile(path);
     TJson meshes = MeshObjectsJson(*freeForm);
+    // The robot loads the file again: a pipe or FIFO, which can be read only once, was read by the
+    // load above, and the robot is given the same bytes.
     TJson hull = HullJson(path);
     report["mesh_objects"] = std::move(meshes);
     report["hull"] = std::move(hull);

@@ -1,13 +1,19 @@
 // The hull report's JSON: valid whatever a mesh is named, its fields in order, its numbers short.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "MeshReport.h"
+#include "testing/ProgramOutput.h"
+#include "testing/TempDir.h"
 #include "tools/File3DSWriter.h"
 
 namespace {
@@ -97,6 +103,29 @@ TEST(MeshReport, AFileNameThatIsNotUtf8StillGivesValidJson) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(report["file"], "no-such-\xef\xbf\xbd.3ds");
   EXPECT_TRUE(report["error"].is_string());
+}
+
+// The report reads its file for the mesh objects and again for the robot's hull: a pipe or FIFO,
+// which can be read only once, is read once and both take its bytes (the second read waited for
+// good for a writer). The hulls of build/bin, in each format, as a FIFO written once and as a pipe.
+TEST(MeshReport, AFileThatCanBeReadOnlyOnceIsReportedWhole) {
+  TTempDir dir;
+  for (const std::string file : {"robot3.3ds", "robots/long-hull.stl", "robots/round-hull.gltf"}) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty()) << file;
+    const std::string fifo = dir.PathOf("hull" + std::filesystem::path(file).extension().string());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << bytes; });
+    const TProgramOutput output = RunProgram(std::string(VORLIX_SIM) + " mesh " + fifo);
+    writer.join();
+    EXPECT_EQ(output.status, 0) << file << ": " << output.text;
+    EXPECT_NE(output.text.find("\"hull\": {\"points\""), std::string::npos) << file << ": " << output.text;
+
+    const TProgramOutput piped = RunProgram("{ cat " + file + " | " + VORLIX_SIM + " mesh /dev/stdin; }");
+    EXPECT_EQ(piped.status, 0) << file << ": " << piped.text;
+    EXPECT_NE(piped.text.find("\"hull\": {\"points\""), std::string::npos) << file << ": " << piped.text;
+  }
 }
 
 }  // namespace
