@@ -71,7 +71,7 @@ def test_run_drives_by_the_world_files_controller_as_vorlix_sim_does(world):
 
 
 @pytest.mark.parametrize("call, message", [
-    (lambda w: w.state(robot="third"), r'no robot is named "third" \(the world has first, second\)'),
+    (lambda w: w.state(robot="third"), r'no robot is named "third" \(the world has "first", "second"\)'),
     (lambda w: w.command(1, 1, robot="First"), 'no robot is named "First"'),
 ])
 def test_a_robot_the_world_has_not_is_a_value_error(world, call, message):

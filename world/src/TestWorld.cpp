@@ -104,14 +104,21 @@ void TTestWorld::Progress(double deltaTime, const TMotorSpeeds& commands, size_t
 
 // The steps are counted in whole hundredths, so that a long advance does not drift by the
 // rounding of a remaining time kept in single precision.
-void TTestWorld::Advance(double simulatedSeconds, const TMotorSpeeds& commands, size_t driven) {
+void TTestWorld::Advance(double simulatedSeconds, const TMotorSpeeds& commands, size_t driven,
+                         const std::function<void()>& afterStep) {
   VX_ASSERT_MSG(simulatedSeconds >= 0, "An advance of the world goes forward");
   SetCommands(driven, commands);
   ApplyCommands();
   const double fullSteps = std::floor(simulatedSeconds / kLongestStep + 1e-9);
-  for (double i = 0; i < fullSteps; ++i) Step(float(kLongestStep));
+  for (double i = 0; i < fullSteps; ++i) {
+    Step(float(kLongestStep));
+    if (afterStep) afterStep();
+  }
   const double rest = simulatedSeconds - fullSteps * kLongestStep;
-  if (rest > 1e-9) Step(float(rest));
+  if (rest > 1e-9) {
+    Step(float(rest));
+    if (afterStep) afterStep();
+  }
   CheckStatesFinite();
 }
 
