@@ -25,7 +25,7 @@ constexpr char SFailed[] = "the controller {} failed:\n{}";
 constexpr char SNoControl[] = "{}: defines no function control(state)";
 constexpr char SReturned[] =
     "the controller {} returned {} from control(state), not (left, right): two numbers from -1 to 1 ({})";
-constexpr char SNotAPair[] = "a {} is not a sequence of two";
+constexpr char SNotAPair[] = "its type, {}, is not a sequence";
 constexpr char SNoLength[] = "its length cannot be taken: {}";
 constexpr char SItemCount[] = "it has {} items";
 constexpr char SItemUnreadable[] = "its item {} cannot be read: {}";
@@ -52,18 +52,29 @@ std::string Utf8(py::handle text) {
 // The type's name as the interpreter keeps it: no Python code runs to get it.
 std::string TypeName(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
 
-// What a controller gave as a message shows it: reprlib's repr, which shortens long sequences and
-// texts without writing them out in full, or the type's name where even that raises (a huge int, a
-// __repr__ that raises).
+// What a controller gave as a message shows it, on one line: reprlib's repr, which shortens long
+// sequences and texts without writing them out in full, or the type's name where even that raises
+// (a huge int, a __repr__ that raises).
 std::string Shown(py::handle value) {
+  std::string repr;
   try {
     py::object shortening = py::module_::import("reprlib").attr("Repr")();
     shortening.attr("maxother") = 80;
     shortening.attr("maxstring") = 60;
-    return Utf8(shortening.attr("repr")(value));
+    repr = Utf8(shortening.attr("repr")(value));
   } catch (py::error_already_set&) {
     return "<" + TypeName(value) + " object>";
   }
+  std::string line;
+  for (size_t i = 0; i < repr.size(); ++i) {
+    if (repr[i] != '\n') {
+      line += repr[i];
+      continue;
+    }
+    line += ' ';
+    while (i + 1 < repr.size() && repr[i + 1] == ' ') ++i;
+  }
+  return line;
 }
 
 // The Python exception as its last line of a traceback ("TypeError: ..."); safe whatever it holds.
