@@ -227,3 +227,37 @@ def test_ctrl_c_stops_a_long_advance_or_run_with_keyboard_interrupt(call, name):
         assert w.time == pytest.approx(reached.sim_time / vorlix.TIME_SCALE, rel=1e-6)
     w.advance(1)
     assert w.state().chassis_x < -1
+
+
+def csv_of(header, rows):
+    return "\n".join([header] + [",".join(str(v) for v in row) for row in rows]) + "\n"
+
+
+WIDTH = len(vorlix.CSV_HEADER.split(","))
+
+
+@pytest.mark.parametrize("text, message", [
+    # Every row one column too many or too few would read as other columns without a word.
+    (csv_of(vorlix.CSV_HEADER, [range(WIDTH + 1)] * WIDTH), rf"^not a run's CSV: line 2 has {WIDTH + 1} columns, the "
+                                                            rf"header has {WIDTH}$"),
+    (csv_of(vorlix.CSV_HEADER, [range(WIDTH - 1)] * WIDTH), rf"line 2 has {WIDTH - 1} columns, the header has {WIDTH}$"),
+    (csv_of(vorlix.CSV_HEADER, [range(WIDTH)] * 3 + [range(WIDTH + 1)]), rf"line 5 has {WIDTH + 1} columns"),
+    (csv_of(vorlix.CSV_HEADER, [range(WIDTH), []]), "line 3 is empty"),
+    (csv_of(vorlix.CSV_HEADER, [range(WIDTH), [0] * (WIDTH - 1) + ["zz"]]), "^not a run's CSV: line 3: ball_z is 'zz', "
+                                                                             "not a number$"),
+    (csv_of(vorlix.CSV_HEADER, [["#"] + [0] * (WIDTH - 1)]), "line 2: time is '#'"),
+    (csv_of("time,x,x", [[0, 1, 2]]), "^not a run's CSV: line 1 names the column 'x' twice$"),
+    (csv_of("time,\u00e9\0", [[0, 1]]), r"^not a run's CSV: line 1, 'time,\\xe9\\x00', is not a header"),
+    ("", "line 1, '', is not a header"),
+])
+def test_a_table_that_is_not_a_runs_csv_raises_naming_its_line(text, message):
+    with pytest.raises(ValueError, match=message):
+        vorlix.table(text)
+
+
+def test_a_table_reads_every_row_of_a_run():
+    csv = vorlix.run("0 S\n", duration=0.5)
+    table = vorlix.table(csv)
+    assert len(table) == 30 and table.dtype.names == tuple(vorlix.CSV_HEADER.split(","))
+    assert vorlix.table(csv.encode())[-1] == table[-1]
+    assert len(vorlix.table(vorlix.CSV_HEADER + "\n")) == 0
