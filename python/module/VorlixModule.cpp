@@ -56,6 +56,8 @@ constexpr char SAdvanceTooLong[] =
     "an advance of {} s takes {} steps of {} s, more than can be counted (at most 2^53 steps, {} s)";
 constexpr char SNotADrivingKey[] = "keys {}: {} is not a driving key (A, Q, E, D, Z, S)";
 constexpr char SNoSuchRobot[] = "no robot is named {} (the world has {})";
+constexpr char SNothingDrives[] =
+    "a drive needs a script, a controller or both, or a world file that gives its robots controllers";
 
 std::string Number(double value) {
   char text[32];
@@ -304,33 +306,27 @@ std::string Run(std::optional<std::string> text, std::optional<std::string> path
   run.world = Request(worldPath, scenePath, meshPath, robotPath);
   run.longRun = longRun;
   if (controllerPath) run.controllerPath = *controllerPath;
-  run.loadController = [](const std::string& file) -> std::unique_ptr<TDriveController> {
+  // Which robots have controllers is the world file's to say: known once the run has read it (once:
+  // it may be a pipe), before the first frame.
+  bool controlled = false;
+  run.loadController = [&controlled](const std::string& file) -> std::unique_ptr<TDriveController> {
+    controlled = true;
     return std::make_unique<TPythonController>(file, TPythonErrors::kPropagate);
   };
+  const bool driven = path || text || controllerPath;
   std::optional<TSignalCheck> signals;
   {
     py::gil_scoped_acquire gil;
     signals.emplace();
   }
-  run.beforeFrame = [&signals] { (*signals)(); };
+  run.beforeFrame = [&] {
+    if (!driven && !controlled) throw ERunRequest(SNothingDrives);
+    (*signals)();
+  };
   std::ostringstream csv;
   RunHeadless(run, drive, csv);
+  if (!driven && !controlled) throw ERunRequest(SNothingDrives);  // a run of no frames
   return std::move(csv).str();
-}
-
-// The controller file of each robot of the requested world that has one, by robot name: what drives
-// a run that has neither a script nor a controller of its own. Throws what reading the world throws.
-py::dict WorldControllers(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
-                          const std::string& robotPath) {
-  std::vector<TRobotModel> robots;
-  {
-    py::gil_scoped_release release;
-    robots = LoadRequestedWorld(Request(worldPath, scenePath, meshPath, robotPath)).robots;
-  }
-  py::dict controllers;
-  for (const TRobotModel& robot : robots)
-    if (!robot.controllerPath.empty()) controllers[py::str(robot.name)] = robot.controllerPath;
-  return controllers;
 }
 
 // Our errors' type in Python (vorlix.Error), kept for as long as the process.
@@ -375,7 +371,6 @@ PYBIND11_MODULE(_vorlix, m) {
 
   m.def("run", &Run, py::arg("text"), py::arg("path"), py::arg("frame"), py::arg("duration"), py::arg("world"),
         py::arg("scene"), py::arg("mesh"), py::arg("robot"), py::arg("controller"), py::arg("long_run"));
-  m.def("world_controllers", &WorldControllers, py::arg("world"), py::arg("scene"), py::arg("mesh"), py::arg("robot"));
   // The built-in world's, read from its model: no hull mesh is needed to know the columns.
   m.attr("CSV_HEADER") = [] {
     const TWorldModel model = BuiltInWorldModel();

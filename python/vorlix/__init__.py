@@ -146,12 +146,9 @@ def run(script=None, frame=None, duration=None, robot=None, scene=None, mesh=Non
         text = script
     elif script is not None:
         path = _file(script, "script")
-    elif controller is None and not _vorlix.world_controllers(_path(world, "world"), _path(scene, "scene"),
-                                                              _mesh(mesh), robot_path):
-        raise ValueError("a drive needs a script, a controller or both, or a world file that gives its robots "
-                         "controllers")
     return _vorlix.run(text, path, _seconds(frame, "frame"), _seconds(duration, "duration"), _path(world, "world"),
-                       _path(scene, "scene"), _mesh(mesh), robot_path, _path(controller, "controller"),
+                       _path(scene, "scene"), _mesh(mesh), robot_path,
+                       None if controller is None else _file(controller, "controller"),
                        bool(long_run))
 
 
