@@ -99,15 +99,17 @@ class TSignalCheck {
   void operator()() {
     if (!FMainThread) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now < FNext) return;
-    FNext = now + kSignalCheckEvery;
+    if (now < GNext) return;
+    GNext = now + kSignalCheckEvery;
     py::gil_scoped_acquire gil;
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
   }
 
  private:
   bool FMainThread;
-  std::chrono::steady_clock::time_point FNext = std::chrono::steady_clock::now() + kSignalCheckEvery;
+  // One for all calls, so that a loop of short ones (frames) is checked as one long call would be.
+  // Only the main thread uses it.
+  static inline std::chrono::steady_clock::time_point GNext{};
 };
 
 TWorldRequest Request(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
@@ -167,8 +169,7 @@ class TPyWorld {
     });
   }
 
-  // In one call to the world, which calls back after each step for Ctrl-C; an advance that
-  // KeyboardInterrupt ends leaves the world, and the time, where it got to.
+  // In one call to the world, which calls back after each step for Ctrl-C.
   void Advance(double seconds) {
     CheckSeconds(seconds, "an advance");
     const double steps = std::floor(seconds / kLongestStep + 1e-9);
@@ -180,30 +181,20 @@ class TPyWorld {
       // The keys' full commands: the window's ramp caps only frames shorter than 1/500 s.
       const TMotorSpeeds commands =
           FKeyDriven ? DriveCommands(FKeys, std::numeric_limits<double>::infinity()) : FCommands;
-      TTestWorld& world = *FBench->world;
-      const double start = world.SimulatedTime();
-      try {
-        world.Advance(seconds, commands, 0, [&signals] { signals(); });
-      } catch (...) {
-        FTime += (world.SimulatedTime() - start) / kTimeScale;
-        throw;
-      }
-      FTime += seconds / kTimeScale;
+      Timed(seconds / kTimeScale, [&] { FBench->world->Advance(seconds, commands, 0, [&signals] { signals(); }); });
     });
   }
 
-  // At most kLongestFrame: 500 steps, a few tens of milliseconds, after which Python's own
-  // handlers run.
+  // At most kLongestFrame, 500 steps: 0.1 s of work in a world of 50 crates, more in a larger one,
+  // so it lets Ctrl-C in as an advance does.
   void Frame(double realSeconds) {
     CheckSeconds(realSeconds, "a frame");
     if (realSeconds > kLongestFrame)
       throw py::value_error(FormatMessage(SFrameTooLong, Number(realSeconds), Number(kLongestFrame)));
+    TSignalCheck signals;
     Locked([&] {
-      if (FKeyDriven)
-        FBench->world->Progress(realSeconds, FKeys);
-      else
-        FBench->world->Progress(realSeconds, FCommands);
-      FTime += realSeconds;
+      const TMotorSpeeds commands = FKeyDriven ? DriveCommands(FKeys, realSeconds) : FCommands;
+      Timed(realSeconds, [&] { FBench->world->Progress(realSeconds, commands, 0, [&signals] { signals(); }); });
     });
   }
 
@@ -257,6 +248,21 @@ class TPyWorld {
   }
 
  private:
+  // Runs the world's steps and adds realSeconds to the time; when something ends them early
+  // (Ctrl-C's KeyboardInterrupt, a body turned non-finite), what they advanced instead: the world
+  // and its time are left where they got to. With FMutex held.
+  template <class TSteps>
+  void Timed(double realSeconds, TSteps&& steps) {
+    const double start = FBench->world->SimulatedTime();
+    try {
+      steps();
+    } catch (...) {
+      FTime += (FBench->world->SimulatedTime() - start) / kTimeScale;
+      throw;
+    }
+    FTime += realSeconds;
+  }
+
   // work() with FMutex held and without the GIL: it must not touch a Python object.
   template <class TWork>
   std::invoke_result_t<TWork&> Locked(TWork&& work) {

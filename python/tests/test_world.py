@@ -212,6 +212,7 @@ def test_calls_of_every_kind_from_threads_at_once_leave_a_world_that_goes_on():
 
 @pytest.mark.parametrize("call, name", [
     (lambda w: w.advance(1e12), "advance"),
+    (lambda w: [w.frame(1) for _ in iter(int, 1)], "frame"),
     (lambda w: vorlix.run("0 S\n", duration=1e9, long_run=True), "run"),
 ])
 def test_ctrl_c_stops_a_long_advance_or_run_with_keyboard_interrupt(call, name):
@@ -220,7 +221,7 @@ def test_ctrl_c_stops_a_long_advance_or_run_with_keyboard_interrupt(call, name):
     with ctrl_c_pressed_in(name):
         with pytest.raises(KeyboardInterrupt):
             call(w)
-    if name == "advance":
+    if name != "run":
         # Stopped where it got to, the time with it; the world goes on from there.
         reached = w.state()
         assert 0 < reached.sim_time < 1e12

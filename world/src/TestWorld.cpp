@@ -95,10 +95,14 @@ void TTestWorld::Progress(double deltaTime, const TKeyDownTable& keys, size_t dr
   Progress(deltaTime, DriveCommands(keys, deltaTime), driven);
 }
 
-void TTestWorld::Progress(double deltaTime, const TMotorSpeeds& commands, size_t driven) {
+void TTestWorld::Progress(double deltaTime, const TMotorSpeeds& commands, size_t driven,
+                          const std::function<void()>& afterStep) {
   SetCommands(driven, commands);
   ApplyCommands();
-  for (float step : PhysicsSteps(deltaTime)) Step(step);
+  for (float step : PhysicsSteps(deltaTime)) {
+    Step(step);
+    if (afterStep) afterStep();
+  }
   CheckStatesFinite();
 }
 
