@@ -110,6 +110,10 @@ class World(_vorlix.World):
     body's ``Log`` to its pose: a dict of ``x``, ``y``, ``z`` and the unit quaternion ``qw``,
     ``qx``, ``qy``, ``qz``. ``csv_header`` is the header of this world's run CSV; ``commands`` the
     first robot's commands.
+
+    One World used from several threads at once takes their calls one at a time. Ctrl-C stops a
+    long ``advance`` or ``frame`` with KeyboardInterrupt, the world left where it got to; an advance
+    takes at most 2^53 steps (ValueError beyond: its steps could no longer be counted).
     """
 
     def __init__(self, robot=None, scene=None, mesh=None, world=None):
@@ -137,6 +141,10 @@ def run(script=None, frame=None, duration=None, robot=None, scene=None, mesh=Non
 
     The columns follow the world: ``time``, the first robot's, each further robot's under its
     name, each moving body's (see ``table``).
+
+    A controller's exceptions leave the call as they are, SystemExit among them: this is your own
+    process, which the run changes nothing of (``vorlix-sim`` instead fails the run). Ctrl-C stops
+    the run with KeyboardInterrupt.
     """
     robot_path = _robot(robot, mesh)
     text = path = None
