@@ -1,13 +1,21 @@
 // The vorlix package's extension module: the bench's world without a window, driven from Python.
 // The package's __init__.py presents it.
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -15,7 +23,9 @@
 #include <glm/mat4x4.hpp>
 
 #include "PythonController.h"
+#include "QuotedText.h"
 #include "base/Errors.h"
+#include "base/MessageFormat.h"
 #include "physics/Newton.h"
 #include "world/Bench.h"
 #include "world/DriveScript.h"
@@ -31,6 +41,24 @@ namespace py = pybind11;
 
 namespace {
 
+// No advance takes more steps than this: the world counts its steps in a double, which beyond 2^53
+// no longer goes up by one. 9.007e13 s of simulated time, far beyond any run's.
+constexpr double kMostAdvanceSteps = 9007199254740992.0;
+// How often, at most, a long call that runs without the GIL takes it to let Ctrl-C in: short
+// enough that KeyboardInterrupt comes at once to a person, long enough that taking the GIL from
+// a busy thread (up to its 5 ms switch interval) costs little of the stepping.
+constexpr auto kSignalCheckEvery = std::chrono::milliseconds(20);
+
+constexpr char SBadCommand[] = "a wheel command is a fraction of the maximum wheel speed from -1 to 1, not {}";
+constexpr char SBadTime[] = "{} of {} s: times are finite and not negative";
+constexpr char SFrameTooLong[] = "a frame of {} s is not one the physics clock runs in full (at most {} s)";
+constexpr char SAdvanceTooLong[] =
+    "an advance of {} s takes {} steps of {} s, more than can be counted (at most 2^53 steps, {} s)";
+constexpr char SNotADrivingKey[] = "keys {}: {} is not a driving key (A, Q, E, D, Z, S)";
+constexpr char SNoSuchRobot[] = "no robot is named {} (the world has {})";
+constexpr char SNothingDrives[] =
+    "a drive needs a script, a controller or both, or a world file that gives its robots controllers";
+
 std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
@@ -38,16 +66,51 @@ std::string Number(double value) {
 }
 
 double Command(double value) {
-  if (!(value >= -1 && value <= 1))
-    throw py::value_error("a wheel command is a fraction of the maximum wheel speed from -1 to 1, not " +
-                          Number(value));
+  if (!(value >= -1 && value <= 1)) throw py::value_error(FormatMessage(SBadCommand, Number(value)));
   return value;
 }
 
 void CheckSeconds(double seconds, const char* what) {
   if (!(seconds >= 0) || std::isinf(seconds))
-    throw py::value_error(std::string(what) + " of " + Number(seconds) + " s: times are finite and not negative");
+    throw py::value_error(FormatMessage(SBadTime, std::string_view(what), Number(seconds)));
 }
+
+// Sets a Python error from one of our messages, decoded so that no byte of it (a path's) is lost or
+// fails to decode, and no NUL cuts it.
+void SetError(PyObject* type, const std::string& message) {
+  PyObject* text = PyUnicode_DecodeUTF8(message.data(), Py_ssize_t(message.size()), "backslashreplace");
+  if (!text) return;  // the decoding's own error stands
+  PyErr_SetObject(type, text);
+  Py_DECREF(text);
+}
+
+// Lets Ctrl-C into a long call that runs without the GIL (an advance, a run): called from it
+// every so often, it takes the GIL at most every kSignalCheckEvery and runs Python's signal
+// handlers; what they raise (KeyboardInterrupt) leaves as that Python exception, and ends the call.
+// Only the main thread runs the handlers, so in another it does nothing.
+class TSignalCheck {
+ public:
+  // With the GIL.
+  TSignalCheck()
+      : FMainThread(py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>() ==
+                    PyThread_get_thread_ident()) {}
+
+  // Without the GIL.
+  void operator()() {
+    if (!FMainThread) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < GNext) return;
+    GNext = now + kSignalCheckEvery;
+    py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  }
+
+ private:
+  bool FMainThread;
+  // One for all calls, so that a loop of short ones (frames) is checked as one long call would be.
+  // Only the main thread uses it.
+  static inline std::chrono::steady_clock::time_point GNext{};
+};
 
 TWorldRequest Request(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
                       const std::string& robotPath) {
@@ -61,6 +124,11 @@ TWorldRequest Request(const std::string& worldPath, const std::string& scenePath
 
 // The bench with commands held between calls, as the keys are held in the window. The world
 // file's controllers do not run: the script is the controller.
+//
+// Calls from several Python threads are taken one at a time: each holds FMutex for all it does to
+// the world, so that one thread's advance is never stepped into by another's. The world steps
+// without the GIL, and a thread waits for FMutex only after letting the GIL go, so that the one
+// holding FMutex can take the GIL back (for Ctrl-C, and to build its results) whenever it needs it.
 class TPyWorld {
  public:
   TPyWorld(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
@@ -70,79 +138,96 @@ class TPyWorld {
   void Command(double left, double right, const std::optional<std::string>& robot) {
     const size_t index = RobotIndex(robot);
     const TMotorSpeeds commands = MakeMotorSpeeds(float(::Command(left)), float(::Command(right)));
-    if (index == 0) {
-      FCommands = commands;
-      FKeyDriven = false;
-    } else {
-      FBench->world->SetCommands(index, commands);
-    }
+    Locked([&] {
+      if (index == 0) {
+        FCommands = commands;
+        FKeyDriven = false;
+      } else {
+        FBench->world->SetCommands(index, commands);
+      }
+    });
   }
 
   void Keys(const std::string& keys) {
     TKeyDownTable table{};
     if (keys != "-") {
-      for (char c : keys) {
-        const char key = char(std::toupper(static_cast<unsigned char>(c)));
-        if (std::string("AQEDZS").find(key) == std::string::npos)
-          throw py::value_error(std::string("\"") + c + "\" is not a driving key (A, Q, E, D, Z, S)");
+      for (size_t i = 0; i < keys.size(); ++i) {
+        const auto c = static_cast<unsigned char>(keys[i]);
+        const char key = char(std::toupper(c));
+        if (c >= 0x80 || std::string_view("AQEDZS").find(key) == std::string_view::npos) {
+          // The message shows the whole character that the byte starts (keys is UTF-8).
+          size_t end = i + 1;
+          while (c >= 0x80 && end < keys.size() && (static_cast<unsigned char>(keys[end]) & 0xC0) == 0x80) ++end;
+          throw py::value_error(FormatMessage(SNotADrivingKey, QuotedText(keys), QuotedText(keys.substr(i, end - i))));
+        }
         table[size_t(key)] = true;
       }
     }
-    FKeys = table;
-    FKeyDriven = true;
+    Locked([&] {
+      FKeys = table;
+      FKeyDriven = true;
+    });
   }
 
+  // In one call to the world, which calls back after each step for Ctrl-C.
   void Advance(double seconds) {
     CheckSeconds(seconds, "an advance");
-    // The keys' full commands: the window's ramp caps only frames shorter than 1/500 s.
-    const TMotorSpeeds commands =
-        FKeyDriven ? DriveCommands(FKeys, std::numeric_limits<double>::infinity()) : FCommands;
-    {
-      py::gil_scoped_release release;
-      FBench->world->Advance(seconds, commands);
-    }
-    FTime += seconds / kTimeScale;
+    const double steps = std::floor(seconds / kLongestStep + 1e-9);
+    if (steps > kMostAdvanceSteps)
+      throw py::value_error(FormatMessage(SAdvanceTooLong, Number(seconds), Number(steps), Number(kLongestStep),
+                                          Number(kMostAdvanceSteps * kLongestStep)));
+    TSignalCheck signals;
+    Locked([&] {
+      // The keys' full commands: the window's ramp caps only frames shorter than 1/500 s.
+      const TMotorSpeeds commands =
+          FKeyDriven ? DriveCommands(FKeys, std::numeric_limits<double>::infinity()) : FCommands;
+      Timed(seconds / kTimeScale, [&] { FBench->world->Advance(seconds, commands, 0, [&signals] { signals(); }); });
+    });
   }
 
+  // At most kLongestFrame, 500 steps: 0.1 s of work in a world of 50 crates, more in a larger one,
+  // so it lets Ctrl-C in as an advance does.
   void Frame(double realSeconds) {
     CheckSeconds(realSeconds, "a frame");
     if (realSeconds > kLongestFrame)
-      throw py::value_error("a frame of " + Number(realSeconds) +
-                            " s is not one the physics clock runs in full (at most " + Number(kLongestFrame) + " s)");
-    {
-      py::gil_scoped_release release;
-      if (FKeyDriven)
-        FBench->world->Progress(realSeconds, FKeys);
-      else
-        FBench->world->Progress(realSeconds, FCommands);
-    }
-    FTime += realSeconds;
+      throw py::value_error(FormatMessage(SFrameTooLong, Number(realSeconds), Number(kLongestFrame)));
+    TSignalCheck signals;
+    Locked([&] {
+      const TMotorSpeeds commands = FKeyDriven ? DriveCommands(FKeys, realSeconds) : FCommands;
+      Timed(realSeconds, [&] { FBench->world->Progress(realSeconds, commands, 0, [&signals] { signals(); }); });
+    });
   }
 
-  py::object State(const std::optional<std::string>& robot) const {
-    return StateObject(RobotState(FTime, *FBench->world, FTable, RobotIndex(robot)));
+  py::object State(const std::optional<std::string>& robot) {
+    const size_t index = RobotIndex(robot);
+    const TRobotState state = Locked([&] { return RobotState(FTime, *FBench->world, FTable, index); });
+    return StateObject(state);
   }
 
   // Each moving body's pose by its log name: position and orientation as a unit quaternion.
-  py::dict Bodies() const {
+  py::dict Bodies() {
+    using TPose = std::array<double, 7>;  // x, y, z, qw, qx, qy, qz
+    const std::vector<std::pair<std::string, TPose>> poses = Locked([&] {
+      std::vector<std::pair<std::string, TPose>> each;
+      for (const TMovingBody& body : FBench->world->MovingBodies()) {
+        glm::mat4 m;
+        NewtonBodyGetMatrix(body.body, &m[0][0]);
+        const glm::quat q = glm::normalize(glm::quat_cast(glm::mat3(m)));
+        each.emplace_back(body.log, TPose{m[3][0], m[3][1], m[3][2], q.w, q.x, q.y, q.z});
+      }
+      return each;
+    });
     py::dict bodies;
-    for (const TMovingBody& body : FBench->world->MovingBodies()) {
-      glm::mat4 m;
-      NewtonBodyGetMatrix(body.body, &m[0][0]);
-      const glm::quat q = glm::normalize(glm::quat_cast(glm::mat3(m)));
-      py::dict pose;
-      pose["x"] = double(m[3][0]);
-      pose["y"] = double(m[3][1]);
-      pose["z"] = double(m[3][2]);
-      pose["qw"] = double(q.w);
-      pose["qx"] = double(q.x);
-      pose["qy"] = double(q.y);
-      pose["qz"] = double(q.z);
-      bodies[py::str(body.log)] = pose;
+    for (const auto& [log, pose] : poses) {
+      py::dict fields;
+      const char* names[] = {"x", "y", "z", "qw", "qx", "qy", "qz"};
+      for (size_t i = 0; i < pose.size(); ++i) fields[names[i]] = pose[i];
+      bodies[py::str(log)] = fields;
     }
     return bodies;
   }
 
+  // The robots and the table's columns are made with the world and never change.
   std::vector<std::string> RobotNames() const {
     std::vector<std::string> names;
     for (const TWorldRobot& robot : FBench->world->Robots()) names.push_back(robot.name);
@@ -150,24 +235,56 @@ class TPyWorld {
   }
 
   std::string CsvHeader() const { return FTable.CsvHeader(); }
-  void Reset() { FBench->world->ResetWorld(); }
-  double Time() const { return FTime; }
-  py::tuple Commands() const { return py::make_tuple(FBench->world->LeftSpeed(), FBench->world->RightSpeed()); }
+  void Reset() {
+    Locked([&] { FBench->world->ResetWorld(); });
+  }
+  double Time() {
+    return Locked([&] { return FTime; });
+  }
+  py::tuple Commands() {
+    const auto [left, right] =
+        Locked([&] { return std::make_pair(FBench->world->LeftSpeed(), FBench->world->RightSpeed()); });
+    return py::make_tuple(left, right);
+  }
 
  private:
+  // Runs the world's steps and adds realSeconds to the time; when something ends them early
+  // (Ctrl-C's KeyboardInterrupt, a body turned non-finite), what they advanced instead: the world
+  // and its time are left where they got to. With FMutex held.
+  template <class TSteps>
+  void Timed(double realSeconds, TSteps&& steps) {
+    const double start = FBench->world->SimulatedTime();
+    try {
+      steps();
+    } catch (...) {
+      FTime += (FBench->world->SimulatedTime() - start) / kTimeScale;
+      throw;
+    }
+    FTime += realSeconds;
+  }
+
+  // work() with FMutex held and without the GIL: it must not touch a Python object.
+  template <class TWork>
+  std::invoke_result_t<TWork&> Locked(TWork&& work) {
+    py::gil_scoped_release release;
+    const std::lock_guard<std::mutex> lock(FMutex);
+    return work();
+  }
+
   size_t RobotIndex(const std::optional<std::string>& robot) const {
     if (!robot) return 0;
     const int index = FBench->world->RobotIndex(*robot);
     if (index < 0) {
       std::string names;
-      for (const std::string& name : RobotNames()) names += (names.empty() ? "" : ", ") + name;
-      throw py::value_error("no robot is named \"" + *robot + "\" (the world has " + names + ")");
+      for (const std::string& name : RobotNames()) names += (names.empty() ? "" : ", ") + QuotedText(name);
+      throw py::value_error(FormatMessage(SNoSuchRobot, QuotedText(*robot), names));
     }
     return size_t(index);
   }
 
   std::unique_ptr<TBench> FBench;
   TStateTable FTable;
+  std::mutex FMutex;  // held for every use of the world and the fields below
   TMotorSpeeds FCommands{0, 0};
   TKeyDownTable FKeys{};
   bool FKeyDriven = false;
@@ -179,6 +296,7 @@ std::string Run(std::optional<std::string> text, std::optional<std::string> path
                 std::optional<double> duration, const std::string& worldPath, const std::string& scenePath,
                 const std::string& meshPath, const std::string& robotPath, std::optional<std::string> controllerPath,
                 bool longRun) {
+  py::gil_scoped_release release;  // a file read (a pipe may wait), a run: other threads go on
   TDriveScript drive;
   if (path) {
     drive = ReadDrive(*path);
@@ -194,39 +312,57 @@ std::string Run(std::optional<std::string> text, std::optional<std::string> path
   run.world = Request(worldPath, scenePath, meshPath, robotPath);
   run.longRun = longRun;
   if (controllerPath) run.controllerPath = *controllerPath;
-  run.loadController = [](const std::string& file) -> std::unique_ptr<TDriveController> {
-    py::gil_scoped_acquire acquire;
+  // Which robots have controllers is the world file's to say: known once the run has read it (once:
+  // it may be a pipe), before the first frame.
+  bool controlled = false;
+  run.loadController = [&controlled](const std::string& file) -> std::unique_ptr<TDriveController> {
+    controlled = true;
     return std::make_unique<TPythonController>(file, TPythonErrors::kPropagate);
   };
-  std::ostringstream csv;
-  try {
-    py::gil_scoped_release release;
-    RunHeadless(run, drive, csv);
-  } catch (const ERunRequest& e) {
-    throw py::value_error(e.what());
+  const bool driven = path || text || controllerPath;
+  std::optional<TSignalCheck> signals;
+  {
+    py::gil_scoped_acquire gil;
+    signals.emplace();
   }
+  run.beforeFrame = [&] {
+    if (!driven && !controlled) throw ERunRequest(SNothingDrives);
+    (*signals)();
+  };
+  std::ostringstream csv;
+  RunHeadless(run, drive, csv);
+  if (!driven && !controlled) throw ERunRequest(SNothingDrives);  // a run of no frames
   return std::move(csv).str();
 }
 
-// The controller file of each robot of the requested world that has one, by robot name: what drives
-// a run that has neither a script nor a controller of its own. Throws what reading the world throws.
-py::dict WorldControllers(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
-                          const std::string& robotPath) {
-  py::dict controllers;
-  for (const TRobotModel& robot : LoadRequestedWorld(Request(worldPath, scenePath, meshPath, robotPath)).robots)
-    if (!robot.controllerPath.empty()) controllers[py::str(robot.name)] = robot.controllerPath;
-  return controllers;
+// Our errors' type in Python (vorlix.Error), kept for as long as the process.
+PyObject* GError = nullptr;
+
+// Our messages into Python whole: a path's bytes that are not UTF-8, a NUL, and all after them.
+void TranslateErrors(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const ERunRequest& e) {
+    SetError(PyExc_ValueError, e.what());
+  } catch (const vorlix::Exception& e) {
+    SetError(GError, e.what());
+  }
 }
 
 }  // namespace
 
 PYBIND11_MODULE(_vorlix, m) {
   m.doc() = "The bench's world without a window (see the vorlix package)";
-  py::register_exception<vorlix::Exception>(m, "Error", PyExc_RuntimeError);
+  GError = py::exception<vorlix::Exception>(m, "Error", PyExc_RuntimeError).inc_ref().ptr();
+  py::register_exception_translator(TranslateErrors);
 
   py::class_<TPyWorld>(m, "World")
-      .def(py::init<const std::string&, const std::string&, const std::string&, const std::string&>(), py::arg("world"),
-           py::arg("scene"), py::arg("mesh"), py::arg("robot"))
+      .def(py::init([](const std::string& world, const std::string& scene, const std::string& mesh,
+                       const std::string& robot) {
+             py::gil_scoped_release release;  // reading the files and building the world
+             return std::make_unique<TPyWorld>(world, scene, mesh, robot);
+           }),
+           py::arg("world"), py::arg("scene"), py::arg("mesh"), py::arg("robot"))
       .def("command", &TPyWorld::Command, py::arg("left"), py::arg("right"), py::arg("robot") = py::none())
       .def("keys", &TPyWorld::Keys, py::arg("keys"))
       .def("advance", &TPyWorld::Advance, py::arg("seconds"))
@@ -241,7 +377,6 @@ PYBIND11_MODULE(_vorlix, m) {
 
   m.def("run", &Run, py::arg("text"), py::arg("path"), py::arg("frame"), py::arg("duration"), py::arg("world"),
         py::arg("scene"), py::arg("mesh"), py::arg("robot"), py::arg("controller"), py::arg("long_run"));
-  m.def("world_controllers", &WorldControllers, py::arg("world"), py::arg("scene"), py::arg("mesh"), py::arg("robot"));
   // The built-in world's, read from its model: no hull mesh is needed to know the columns.
   m.attr("CSV_HEADER") = [] {
     const TWorldModel model = BuiltInWorldModel();

@@ -1,6 +1,10 @@
 #pragma once
 // A Python interpreter inside a program, for its controllers: made by the first controller the
-// program loads, ended when the program's TEmbeddedPython goes.
+// program loads, ended when the program's TEmbeddedPython goes. While it lives, standard output is
+// the program's own: file descriptor 1 points at standard error for the controllers (print,
+// os.write(1, ...), the programs they start) and std::cout writes to the standard output the
+// program had. A controller's os._exit, sys.exit or exit() raises SystemExit, a failure of the
+// controller, rather than ending the program.
 #include <memory>
 #include <string>
 

@@ -1,24 +1,117 @@
 #include "PythonController.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "base/Errors.h"
+#include "base/FileBytes.h"
+#include "base/MessageFormat.h"
 
 namespace py = pybind11;
 
 namespace {
 
+// A controller is a script written by hand: a thousand times the largest example, and still read
+// at once. Bounds what a device or an endless pipe given as one can cost.
+constexpr std::uintmax_t kMostControllerBytes = std::uintmax_t(1) << 20;
+// The name the file runs under, as runpy would run it: its "if __name__ == '__main__'" part stays out.
+constexpr char kRunName[] = "__controller__";
+
+constexpr char SControllerFile[] = "controller file";
+constexpr char SFailed[] = "the controller {} failed:\n{}";
+constexpr char SNoControl[] = "{}: defines no function control(state)";
+constexpr char SReturned[] =
+    "the controller {} returned {} from control(state), not (left, right): two numbers from -1 to 1 ({})";
+constexpr char SNotAPair[] = "its type, {}, is not a sequence";
+constexpr char SNoLength[] = "its length cannot be taken: {}";
+constexpr char SItemCount[] = "it has {} items";
+constexpr char SItemUnreadable[] = "its item {} cannot be read: {}";
+constexpr char SItemNotANumber[] = "its item {} is not a number: {}";
+constexpr char SItemOutOfRange[] = "its item {} is {}";
+constexpr char SNoDescription[] = "{} (its message cannot be shown)";
+
 py::tuple Tuple3(const std::array<double, 3>& v) { return py::make_tuple(v[0], v[1], v[2]); }
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+// A Python text as UTF-8, whatever it holds (a lone surrogate is written as its escape).
+std::string Utf8(py::handle text) {
+  const py::object bytes =
+      py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "backslashreplace"));
+  if (!bytes) throw py::error_already_set();
+  return std::string(PyBytes_AS_STRING(bytes.ptr()), size_t(PyBytes_GET_SIZE(bytes.ptr())));
+}
+
+// The type's name as the interpreter keeps it: no Python code runs to get it.
+std::string TypeName(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
+
+// What a controller gave as a message shows it, on one line: reprlib's repr, which shortens long
+// sequences and texts without writing them out in full, or the type's name where even that raises
+// (a huge int, a __repr__ that raises).
+std::string Shown(py::handle value) {
+  std::string repr;
+  try {
+    py::object shortening = py::module_::import("reprlib").attr("Repr")();
+    shortening.attr("maxother") = 80;
+    shortening.attr("maxstring") = 60;
+    repr = Utf8(shortening.attr("repr")(value));
+  } catch (py::error_already_set&) {
+    return "<" + TypeName(value) + " object>";
+  }
+  std::string line;
+  for (size_t i = 0; i < repr.size(); ++i) {
+    if (repr[i] != '\n') {
+      line += repr[i];
+      continue;
+    }
+    line += ' ';
+    while (i + 1 < repr.size() && repr[i + 1] == ' ') ++i;
+  }
+  return line;
+}
+
+// The Python exception as its last line of a traceback ("TypeError: ..."); safe whatever it holds.
+std::string OneLine(py::error_already_set& error) {
+  try {
+    const py::object lines =
+        py::module_::import("traceback").attr("format_exception_only")(error.type(), error.value());
+    std::string text = Utf8(py::str("").attr("join")(lines));
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  } catch (py::error_already_set&) {
+    return FormatMessage(SNoDescription, TypeName(error.type()));
+  }
+}
+
+// The error that the last call into Python left, as one line; clears it.
+std::string TakeError() {
+  py::error_already_set error;
+  return OneLine(error);
+}
+
+// The file's text for tracebacks: linecache would read the file again to show its lines, which
+// for a pipe waits for a writer that never comes. An entry without a time stays as it is.
+void KeepLines(const py::bytes& source, const py::object& filename) {
+  py::object text;
+  try {
+    text = py::module_::import("importlib.util").attr("decode_source")(source);
+  } catch (py::error_already_set&) {
+    text = source.attr("decode")("utf-8", "replace");
+  }
+  py::module_::import("linecache").attr("cache")[filename] =
+      py::make_tuple(py::len(text), py::none(), text.attr("splitlines")(true), filename);
+}
 
 }  // namespace
 
-py::object StateObject(const TRobotState& state) {
+py::object StateObject(const TRobotState& state, py::handle type) {
   py::dict fields;
   for (const auto& [name, value] : state.fields) fields[py::str(name)] = value;
   fields["sim_time"] = state.simTime;
@@ -29,72 +122,129 @@ py::object StateObject(const TRobotState& state) {
   fields["wheel0_speed"] = state.wheelSpeed[0];
   fields["wheel1_speed"] = state.wheelSpeed[1];
   fields["commands"] = py::make_tuple(state.commands[0], state.commands[1]);
-  return py::module_::import("types").attr("SimpleNamespace")(**fields);
+  const py::object made =
+      type ? py::reinterpret_borrow<py::object>(type) : py::module_::import("types").attr("SimpleNamespace");
+  return made(**fields);
 }
 
 std::string DescribePythonError(py::error_already_set& error) {
-  const py::object lines =
-      py::module_::import("traceback").attr("format_exception")(error.type(), error.value(), error.trace());
-  std::string text = py::str("").attr("join")(lines).cast<std::string>();
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
+  try {
+    const py::object lines =
+        py::module_::import("traceback").attr("format_exception")(error.type(), error.value(), error.trace());
+    std::string text = Utf8(py::str("").attr("join")(lines));
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  } catch (py::error_already_set&) {
+    return OneLine(error);
+  }
 }
 
 TPythonController::TPythonController(const std::string& path, TPythonErrors errors)
     : FPath(path), FName(std::filesystem::path(path).filename().string()), FErrors(errors) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) throw vorlix::Exception(path + ": is a directory");
-  if (!std::ifstream(path)) throw vorlix::Exception(path + ": cannot open (" + std::strerror(errno) + ")");
+  // Read once: a pipe or /dev/fd/N holds its text only for the first reader.
+  const std::vector<std::uint8_t> source = ReadBoundedFile(path, kMostControllerBytes, SControllerFile);
   py::gil_scoped_acquire gil;
   try {
+    // Taken before the file runs, which may replace it.
+    FNamespace = py::module_::import("types").attr("SimpleNamespace");
+    const py::module_ sys = py::module_::import("sys");
+    const py::module_ builtins = py::module_::import("builtins");
     // The file's folder first on the module path, as "python3 FILE" has it, so that it imports
-    // what lies beside it.
-    const std::string folder = std::filesystem::absolute(path).parent_path().string();
-    py::list modulePath = py::module_::import("sys").attr("path");
-    if (!modulePath.contains(folder)) modulePath.insert(0, folder);
-    // The file runs as a script of its own, as "python3 FILE" would run it, under a name that
-    // keeps its "if __name__ == '__main__'" part from running.
-    const py::dict globals =
-        py::module_::import("runpy").attr("run_path")(path, py::arg("run_name") = "__controller__");
-    if (!globals.contains("control") || !py::hasattr(globals["control"], "__call__"))
-      throw vorlix::Exception(path + ": defines no function control(state)");
+    // what lies beside it; a pipe has no folder of its own.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) {
+      const py::str folder =
+          py::module_::import("os").attr("fsdecode")(py::bytes(std::filesystem::absolute(path).parent_path().string()));
+      py::list modulePath = sys.attr("path");
+      if (!modulePath.contains(folder)) modulePath.insert(0, folder);
+    }
+    // Compiled from its bytes (so that its coding line counts) under its path, which tracebacks name.
+    const py::object filename = py::module_::import("os").attr("fsdecode")(py::bytes(path));
+    const py::bytes text(reinterpret_cast<const char*>(source.data()), source.size());
+    KeepLines(text, filename);
+    const py::object code = builtins.attr("compile")(text, filename, "exec", py::arg("dont_inherit") = true);
+    // A module of its own, in sys.modules while it runs as runpy has it (dataclasses and pickle
+    // look a class's module up there).
+    FModule = py::reinterpret_steal<py::object>(PyModule_New(kRunName));
+    if (!FModule) throw py::error_already_set();
+    const py::dict globals = FModule.attr("__dict__");
+    globals["__file__"] = filename;
+    globals["__builtins__"] = builtins;
+    py::dict modules = sys.attr("modules");
+    const py::object before = modules.attr("get")(kRunName);
+    modules[kRunName] = FModule;
+    const py::object ran = py::reinterpret_steal<py::object>(PyEval_EvalCode(code.ptr(), globals.ptr(), globals.ptr()));
+    if (!ran) {
+      py::error_already_set error;  // taken before sys.modules is set back, which could raise over it
+      if (before.is_none())
+        modules.attr("pop")(kRunName, py::none());
+      else
+        modules[kRunName] = before;
+      throw error;
+    }
+    if (before.is_none())
+      modules.attr("pop")(kRunName, py::none());
+    else
+      modules[kRunName] = before;
+    if (!globals.contains("control") || !PyCallable_Check(py::object(globals["control"]).ptr()))
+      throw vorlix::Exception(FormatMessage(SNoControl, path));
     FControl = globals["control"];
   } catch (py::error_already_set& e) {
+    Drop();
     Fail(e);
+  } catch (...) {
+    Drop();
+    throw;
   }
+}
+
+// A constructor that throws leaves its members to go after its GIL has gone: they go here, with it.
+void TPythonController::Drop() {
+  FControl = py::object();
+  FModule = py::object();
+  FNamespace = py::object();
 }
 
 TPythonController::~TPythonController() {
   py::gil_scoped_acquire gil;
-  FControl = py::object();
+  Drop();
 }
 
 void TPythonController::Fail(py::error_already_set& error) const {
   if (FErrors == TPythonErrors::kPropagate) throw;
-  throw vorlix::Exception("the controller " + FName + " failed:\n" + DescribePythonError(error));
+  throw vorlix::Exception(FormatMessage(SFailed, FName, DescribePythonError(error)));
 }
 
 TMotorSpeeds TPythonController::Control(const TRobotState& state) {
   py::gil_scoped_acquire gil;
   py::object result;
   try {
-    result = FControl(StateObject(state));
+    result = FControl(StateObject(state, FNamespace));
   } catch (py::error_already_set& e) {
     Fail(e);
   }
-  double commands[2];
-  bool ok = py::isinstance<py::sequence>(result) && !py::isinstance<py::str>(result) && py::len(result) == 2;
-  for (size_t i = 0; ok && i < 2; ++i) {
-    try {
-      commands[i] = result[py::int_(i)].cast<double>();
-    } catch (const py::cast_error&) {
-      ok = false;
-      break;
-    }
-    ok = commands[i] >= -1 && commands[i] <= 1;  // also false for NaN
-  }
-  if (!ok)
-    throw vorlix::Exception("the controller " + FName + " returned " + py::repr(result).cast<std::string>() +
-                            " from control(state), not (left, right): two numbers from -1 to 1");
+  double commands[2] = {0, 0};
+  const std::string wrong = Commands(result, commands);
+  if (!wrong.empty()) throw vorlix::Exception(FormatMessage(SReturned, FName, Shown(result), wrong));
   return MakeMotorSpeeds(float(commands[0]), float(commands[1]));
+}
+
+// Every step below may run the result's own code (its length, items, __float__), which may raise
+// anything: each failure is said, none leaves as a Python exception.
+std::string TPythonController::Commands(const py::object& result, double commands[2]) {
+  PyObject* value = result.ptr();
+  if (PyUnicode_Check(value) || PyBytes_Check(value) || PyByteArray_Check(value) || !PySequence_Check(value))
+    return FormatMessage(SNotAPair, TypeName(result));
+  const Py_ssize_t length = PySequence_Size(value);
+  if (length < 0) return FormatMessage(SNoLength, TakeError());
+  if (length != 2) return FormatMessage(SItemCount, std::int64_t(length));
+  for (Py_ssize_t i = 0; i < 2; ++i) {
+    const py::object item = py::reinterpret_steal<py::object>(PySequence_GetItem(value, i));
+    if (!item) return FormatMessage(SItemUnreadable, std::int64_t(i), TakeError());
+    commands[i] = PyFloat_AsDouble(item.ptr());
+    if (commands[i] == -1 && PyErr_Occurred()) return FormatMessage(SItemNotANumber, std::int64_t(i), TakeError());
+    if (!(commands[i] >= -1 && commands[i] <= 1))  // also NaN
+      return FormatMessage(SItemOutOfRange, std::int64_t(i), Number(commands[i]));
+  }
+  return "";
 }

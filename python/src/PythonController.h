@@ -11,38 +11,47 @@
 
 // How a Python exception raised by the controller leaves Control: as the Python exception itself
 // (into Python code, which shows its own traceback), or as a vorlix::Exception whose message holds
-// the traceback (into a program that embeds the interpreter).
+// the traceback (into a program that embeds the interpreter, where no Python exception may outlive
+// the call: the interpreter may be gone before it is).
 enum class TPythonErrors { kPropagate, kDescribe };
 
 class TPythonController : public TDriveController {
  public:
-  // Runs the file at path as a module. Throws vorlix::Exception "PATH: cannot open (...)" for a
-  // file that cannot be read and "PATH: defines no function control(state)"; what the file raises
-  // when it runs, as errors says.
+  // Reads the file at path once (at most 1 MiB; a pipe is read as a stream) and runs its text as a
+  // module named __controller__, with the path as the name its tracebacks show. Throws what
+  // ReadBoundedFile throws for a file that cannot be read, vorlix::Exception "PATH: defines no
+  // function control(state)"; what the file raises when it runs, as errors says.
   explicit TPythonController(const std::string& path, TPythonErrors errors = TPythonErrors::kDescribe);
   ~TPythonController() override;
   TPythonController(const TPythonController&) = delete;
   TPythonController& operator=(const TPythonController&) = delete;
 
-  // Throws what control raises (see TPythonErrors), and vorlix::Exception when it returns anything
-  // but two finite numbers from -1 to 1.
+  // Throws what control raises (see TPythonErrors), and vorlix::Exception "the controller NAME
+  // returned VALUE ...: WHY" when it returns anything but two numbers from -1 to 1, whatever the
+  // result does when it is read.
   TMotorSpeeds Control(const TRobotState& state) override;
   const std::string& Name() const override { return FName; }
 
  private:
   [[noreturn]] void Fail(pybind11::error_already_set& error) const;
+  void Drop();  // lets the Python objects go; needs the GIL
+  // Fills commands from what control returned; returns what is wrong with it, or "". Needs the GIL.
+  static std::string Commands(const pybind11::object& result, double commands[2]);
 
   std::string FPath;
   std::string FName;  // the file's name without its folder
   TPythonErrors FErrors;
-  pybind11::object FControl;
+  pybind11::object FModule;     // the file's module, which its functions' globals belong to
+  pybind11::object FControl;    // its control
+  pybind11::object FNamespace;  // types.SimpleNamespace as it was before the file ran
 };
 
-// The state as Python sees it: a types.SimpleNamespace with the state's fields (time, chassis_x ...
-// wheel1_z of its robot, each moving body's LOG_x, LOG_y, LOG_z), sim_time, chassis_velocity and chassis_omega
-// (3-tuples), wheel0_angle, wheel1_angle, wheel0_speed, wheel1_speed and commands (the last frame's (left, right)).
-// Needs the GIL.
-pybind11::object StateObject(const TRobotState& state);
+// The state as Python sees it: a types.SimpleNamespace (or the type given) with the state's fields
+// (time, chassis_x ... wheel1_z of its robot, each moving body's LOG_x, LOG_y, LOG_z), sim_time,
+// chassis_velocity and chassis_omega (3-tuples), wheel0_angle, wheel1_angle, wheel0_speed,
+// wheel1_speed and commands (the last frame's (left, right)). Needs the GIL.
+pybind11::object StateObject(const TRobotState& state, pybind11::handle type = pybind11::handle());
 
-// A Python exception's message and traceback as Python prints them. Needs the GIL.
+// A Python exception's message and traceback as Python prints them, or its last line, or its
+// type's name, whichever can be made (the exception's own code may raise). Needs the GIL.
 std::string DescribePythonError(pybind11::error_already_set& error);

@@ -1,7 +1,11 @@
 """What the package's tests share: vorlix-sim, the example controllers, small controller and world files."""
+import contextlib
 import json
 import os
+import signal
 import subprocess
+import sys
+import threading
 
 import pytest
 
@@ -56,3 +60,45 @@ TWO_ROBOTS = [{"Name": "first"}, {"Name": "second", "Position": [0, 0, 60], "Tur
 @pytest.fixture
 def world(tmp_path):
     return write_world(tmp_path, TWO_ROBOTS)
+
+
+@contextlib.contextmanager
+def ctrl_c_pressed_in(name):
+    """Ctrl-C pressed again and again, from another thread, while the block runs, and heard (as
+    KeyboardInterrupt, once) only while the main thread is inside a call of the extension's
+    function of that name: a KeyboardInterrupt out of the block can then only come from that
+    function's own check for signals, since no Python code of the main thread runs inside it."""
+    inside = threading.Event()
+    heard = []
+    done = threading.Event()
+
+    def profile(frame, event, arg):
+        if getattr(arg, "__name__", None) == name:
+            if event == "c_call":
+                inside.set()
+            elif event in ("c_return", "c_exception"):
+                inside.clear()
+
+    def handler(signum, frame):
+        if inside.is_set() and not heard:
+            heard.append(signum)
+            raise KeyboardInterrupt
+
+    def press():
+        while not done.wait(0.005):
+            os.kill(os.getpid(), signal.SIGINT)
+
+    previous = signal.signal(signal.SIGINT, handler)
+    presser = threading.Thread(target=press)
+    sys.setprofile(profile)
+    presser.start()
+    try:
+        yield
+    finally:
+        sys.setprofile(None)
+        done.set()
+        presser.join()
+        # A press still on its way is heard here, by the handler that ignores it.
+        for _ in range(100):
+            pass
+        signal.signal(signal.SIGINT, previous)

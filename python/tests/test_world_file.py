@@ -1,4 +1,5 @@
 """A world file's robots and bodies from Python: World(world=), run(world=) and their errors."""
+import json
 import math
 import os
 
@@ -71,7 +72,7 @@ def test_run_drives_by_the_world_files_controller_as_vorlix_sim_does(world):
 
 
 @pytest.mark.parametrize("call, message", [
-    (lambda w: w.state(robot="third"), r'no robot is named "third" \(the world has first, second\)'),
+    (lambda w: w.state(robot="third"), r'no robot is named "third" \(the world has "first", "second"\)'),
     (lambda w: w.command(1, 1, robot="First"), 'no robot is named "First"'),
 ])
 def test_a_robot_the_world_has_not_is_a_value_error(world, call, message):
@@ -98,3 +99,22 @@ def test_a_run_that_nothing_drives_is_a_value_error(tmp_path):
     for kwargs in ({}, {"world": alone}, {"world": alone, "duration": 1}):
         with pytest.raises(ValueError, match="a drive needs a script, a controller or both"):
             vorlix.run(**kwargs)
+
+
+def test_a_world_file_given_as_a_pipe_is_read_once_even_when_its_controllers_alone_drive(tmp_path, world):
+    # The controllers that drive are known from the one reading of the run; the file names them by
+    # absolute path, as a pipe has no folder for them to lie beside.
+    text = open(world).read().replace('"go.py"', json.dumps(str(tmp_path / "go.py")))
+    expected = vorlix.run(world=write_text(tmp_path / "plain.json", text))
+    read, written = os.pipe()
+    os.write(written, text.encode())
+    os.close(written)
+    try:
+        assert vorlix.run(world=f"/dev/fd/{read}") == expected
+    finally:
+        os.close(read)
+
+
+def write_text(path, text):
+    path.write_text(text)
+    return str(path)

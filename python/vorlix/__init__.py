@@ -33,24 +33,49 @@ TIME_SCALE = _vorlix.TIME_SCALE
 _HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+def _shown(value, most=80):
+    """A value as a message shows it: escaped as ascii() does, so that no character cuts or hides
+    the message, and shortened."""
+    text = value if isinstance(value, (str, bytes)) else str(value)
+    return ascii(text[:most]) + ("..." if len(text) > most else "")
+
+
+def _file(path, what):
+    """The path as the extension takes it: its bytes, as the system has them (a name that is not
+    UTF-8 included). A NUL would end the path early at the system, naming another file."""
+    path = os.fsencode(os.fspath(path))
+    if b"\0" in path:
+        raise ValueError(f"{what} {_shown(os.fsdecode(path))}: a path holds no NUL character")
+    return path
+
+
 def _mesh(mesh):
     """The robot's hull mesh: the one given, else the one the build put beside the package."""
     if mesh is not None:
-        return os.fspath(mesh)
-    return os.path.join(_HERE, "robot3.3ds")
+        return _file(mesh, "mesh")
+    return _file(os.path.join(_HERE, "robot3.3ds"), "mesh")
 
 
-def _path(path):
-    return "" if path is None else os.fspath(path)
+def _path(path, what):
+    return b"" if path is None else _file(path, what)
 
 
 def _robot(robot, mesh):
     """The robot file's path ("" for the stock robot); a robot file names its own hull mesh."""
     if robot is None:
-        return ""
+        return b""
     if mesh is not None:
         raise ValueError("a robot file names its own hull mesh: give robot or mesh, not both")
-    return os.fspath(robot)
+    return _file(robot, "robot")
+
+
+def _seconds(value, what):
+    if value is None:
+        return None
+    try:
+        return float(value)
+    except (TypeError, ValueError):
+        raise ValueError(f"{what} {_shown(value)}: not a number of seconds") from None
 
 
 class World(_vorlix.World):
@@ -85,10 +110,15 @@ class World(_vorlix.World):
     body's ``Log`` to its pose: a dict of ``x``, ``y``, ``z`` and the unit quaternion ``qw``,
     ``qx``, ``qy``, ``qz``. ``csv_header`` is the header of this world's run CSV; ``commands`` the
     first robot's commands.
+
+    One World used from several threads at once takes their calls one at a time. Ctrl-C stops a
+    long ``advance`` or ``frame`` with KeyboardInterrupt, the world left where it got to; an advance
+    takes at most 2^53 steps (ValueError beyond: its steps could no longer be counted).
     """
 
     def __init__(self, robot=None, scene=None, mesh=None, world=None):
-        super().__init__(world=_path(world), scene=_path(scene), mesh=_mesh(mesh), robot=_robot(robot, mesh))
+        super().__init__(world=_path(world, "world"), scene=_path(scene, "scene"), mesh=_mesh(mesh),
+                         robot=_robot(robot, mesh))
 
 
 def run(script=None, frame=None, duration=None, robot=None, scene=None, mesh=None, controller=None,
@@ -111,6 +141,10 @@ def run(script=None, frame=None, duration=None, robot=None, scene=None, mesh=Non
 
     The columns follow the world: ``time``, the first robot's, each further robot's under its
     name, each moving body's (see ``table``).
+
+    A controller's exceptions leave the call as they are, SystemExit among them: this is your own
+    process, which the run changes nothing of (``vorlix-sim`` instead fails the run). Ctrl-C stops
+    the run with KeyboardInterrupt.
     """
     robot_path = _robot(robot, mesh)
     text = path = None
@@ -119,13 +153,11 @@ def run(script=None, frame=None, duration=None, robot=None, scene=None, mesh=Non
     elif isinstance(script, str) and "\n" in script:
         text = script
     elif script is not None:
-        path = os.fspath(script)
-    elif controller is None and not _vorlix.world_controllers(_path(world), _path(scene), _mesh(mesh), robot_path):
-        raise ValueError("a drive needs a script, a controller or both, or a world file that gives its robots "
-                         "controllers")
-    return _vorlix.run(text, path, None if frame is None else float(frame),
-                       None if duration is None else float(duration), _path(world), _path(scene), _mesh(mesh),
-                       robot_path, None if controller is None else os.fspath(controller), bool(long_run))
+        path = _file(script, "script")
+    return _vorlix.run(text, path, _seconds(frame, "frame"), _seconds(duration, "duration"), _path(world, "world"),
+                       _path(scene, "scene"), _mesh(mesh), robot_path,
+                       None if controller is None else _file(controller, "controller"),
+                       bool(long_run))
 
 
 def table(csv):
@@ -133,18 +165,48 @@ def table(csv):
 
     Any world's run reads: ``time``, the first robot's ``chassis_x`` ... ``wheel1_z``, each further
     robot's ``NAME_chassis_x`` ..., each moving body's ``LOG_x``, ``LOG_y``, ``LOG_z``
-    (``t = vorlix.table(csv); t.crate1_x[-1]``).
+    (``t = vorlix.table(csv); t.crate1_x[-1]``). A text that is not such a CSV (a header of other
+    names, a row of more or fewer columns than the header, a field that is not a number) raises
+    ValueError naming its line.
     """
     import io
 
     import numpy
 
+    if isinstance(csv, (bytes, bytearray)):
+        csv = bytes(csv).decode()
     lines = csv.splitlines()
-    names = lines[0].split(",") if lines else []
-    if not names or names[0] != "time" or not all(name.isidentifier() for name in names):
-        raise ValueError("not a run's CSV: the first line is not a header of names starting with time")
-    data = numpy.loadtxt(io.StringIO("\n".join(lines[1:])), delimiter=",", ndmin=2)
-    return numpy.rec.fromarrays(data.T.reshape(len(lines[0].split(",")), -1), names=lines[0])
+    header = lines[0] if lines else ""
+    names = header.split(",")
+    if names[0] != "time" or not all(name.isidentifier() for name in names):
+        raise ValueError(f"not a run's CSV: line 1, {_shown(header)}, is not a header of names starting with time")
+    seen = set()
+    for name in names:
+        if name in seen:
+            raise ValueError(f"not a run's CSV: line 1 names the column {_shown(name)} twice")
+        seen.add(name)
+    rows = lines[1:]
+    # Every row against the header, before numpy reads them as numbers: rows all one column too
+    # many or too few would read as a table of other columns.
+    commas = len(names) - 1
+    for number, line in enumerate(rows, start=2):
+        if line.count(",") != commas:
+            found = f"has {line.count(',') + 1} columns" if line.strip() else "is empty"
+            raise ValueError(f"not a run's CSV: line {number} {found}, the header has {len(names)}")
+    if not rows:
+        return numpy.rec.fromarrays([numpy.empty(0)] * len(names), names=names)
+    try:
+        data = numpy.loadtxt(io.StringIO("\n".join(rows)), delimiter=",", ndmin=2, comments=None)
+    except ValueError as error:
+        for number, line in enumerate(rows, start=2):
+            for name, field in zip(names, line.split(",")):
+                try:
+                    float(field.replace("_", "?"))  # numpy takes no digits grouped by "_"
+                except ValueError:
+                    raise ValueError(f"not a run's CSV: line {number}: {name} is {_shown(field)}, not a "
+                                     "number") from None
+        raise ValueError(f"not a run's CSV: {error}") from None
+    return numpy.rec.fromarrays(data.T, names=names)
 
 
 __all__ = ["Error", "World", "run", "table", "CSV_HEADER", "TIME_SCALE"]

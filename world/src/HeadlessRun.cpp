@@ -155,6 +155,7 @@ std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>&
   std::string row;
   double time = 0;  // of the last row
   for (std::int64_t frame = 1; frame <= frames; ++frame) {
+    if (run.beforeFrame) run.beforeFrame();
     const TReplayFrame next = replay.Next();
     for (int i = 0; i < next.resets; ++i) world.ResetWorld();
     for (const auto& [name, held] : next.robotCommands) world.SetCommands(size_t(world.RobotIndex(name)), held);

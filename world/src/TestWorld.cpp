@@ -95,23 +95,34 @@ void TTestWorld::Progress(double deltaTime, const TKeyDownTable& keys, size_t dr
   Progress(deltaTime, DriveCommands(keys, deltaTime), driven);
 }
 
-void TTestWorld::Progress(double deltaTime, const TMotorSpeeds& commands, size_t driven) {
+void TTestWorld::Progress(double deltaTime, const TMotorSpeeds& commands, size_t driven,
+                          const std::function<void()>& afterStep) {
   SetCommands(driven, commands);
   ApplyCommands();
-  for (float step : PhysicsSteps(deltaTime)) Step(step);
+  for (float step : PhysicsSteps(deltaTime)) {
+    Step(step);
+    if (afterStep) afterStep();
+  }
   CheckStatesFinite();
 }
 
 // The steps are counted in whole hundredths, so that a long advance does not drift by the
 // rounding of a remaining time kept in single precision.
-void TTestWorld::Advance(double simulatedSeconds, const TMotorSpeeds& commands, size_t driven) {
+void TTestWorld::Advance(double simulatedSeconds, const TMotorSpeeds& commands, size_t driven,
+                         const std::function<void()>& afterStep) {
   VX_ASSERT_MSG(simulatedSeconds >= 0, "An advance of the world goes forward");
   SetCommands(driven, commands);
   ApplyCommands();
   const double fullSteps = std::floor(simulatedSeconds / kLongestStep + 1e-9);
-  for (double i = 0; i < fullSteps; ++i) Step(float(kLongestStep));
+  for (double i = 0; i < fullSteps; ++i) {
+    Step(float(kLongestStep));
+    if (afterStep) afterStep();
+  }
   const double rest = simulatedSeconds - fullSteps * kLongestStep;
-  if (rest > 1e-9) Step(float(rest));
+  if (rest > 1e-9) {
+    Step(float(rest));
+    if (afterStep) afterStep();
+  }
   CheckStatesFinite();
 }
 

@@ -38,6 +38,10 @@ struct THeadlessRun {
   bool longRun = false;                    // allow more than kMostFrames frames
   std::ostream* progress = nullptr;        // where a long run tells how far it is (a terminal), or nowhere
   double progressEvery = 1;                // seconds of wall time between progress lines, and before the first
+  // Called before each frame, null: never. What it throws ends the run there, as a controller's
+  // exception does: the Python package raises Ctrl-C's KeyboardInterrupt from it, since the run
+  // holds no GIL and Python's own handler cannot run until it returns.
+  std::function<void()> beforeFrame;
   // What the front end calls frame and duration, for its messages.
   std::string frameName = "--frame";
   std::string durationName = "--duration";

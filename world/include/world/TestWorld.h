@@ -3,6 +3,7 @@
 // carries one, the robots at their start poses, the per-frame driving and physics clock, and
 // "Reset world". Plain code without a window: the main window, the headless runner, the Python
 // package, the tests and the benchmarks all drive the bench through this class.
+#include <functional>
 #include <glm/mat4x4.hpp>
 #include <map>
 #include <memory>
@@ -68,11 +69,15 @@ class TTestWorld {
   // pose or velocity is not finite.
   void Progress(double deltaTime, const TKeyDownTable& keys, size_t driven = 0);
   // The same frame with robot driven's wheel commands given (fractions of the maximum wheel speed;
-  // 0 brakes).
-  void Progress(double deltaTime, const TMotorSpeeds& commands, size_t driven = 0);
+  // 0 brakes). afterStep, when given, is called after each step: what it throws ends the frame
+  // there, the world left where it got to (the caller stops a long one so, as Python's Ctrl-C does).
+  void Progress(double deltaTime, const TMotorSpeeds& commands, size_t driven = 0,
+                const std::function<void()>& afterStep = nullptr);
   // simulatedSeconds of simulated time with robot driven's wheel commands given, in steps of 0.01 s
-  // and one shorter last step; no frame cap. Nothing happens for 0. Throws as Progress does.
-  void Advance(double simulatedSeconds, const TMotorSpeeds& commands, size_t driven = 0);
+  // and one shorter last step; no frame cap. Nothing happens for 0. Throws as Progress does, and
+  // calls afterStep as Progress does.
+  void Advance(double simulatedSeconds, const TMotorSpeeds& commands, size_t driven = 0,
+               const std::function<void()>& afterStep = nullptr);
   // Sets the commands robot holds from the next frame on (nothing for a robot the world has not).
   void SetCommands(size_t robot, const TMotorSpeeds& commands);
   // Puts every robot and every moving body back at its start pose; velocities stay.
