@@ -120,9 +120,9 @@ std::vector<std::unique_ptr<TDriveController>> LoadControllers(const THeadlessRu
   return controllers;
 }
 
-}  // namespace
-
-std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv) {
+// The run in the world that loadWorld reads, called once the request's own checks have passed.
+std::string Run(const THeadlessRun& run, const std::function<TWorldModel()>& loadWorld,
+                const std::vector<TDriveEvent>& events, std::ostream& csv) {
   // A recording's frames are its own, each as long as the window's was.
   const auto frameLines = std::count_if(events.begin(), events.end(), [](const TDriveEvent& e) { return e.frame; });
   if (frameLines > 0 && run.frame) throw ERunRequest(FormatMessage(SNotForRecording, run.frameName));
@@ -138,7 +138,7 @@ std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>&
                                           : (events.empty() ? 0 : events.back().time) + 1;
   };
   std::int64_t frames = frameLines > 0 ? std::int64_t(frameLines) : CheckedFrameCount(run, durationOf(false));
-  TBench bench(LoadRequestedWorld(run.world));
+  TBench bench(loadWorld());
   TTestWorld& world = *bench.world;
   std::vector<std::string> robotNames;
   for (const TWorldRobot& robot : world.Robots()) robotNames.push_back(robot.name);
@@ -183,10 +183,24 @@ std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>&
   return row;
 }
 
+}  // namespace
+
+std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv) {
+  return Run(run, [&] { return LoadRequestedWorld(run.world); }, events, csv);
+}
+
+std::string RunHeadless(const THeadlessRun& run, TWorldModel world, const std::vector<TDriveEvent>& events,
+                        std::ostream& csv) {
+  return Run(run, [&] { return std::move(world); }, events, csv);
+}
+
+TWorldRequest RecordedWorld(TWorldRequest request, const TDriveScript& drive) {
+  if (request.worldPath.empty() && request.scenePath.empty()) request.worldPath = drive.world;
+  return request;
+}
+
 std::string RunHeadless(const THeadlessRun& run, const TDriveScript& drive, std::ostream& csv) {
-  if (drive.world.empty() || !run.world.worldPath.empty() || !run.world.scenePath.empty())
-    return RunHeadless(run, drive.events, csv);
   THeadlessRun inRecordedWorld = run;
-  inRecordedWorld.world.worldPath = drive.world;
+  inRecordedWorld.world = RecordedWorld(run.world, drive);
   return RunHeadless(inRecordedWorld, drive.events, csv);
 }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,22 +151,9 @@ TDriveScript ReadStandardInput() {
   return script;
 }
 
-// The world a run is made in: the one asked for, else the one its recording names.
-TWorldRequest RecordedWorld(TWorldRequest request, const TDriveScript& drive) {
-  if (request.worldPath.empty() && request.scenePath.empty()) request.worldPath = drive.world;
-  return request;
-}
-
-// True when a robot of the world that request names has a controller of its own. A world that
-// cannot be read has none here; the run says what is wrong with it.
-bool WorldHasControllers(const TWorldRequest& request) {
-  try {
-    const TWorldModel model = LoadRequestedWorld(request);
-    return std::any_of(model.robots.begin(), model.robots.end(),
-                       [](const TRobotModel& robot) { return !robot.controllerPath.empty(); });
-  } catch (const std::exception&) {
-    return false;
-  }
+bool HasControllers(const TWorldModel& world) {
+  return std::any_of(world.robots.begin(), world.robots.end(),
+                     [](const TRobotModel& robot) { return !robot.controllerPath.empty(); });
 }
 
 // A recording carries the window's last row; a replay that ends elsewhere is a failure.
@@ -190,10 +178,15 @@ int Run(const TRunCommand& command) {
   if (command.frameOption->count() > 0) run.frame = command.frame;
   if (command.durationOption->count() > 0) run.duration = command.duration;
   // Without a script a run with controllers drives alone; which robots have controllers is the
-  // world file's to say, so standard input is read only when nothing else drives.
+  // world file's to say, so standard input is read only when nothing else drives. The world file is
+  // read once (it may be a pipe): here when one is named, else after the script, whose recording
+  // may name one.
   TDriveScript drive;
+  std::optional<TWorldModel> world;
   try {
-    const bool controllersOnly = script.empty() && (!run.controllerPath.empty() || WorldHasControllers(run.world));
+    const bool named = !run.world.worldPath.empty() || !run.world.scenePath.empty();
+    if (named) world = LoadRequestedWorld(run.world);
+    const bool controllersOnly = script.empty() && (!run.controllerPath.empty() || (world && HasControllers(*world)));
     if (!controllersOnly) drive = script.empty() || script == "-" ? ReadStandardInput() : ReadDrive(script);
   } catch (const std::exception& e) {
     std::cerr << "vorlix-sim: " << e.what() << '\n';
@@ -207,19 +200,21 @@ int Run(const TRunCommand& command) {
     TEmbeddedPython python;
     run.loadController = [&python](const std::string& path) { return python.LoadController(path); };
 #endif
+    if (!world) world = LoadRequestedWorld(RecordedWorld(run.world, drive));
     std::string lastRow;
     if (command.plot.empty()) {
-      lastRow = RunHeadless(run, drive, std::cout);
+      lastRow = RunHeadless(run, std::move(*world), drive.events, std::cout);
     } else {
       // The picture is drawn from the CSV as it was written out.
+      const TPlotScene plotScene = PlotSceneOf(*world);
       std::stringstream csv;
-      lastRow = RunHeadless(run, drive, csv);
+      lastRow = RunHeadless(run, std::move(*world), drive.events, csv);
       std::cout << csv.rdbuf();
       if (!OutputWritten()) return kFailed;
       TPlotApplication plotting;
       csv.seekg(0);
-      PlotRun(ReadRunCsv(csv, kRunCsvLimits, std::uintmax_t(std::max<std::streamoff>(csv.tellp(), 0))), command.plot,
-              LoadRequestedWorld(RecordedWorld(run.world, drive)));
+      SaveRunPlot(command.plot, plotScene,
+                  ReadRunCsv(csv, kRunCsvLimits, std::uintmax_t(std::max<std::streamoff>(csv.tellp(), 0))));
     }
     return recording ? CompareLastRow(drive, lastRow) : 0;
   } catch (const ERunRequest& e) {

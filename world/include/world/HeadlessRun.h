@@ -63,5 +63,11 @@ class ERunRequest : public vorlix::Exception {
 // the world and loading the controllers throw; and, while running, when the CSV cannot be written
 // and what a controller throws.
 std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv);
+// The same in a world its caller has read already (a world file given as a pipe is read once);
+// run.world is not read then.
+std::string RunHeadless(const THeadlessRun& run, TWorldModel world, const std::vector<TDriveEvent>& events,
+                        std::ostream& csv);
+// The world a drive runs in: the one request names, else the one a recording names.
+TWorldRequest RecordedWorld(TWorldRequest request, const TDriveScript& drive);
 // The same for a drive script; a recording runs in the world it names unless the run names one.
 std::string RunHeadless(const THeadlessRun& run, const TDriveScript& drive, std::ostream& csv);
