@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <limits>
+#include <set>
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
@@ -16,6 +18,7 @@ constexpr char SNotACount[] = "expected a whole number from 1 to 10000, found {}
 constexpr char SUnknownBlendingMode[] =
     "unknown blending mode \"{}\" (expected bmOpaque, bmTransparency or bmAdditive)";
 constexpr char SUnknownMaterialField[] = "unknown field \"{}\"";
+constexpr char SGivenTwice[] = "\"{}\" is given twice (again on line {})";
 
 }  // namespace
 
@@ -46,13 +49,92 @@ void FailAt(const std::string& where, const std::string& problem) {
   throw vorlix::EParseError(FormatMessage(vorlix::SInSource, where, problem), 0);
 }
 
+namespace {
+
+// Reads the text a byte at a time for the parser, keeping how far it has read, so that what the
+// parser's callback refuses can be given its line.
+class TCountingReader {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  TCountingReader(const char* at, const char** furthest) : FAt(at), FFurthest(furthest) {}
+  reference operator*() const { return *FAt; }
+  TCountingReader& operator++() {
+    *FFurthest = ++FAt;
+    return *this;
+  }
+  TCountingReader operator++(int) {
+    TCountingReader before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const TCountingReader& other) const { return FAt == other.FAt; }
+
+ private:
+  const char* FAt;
+  const char** FFurthest;
+};
+
+// One object or list the parser is inside: where it is, as the readers' messages name places
+// ("Robot.Hull", "Scene.Objects[2].Body"), and what it holds so far.
+struct TOpenValue {
+  std::string place;
+  bool isObject = false;
+  std::set<std::string> keys;  // an object's keys read so far
+  std::string lastKey;
+  size_t items = 0;  // a list's items begun so far
+};
+
+std::string PlaceOfNext(TOpenValue& parent) {
+  if (!parent.isObject) return parent.place + "[" + std::to_string(parent.items++) + "]";
+  return parent.place.empty() ? parent.lastKey : parent.place + "." + parent.lastKey;
+}
+
+}  // namespace
+
 TSceneJson ParseJsonText(std::string_view text, const std::string& sourceName, int deepest) {
+  const char* furthest = text.data();
+  const auto lineRead = [&] { return 1 + std::count(text.data(), furthest, '\n'); };
+  std::vector<TOpenValue> open;
   try {
-    const auto depthLimit = [&](int depth, TSceneJson::parse_event_t, TSceneJson&) {
+    // A key given twice would leave only its last value, without a word: the reader must see
+    // every value the file gives.
+    const auto check = [&](int depth, TSceneJson::parse_event_t event, TSceneJson& parsed) {
+      using TEvent = TSceneJson::parse_event_t;
       if (depth > deepest) FailAt(sourceName, "nested deeper than " + std::to_string(deepest) + " levels");
+      switch (event) {
+        case TEvent::object_start:
+        case TEvent::array_start: {
+          TOpenValue value;
+          value.place = open.empty() ? "" : PlaceOfNext(open.back());
+          value.isObject = event == TEvent::object_start;
+          open.push_back(std::move(value));
+          break;
+        }
+        case TEvent::object_end:
+        case TEvent::array_end:
+          open.pop_back();
+          break;
+        case TEvent::key: {
+          TOpenValue& object = open.back();
+          object.lastKey = parsed.get<std::string>();
+          if (!object.keys.insert(object.lastKey).second)
+            FailAt(object.place.empty() ? sourceName : sourceName + ": " + object.place,
+                   FormatMessage(SGivenTwice, object.lastKey, lineRead()));
+          break;
+        }
+        case TEvent::value:
+          if (!open.empty() && !open.back().isObject) ++open.back().items;
+          break;
+      }
       return true;
     };
-    return TSceneJson::parse(text, depthLimit);
+    return TSceneJson::parse(TCountingReader(text.data(), &furthest),
+                             TCountingReader(text.data() + text.size(), &furthest), check);
   } catch (const TSceneJson::parse_error& error) {
     // The parser's own message says where ("... at line 3, column 1: ..."); keep that part.
     const std::string what = error.what();

@@ -37,11 +37,12 @@ std::string World(const std::string& objects, const std::string& more = "") {
   return R"({"Scene": {"Objects": [)" + kGround + (objects.empty() ? "" : ", " + objects) + "]}" + more + "}";
 }
 
-// A crate of 10 x 10 x 10 on the ground, with the given Body fields.
+// A crate of 10 x 10 x 10 on the ground, with the given Body fields; more may give another
+// "Position" (a key is given once).
 std::string Crate(const std::string& body, const std::string& name = "Crate1", const std::string& more = "") {
-  return R"({"Name": ")" + name +
-         R"(", "Class": "TGLCube", "CubeWidth": 10, "CubeHeight": 10, "CubeDepth": 10, "Position": [60, 5, 20])" +
-         more + R"(, "Body": {)" + body + "}}";
+  const bool placed = more.find("\"Position\"") != std::string::npos;
+  return R"({"Name": ")" + name + R"(", "Class": "TGLCube", "CubeWidth": 10, "CubeHeight": 10, "CubeDepth": 10)" +
+         (placed ? "" : R"(, "Position": [60, 5, 20])") + more + R"(, "Body": {)" + body + "}}";
 }
 
 std::string Message(const std::string& path) {
