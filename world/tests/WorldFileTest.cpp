@@ -134,9 +134,9 @@ class WorldFile : public ::testing::Test {
     FDir.Write("go.py", Bytes("def control(state):\n    return (1, 1)\n"));
     FDir.Write("box.stl", WriteBinaryStl(Box("box", glm::vec3(-1), glm::vec3(1))));
     FDir.Write("bad-robot.json", Bytes(R"({"Robot": {"Mass": -1, "Hull": {"File": "hull.3ds"}}})"));
-    FDir.Write("flat-robot.json",
-               Bytes(R"({"Robot": {"Mass": 15, "WheelsRadius": 0, "WheelsWidth": 2, "WheelsPosition": 3,
-                                   "WheelsDistance": 25, "Hull": {"File": "hull.3ds"}}})"));
+    // No wheels radius: the robot refuses it as it is built.
+    FDir.Write("flat-robot.json", Bytes(R"({"Robot": {"Mass": 15, "WheelsWidth": 2, "WheelsPosition": 3,
+                                                     "WheelsDistance": 25, "Hull": {"File": "hull.3ds"}}})"));
     std::filesystem::create_directory(FDir.PathOf("folder.stl"));
   }
 
