@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -20,8 +19,6 @@ namespace {
 
 using TJson = nlohmann::json;
 
-constexpr char SOutOfBounds[] = "must lie in {}..{}{} (found {})";
-constexpr char SBeyondBound[] = "must be at most {}{} (found {})";
 constexpr char SRimSpeedBeyondBound[] =
     "WheelsRadius x MaxWheelSpeed must be at most {} units/s (found {}): the engine holds a jointed body's speed "
     "within 100";
@@ -57,23 +54,8 @@ constexpr TCharacteristicField kCharacteristics[] = {
     {"MotorTorque", &TRobotDescription::motorTorque, SInvalidMotorTorque, kMotorTorqueBound},
 };
 
-// A bound's figure as messages write it: 0.01, 50, 10000, 1e+06.
-std::string Figure(double value) {
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
-
-// Throws "WHERE: must lie in LEAST..MOST (found VALUE): WHY" (or "must be at most MOST" where any
-// value above 0 is allowed); anySign: a value of either sign is held to -MOST..MOST.
 void CheckBound(float value, const TBound& bound, const std::string& where, bool anySign) {
-  const double least = anySign ? -bound.most : bound.least;
-  if (value >= least && value <= bound.most) return;
-  std::string problem = least == 0
-                            ? FormatMessage(SBeyondBound, Figure(bound.most), bound.unit, Figure(value))
-                            : FormatMessage(SOutOfBounds, Figure(least), Figure(bound.most), bound.unit, Figure(value));
-  if (!bound.why.empty()) problem += ": " + std::string(bound.why);
-  Fail(where, problem);
+  CheckWithin(value, anySign ? -bound.most : bound.least, bound.most, where, bound.unit, bound.why);
 }
 
 void ReadHull(const TJson& hull, const std::string& where, const std::string& folder, TRobotDescription& robot) {
@@ -162,7 +144,8 @@ TRobotDescription ReadRobotDescription(std::string_view json, const std::string&
   // faster than that would be held back by it without a word.
   const float rimSpeed = robot.wheelsRadius * robot.maxWheelSpeed;
   if (rimSpeed > kMostRimSpeed)
-    Fail(where + ".MaxWheelSpeed", FormatMessage(SRimSpeedBeyondBound, Figure(kMostRimSpeed), Figure(rimSpeed)));
+    Fail(where + ".MaxWheelSpeed",
+         FormatMessage(SRimSpeedBeyondBound, FigureText(kMostRimSpeed), FigureText(rimSpeed)));
   if (!fields.contains("Hull")) Fail(where, "no \"Hull\"");
   ReadHull(fields["Hull"], where + ".Hull", folder, robot);
   return robot;

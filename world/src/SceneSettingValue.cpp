@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <set>
+#include <sstream>
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
@@ -18,6 +19,8 @@ constexpr char SNotACount[] = "expected a whole number from 1 to 10000, found {}
 constexpr char SUnknownBlendingMode[] =
     "unknown blending mode \"{}\" (expected bmOpaque, bmTransparency or bmAdditive)";
 constexpr char SUnknownMaterialField[] = "unknown field \"{}\"";
+constexpr char SOutOfBounds[] = "must lie in {}..{}{} (found {})";
+constexpr char SBeyondBound[] = "must be at most {}{} (found {})";
 constexpr char SGivenTwice[] = "\"{}\" is given twice (again on line {})";
 
 }  // namespace
@@ -141,6 +144,22 @@ TSceneJson ParseJsonText(std::string_view text, const std::string& sourceName, i
     const size_t line = what.find("line ");
     FailAt(sourceName, line == std::string::npos ? what : what.substr(line));
   }
+}
+
+std::string FigureText(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+void CheckWithin(double value, double least, double most, const std::string& where, std::string_view unit,
+                 std::string_view why) {
+  if (value >= least && value <= most) return;
+  std::string problem = least == 0
+                            ? FormatMessage(SBeyondBound, FigureText(most), unit, FigureText(value))
+                            : FormatMessage(SOutOfBounds, FigureText(least), FigureText(most), unit, FigureText(value));
+  if (!why.empty()) problem += ": " + std::string(why);
+  FailAt(where, problem);
 }
 
 void CheckFields(const TSceneJson& object, const std::vector<std::string>& known, const std::string& where) {
