@@ -152,9 +152,10 @@ std::string FigureText(double value) {
   return text.str();
 }
 
-void CheckWithin(double value, double least, double most, const std::string& where, std::string_view unit,
+void CheckWithin(float value, double least, double most, const std::string& where, std::string_view unit,
                  std::string_view why) {
-  if (value >= least && value <= most) return;
+  // The bounds as the values are held: 0.01 given is the float just below 0.01.
+  if (value >= static_cast<float>(least) && value <= static_cast<float>(most)) return;
   std::string problem = least == 0
                             ? FormatMessage(SBeyondBound, FigureText(most), unit, FigureText(value))
                             : FormatMessage(SOutOfBounds, FigureText(least), FigureText(most), unit, FigureText(value));
