@@ -143,6 +143,12 @@ TSceneJson ParseJsonText(std::string_view text, const std::string& sourceName, i
     const std::string what = error.what();
     const size_t line = what.find("line ");
     FailAt(sourceName, line == std::string::npos ? what : what.substr(line));
+  } catch (const TSceneJson::exception& error) {
+    // A number too large for a double ("1e999") is the parser's out_of_range, without a place.
+    const std::string what = error.what();
+    const size_t text = what.find("] ");
+    FailAt(sourceName + ": line " + std::to_string(lineRead()),
+           text == std::string::npos ? what : what.substr(text + 2));
   }
 }
 

@@ -102,6 +102,7 @@ TEST_F(RobotFile, EveryBadFileIsAnErrorNamingTheFileAndTheField) {
       {"flat hull", RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"flat.stl\"}"), "Robot.Hull",
        "Mesh without volume"},
       {"not JSON", "{\"Robot\": {\"Mass\": 15,", "", "line 1"},
+      {"number beyond a double", RobotJson("\"Mass\": 1e999, " + hull), "", "line 1: number overflow parsing '1e999'"},
       {"top level misspelt", "{\"Robots\": {}}", "", "unknown field \"Robots\""},
       {"nested too deep", RobotJson("\"Mass\": 15, \"Hull\": " + std::string(20, '[') + std::string(20, ']')), "",
        "nested deeper than 8 levels"},
