@@ -175,7 +175,8 @@ class TSceneDescriptionReader {
 
   TStoredScene& FStored;
   std::string FSource;
-  const TSceneReadOptions& FOptions;
+  // A copy: the readers of the stored scene's lights and camera are given options made on the spot.
+  const TSceneReadOptions FOptions;
   std::vector<TSceneLink> FLinks;
 };
 
