@@ -7,6 +7,7 @@
 // The files the input names are looked up in a folder of its own (a hull, a robot file, a mesh and
 // a controller): an input with a path separator is skipped, so that a path from the input never
 // reaches the machine's other files (a FIFO would hang the run).
+#include <unistd.h>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "base/Errors.h"
