@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <iterator>
+#include <istream>
 #include <limits>
 #include <set>
 #include <sstream>
+#include <streambuf>
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
@@ -54,32 +55,16 @@ void FailAt(const std::string& where, const std::string& problem) {
 
 namespace {
 
-// Reads the text a byte at a time for the parser, keeping how far it has read, so that what the
-// parser's callback refuses can be given its line.
-class TCountingReader {
+// The text as the parser reads it, a byte at a time, telling how far it has read, so that what the
+// parser's callback refuses can be given its line. It only reads: the cast is the stream buffer's
+// interface, which takes a mutable area.
+class TTextBuffer : public std::streambuf {
  public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  TCountingReader(const char* at, const char** furthest) : FAt(at), FFurthest(furthest) {}
-  reference operator*() const { return *FAt; }
-  TCountingReader& operator++() {
-    *FFurthest = ++FAt;
-    return *this;
+  explicit TTextBuffer(std::string_view text) {
+    char* begin = const_cast<char*>(text.data());
+    setg(begin, begin, begin + text.size());
   }
-  TCountingReader operator++(int) {
-    TCountingReader before = *this;
-    ++*this;
-    return before;
-  }
-  bool operator==(const TCountingReader& other) const { return FAt == other.FAt; }
-
- private:
-  const char* FAt;
-  const char** FFurthest;
+  std::size_t Read() const { return static_cast<std::size_t>(gptr() - eback()); }
 };
 
 // One object or list the parser is inside: where it is, as the readers' messages name places
@@ -100,8 +85,9 @@ std::string PlaceOfNext(TOpenValue& parent) {
 }  // namespace
 
 TSceneJson ParseJsonText(std::string_view text, const std::string& sourceName, int deepest) {
-  const char* furthest = text.data();
-  const auto lineRead = [&] { return 1 + std::count(text.data(), furthest, '\n'); };
+  TTextBuffer buffer(text);
+  std::istream stream(&buffer);
+  const auto lineRead = [&] { return 1 + std::count(text.data(), text.data() + buffer.Read(), '\n'); };
   std::vector<TOpenValue> open;
   try {
     // A key given twice would leave only its last value, without a word: the reader must see
@@ -136,8 +122,7 @@ TSceneJson ParseJsonText(std::string_view text, const std::string& sourceName, i
       }
       return true;
     };
-    return TSceneJson::parse(TCountingReader(text.data(), &furthest),
-                             TCountingReader(text.data() + text.size(), &furthest), check);
+    return TSceneJson::parse(stream, check);
   } catch (const TSceneJson::parse_error& error) {
     // The parser's own message says where ("... at line 3, column 1: ..."); keep that part.
     const std::string what = error.what();
