@@ -25,14 +25,15 @@ void TKVXDifferentialWheelRobot::CreateWheels() {
   VX_ASSERT_MSG(FWheelsDistance > 0, SInvalidWheelsDistance);
   VX_ASSERT_MSG(FWheelsPosition > 0, SInvalidWheelsPosition);
   VX_ASSERT_MSG(FWheelsWidth > 0, SInvalidWheelsWidth);
+  if (FWheelsMass == 0.0f) FWheelsMass = FMass / 20;
+  // A wheel without mass would be static, its hinge a joint between two fixed bodies.
+  VX_ASSERT_MSG(FWheelsMass > 0, SInvalidWheelsMass);
 
   const int defaultGroup = NewtonMaterialGetDefaultGroupID(FWorld);
   const int wheelGroup = NewtonMaterialCreateGroupID(FWorld);
   NewtonMaterialSetDefaultElasticity(FWorld, defaultGroup, wheelGroup, 0.0f);
   NewtonMaterialSetDefaultSoftness(FWorld, defaultGroup, wheelGroup, 1.0f);
   NewtonMaterialSetDefaultFriction(FWorld, defaultGroup, wheelGroup, 2.0f, 1.8f);
-
-  if (FWheelsMass == 0.0f) FWheelsMass = FMass / 20;
 
   NewtonCollision* collision = CreateWheelCollision();
   float Ixx, Iyy, Izz;

@@ -19,6 +19,10 @@ namespace {
 
 using TJson = nlohmann::json;
 
+constexpr char SRimSpeedBeyondBound[] =
+    "WheelsRadius x MaxWheelSpeed must be at most {} units/s (found {}): the engine holds a jointed body's speed "
+    "within 100";
+
 [[noreturn]] void Fail(const std::string& where, const std::string& problem) { FailAt(where, problem); }
 
 // A number that a 32-bit float holds: JSON's 1e39 would become an infinite characteristic.
@@ -30,21 +34,29 @@ std::string Text(const TJson& value, const std::string& where) {
 }
 
 // The characteristics in the order the robot's setters take them; each optional in the file.
+// Each given one is checked where it is read: above 0 where the robot needs it (with the robot's
+// own text), and within the bounds the engine keeps sane.
 struct TCharacteristicField {
   std::string_view name;
   float TRobotDescription::*field;
+  std::string_view notPositive;  // the robot's text for a value not above 0; empty: any sign
+  TBound bound;
 };
 constexpr TCharacteristicField kCharacteristics[] = {
-    {"Mass", &TRobotDescription::mass},
-    {"WheelsRadius", &TRobotDescription::wheelsRadius},
-    {"WheelsWidth", &TRobotDescription::wheelsWidth},
-    {"WheelsMass", &TRobotDescription::wheelsMass},
-    {"WheelsPosition", &TRobotDescription::wheelsPosition},
-    {"WheelsDistance", &TRobotDescription::wheelsDistance},
-    {"CasterPosition", &TRobotDescription::casterPosition},
-    {"MaxWheelSpeed", &TRobotDescription::maxWheelSpeed},
-    {"MotorTorque", &TRobotDescription::motorTorque},
+    {"Mass", &TRobotDescription::mass, SInvalidMass, kRobotMassBound},
+    {"WheelsRadius", &TRobotDescription::wheelsRadius, SInvalidWheelsRadius, kRobotLengthBound},
+    {"WheelsWidth", &TRobotDescription::wheelsWidth, SInvalidWheelsWidth, kRobotLengthBound},
+    {"WheelsMass", &TRobotDescription::wheelsMass, SInvalidWheelsMass, kWheelsMassBound},
+    {"WheelsPosition", &TRobotDescription::wheelsPosition, SInvalidWheelsPosition, kRobotLengthBound},
+    {"WheelsDistance", &TRobotDescription::wheelsDistance, SInvalidWheelsDistance, kRobotLengthBound},
+    {"CasterPosition", &TRobotDescription::casterPosition, "", kRobotLengthBound},
+    {"MaxWheelSpeed", &TRobotDescription::maxWheelSpeed, SInvalidMaxWheelSpeed, kMaxWheelSpeedBound},
+    {"MotorTorque", &TRobotDescription::motorTorque, SInvalidMotorTorque, kMotorTorqueBound},
 };
+
+void CheckBound(float value, const TBound& bound, const std::string& where, bool anySign) {
+  CheckWithin(value, anySign ? -bound.most : bound.least, bound.most, where, bound.unit, bound.why);
+}
 
 void ReadHull(const TJson& hull, const std::string& where, const std::string& folder, TRobotDescription& robot) {
   CheckFields(hull, {"File", "Scale", "Up"}, where);
@@ -62,6 +74,7 @@ void ReadHull(const TJson& hull, const std::string& where, const std::string& fo
     robot.hullOrientation.scale = Number(hull["Scale"], where + ".Scale");
     // A negative scale would mirror the hull and turn its faces inside out.
     if (!(robot.hullOrientation.scale > 0)) Fail(where + ".Scale", "must be > 0");
+    CheckBound(robot.hullOrientation.scale, kHullScaleBound, where + ".Scale", false);
   }
   if (hull.contains("Up")) {
     const std::optional<TMeshUpAxis> up = ParseMeshUpAxis(Text(hull["Up"], where + ".Up"));
@@ -80,6 +93,7 @@ std::string FieldOfRobotMessage(const std::string& message) {
       {SInvalidWheelsWidth, "WheelsWidth"},
       {SInvalidMaxWheelSpeed, "MaxWheelSpeed"},
       {SInvalidMotorTorque, "MotorTorque"},
+      {SInvalidWheelsMass, "WheelsMass"},
   };
   for (const auto& [text, field] : kFields)
     if (message.rfind(text, 0) == 0) return std::string(field);
@@ -115,13 +129,23 @@ TRobotDescription ReadRobotDescription(std::string_view json, const std::string&
 
   TRobotDescription robot;
   robot.sourceName = sourceName;
+  if (!fields.contains("Mass")) Fail(where, "no \"Mass\"");
   for (const TCharacteristicField& characteristic : kCharacteristics) {
     const std::string key(characteristic.name);
-    if (fields.contains(key)) robot.*characteristic.field = Number(fields[key], where + "." + key);
+    if (!fields.contains(key)) continue;
+    const std::string at = where + "." + key;
+    const float value = Number(fields[key], at);
+    // The robot's own rule, said as early as the file is read (a WheelsMass of 0 is not "left out").
+    if (!characteristic.notPositive.empty() && !(value > 0)) Fail(at, std::string(characteristic.notPositive));
+    CheckBound(value, characteristic.bound, at, characteristic.notPositive.empty());
+    robot.*characteristic.field = value;
   }
-  // The robot's own rule, said as early as the file is read.
-  if (!fields.contains("Mass")) Fail(where, "no \"Mass\"");
-  if (!(robot.mass > 0)) Fail(where + ".Mass", std::string(SInvalidMass));
+  // The engine holds the chassis' speed along each axis within 100 units/s: a robot that rolls
+  // faster than that would be held back by it without a word.
+  const float rimSpeed = robot.wheelsRadius * robot.maxWheelSpeed;
+  if (rimSpeed > kMostRimSpeed)
+    Fail(where + ".MaxWheelSpeed",
+         FormatMessage(SRimSpeedBeyondBound, FigureText(kMostRimSpeed), FigureText(rimSpeed)));
   if (!fields.contains("Hull")) Fail(where, "no \"Hull\"");
   ReadHull(fields["Hull"], where + ".Hull", folder, robot);
   return robot;

@@ -177,7 +177,8 @@ class TSceneDescriptionReader {
 
   TStoredScene& FStored;
   std::string FSource;
-  const TSceneReadOptions& FOptions;
+  // A copy, so that a caller's options need not outlive the reader.
+  const TSceneReadOptions FOptions;
   std::vector<TSceneLink> FLinks;
 };
 
@@ -193,7 +194,6 @@ TGLBaseSceneObject* TStoredScene::FindObject(const std::string& name) const {
   return it == FObjectsByName.end() ? nullptr : it->second;
 }
 
-// The reader keeps a reference to options: they must outlive it, as they do here.
 std::unique_ptr<TStoredScene> ReadSceneDescription(const TSceneJson& document, const std::string& sourceName,
                                                    const TSceneReadOptions& options) {
   if (!document.is_object()) FailAt(sourceName, "expected a JSON object at the top");

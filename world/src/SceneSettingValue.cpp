@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <istream>
 #include <limits>
+#include <set>
+#include <sstream>
+#include <streambuf>
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
@@ -16,6 +20,9 @@ constexpr char SNotACount[] = "expected a whole number from 1 to 10000, found {}
 constexpr char SUnknownBlendingMode[] =
     "unknown blending mode \"{}\" (expected bmOpaque, bmTransparency or bmAdditive)";
 constexpr char SUnknownMaterialField[] = "unknown field \"{}\"";
+constexpr char SOutOfBounds[] = "must lie in {}..{}{} (found {})";
+constexpr char SBeyondBound[] = "must be at most {}{} (found {})";
+constexpr char SGivenTwice[] = "\"{}\" is given twice (again on line {})";
 
 }  // namespace
 
@@ -46,19 +53,105 @@ void FailAt(const std::string& where, const std::string& problem) {
   throw vorlix::EParseError(FormatMessage(vorlix::SInSource, where, problem), 0);
 }
 
+namespace {
+
+// The text as the parser reads it, a byte at a time, telling how far it has read, so that what the
+// parser's callback refuses can be given its line. It only reads: the cast is the stream buffer's
+// interface, which takes a mutable area.
+class TTextBuffer : public std::streambuf {
+ public:
+  explicit TTextBuffer(std::string_view text) {
+    char* begin = const_cast<char*>(text.data());
+    setg(begin, begin, begin + text.size());
+  }
+  std::size_t Read() const { return static_cast<std::size_t>(gptr() - eback()); }
+};
+
+// One object or list the parser is inside: where it is, as the readers' messages name places
+// ("Robot.Hull", "Scene.Objects[2].Body"), and what it holds so far.
+struct TOpenValue {
+  std::string place;
+  bool isObject = false;
+  std::set<std::string> keys;  // an object's keys read so far
+  std::string lastKey;
+  size_t items = 0;  // a list's items begun so far
+};
+
+std::string PlaceOfNext(TOpenValue& parent) {
+  if (!parent.isObject) return parent.place + "[" + std::to_string(parent.items++) + "]";
+  return parent.place.empty() ? parent.lastKey : parent.place + "." + parent.lastKey;
+}
+
+}  // namespace
+
 TSceneJson ParseJsonText(std::string_view text, const std::string& sourceName, int deepest) {
+  TTextBuffer buffer(text);
+  std::istream stream(&buffer);
+  const auto lineRead = [&] { return 1 + std::count(text.data(), text.data() + buffer.Read(), '\n'); };
+  std::vector<TOpenValue> open;
   try {
-    const auto depthLimit = [&](int depth, TSceneJson::parse_event_t, TSceneJson&) {
+    // A key given twice would leave only its last value, without a word: the reader must see
+    // every value the file gives.
+    const auto check = [&](int depth, TSceneJson::parse_event_t event, TSceneJson& parsed) {
+      using TEvent = TSceneJson::parse_event_t;
       if (depth > deepest) FailAt(sourceName, "nested deeper than " + std::to_string(deepest) + " levels");
+      switch (event) {
+        case TEvent::object_start:
+        case TEvent::array_start: {
+          TOpenValue value;
+          value.place = open.empty() ? "" : PlaceOfNext(open.back());
+          value.isObject = event == TEvent::object_start;
+          open.push_back(std::move(value));
+          break;
+        }
+        case TEvent::object_end:
+        case TEvent::array_end:
+          open.pop_back();
+          break;
+        case TEvent::key: {
+          TOpenValue& object = open.back();
+          object.lastKey = parsed.get<std::string>();
+          if (!object.keys.insert(object.lastKey).second)
+            FailAt(object.place.empty() ? sourceName : sourceName + ": " + object.place,
+                   FormatMessage(SGivenTwice, object.lastKey, lineRead()));
+          break;
+        }
+        case TEvent::value:
+          if (!open.empty() && !open.back().isObject) ++open.back().items;
+          break;
+      }
       return true;
     };
-    return TSceneJson::parse(text, depthLimit);
+    return TSceneJson::parse(stream, check);
   } catch (const TSceneJson::parse_error& error) {
     // The parser's own message says where ("... at line 3, column 1: ..."); keep that part.
     const std::string what = error.what();
     const size_t line = what.find("line ");
     FailAt(sourceName, line == std::string::npos ? what : what.substr(line));
+  } catch (const TSceneJson::exception& error) {
+    // A number too large for a double ("1e999") is the parser's out_of_range, without a place.
+    const std::string what = error.what();
+    const size_t text = what.find("] ");
+    FailAt(sourceName + ": line " + std::to_string(lineRead()),
+           text == std::string::npos ? what : what.substr(text + 2));
   }
+}
+
+std::string FigureText(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+void CheckWithin(float value, double least, double most, const std::string& where, std::string_view unit,
+                 std::string_view why) {
+  // The bounds as the values are held: 0.01 given is the float just below 0.01.
+  if (value >= static_cast<float>(least) && value <= static_cast<float>(most)) return;
+  std::string problem = least == 0
+                            ? FormatMessage(SBeyondBound, FigureText(most), unit, FigureText(value))
+                            : FormatMessage(SOutOfBounds, FigureText(least), FigureText(most), unit, FigureText(value));
+  if (!why.empty()) problem += ": " + std::string(why);
+  FailAt(where, problem);
 }
 
 void CheckFields(const TSceneJson& object, const std::vector<std::string>& known, const std::string& where) {

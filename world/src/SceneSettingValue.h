@@ -83,6 +83,13 @@ TSceneJson ParseJsonText(std::string_view text, const std::string& sourceName, i
 void CheckFields(const TSceneJson& object, const std::vector<std::string>& known, const std::string& where);
 // The kind of a JSON value as messages say it: "a number", "a text", "a list", ...
 const char* JsonKind(const TSceneJson& value);
+// A number as messages write it: 0.01, 50, 1e+06.
+std::string FigureText(double value);
+// Throws "WHERE: must lie in LEAST..MOST UNIT (found VALUE): WHY" for a value outside least..most (as floats)
+// ("must be at most MOST UNIT" when least is 0: the caller has refused 0 and below); unit begins
+// with its space, why may be empty.
+void CheckWithin(float value, double least, double most, const std::string& where, std::string_view unit = "",
+                 std::string_view why = "");
 // Throws vorlix::EParseError "WHERE: PROBLEM".
 [[noreturn]] void FailAt(const std::string& where, const std::string& problem);
 

@@ -1,6 +1,7 @@
 // World files: the scene description with a Body on any object, and the world's material pairs,
 // robots and seed beside it.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
@@ -11,6 +12,7 @@
 #include "SceneSettingValue.h"
 #include "base/FileBytes.h"
 #include "base/MessageFormat.h"
+#include "scene/GLFreeForm.h"
 #include "scene/GLGeomObjects.h"
 #include "scene/GLObjects.h"
 #include "world/WorldModel.h"
@@ -29,6 +31,57 @@ constexpr char SNoBodyInGroup[] = "no body is in group \"{}\"";
 constexpr char SSecondRobot[] = "a second robot is named \"{}\"";
 constexpr char SSecondBody[] = "a second body logs as \"{}\"";
 constexpr char SNotALogName[] = "\"{}\" is not a column prefix (letters, digits and _, not starting with a digit)";
+
+// Bounds of what a world file gives its bodies, far beyond any world the bench drives in (the
+// sample worlds are at most 500 across with bodies of 0.2 to 2) and within what a 32-bit float
+// places finely: at 100000 from the origin its step is 0.008.
+constexpr double kLeastBodySize = 0.01;
+constexpr double kMostBodySize = 1e5;
+constexpr double kMostBodyReach = 1e5;  // along each axis from the world's origin
+// The masses the robot's own parts keep within (its chassis 1 to 1000, its wheels from 0.01).
+constexpr double kLeastBodyMass = 0.01;
+constexpr double kMostBodyMass = 1e4;
+constexpr double kLeastInertia = 1e-6;
+constexpr double kMostInertia = 1e12;
+// A friction coefficient: rubber on concrete is about 1, the tyres' own 2.
+constexpr double kMostFriction = 100;
+
+constexpr char SMeshReach[] = "its vertices reach {} from its origin, more than {}";
+
+// A body's shape within the bounds of a body's size; objectWhere: "SOURCE: NAME".
+void CheckBodySize(const TGLBaseSceneObject& object, TBodyShape shape, const std::string& objectWhere) {
+  const auto size = [&](const char* key, float value) {
+    CheckWithin(value, kLeastBodySize, kMostBodySize, objectWhere + "." + key);
+  };
+  switch (shape) {
+    case TBodyShape::kBox: {
+      const auto& cube = static_cast<const TGLCube&>(object);
+      size("CubeWidth", cube.CubeWidth());
+      size("CubeHeight", cube.CubeHeight());
+      size("CubeDepth", cube.CubeDepth());
+      break;
+    }
+    case TBodyShape::kSphere:
+      size("Radius", static_cast<const TGLSphere&>(object).Radius());
+      break;
+    case TBodyShape::kCylinder:
+      size("TopRadius", static_cast<const TGLCylinder&>(object).TopRadius());
+      size("Height", static_cast<const TGLCylinder&>(object).Height());
+      break;
+    case TBodyShape::kMesh: {
+      float reach = 0;
+      for (const TMeshObject& part : static_cast<const TGLFreeForm&>(object).MeshObjects())
+        for (const glm::vec3& v : part.Vertices())
+          reach = std::max({reach, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+      if (reach > kMostBodySize)
+        FailAt(objectWhere + ".MeshFile", FormatMessage(SMeshReach, FigureText(reach), FigureText(kMostBodySize)));
+      break;
+    }
+  }
+  const glm::vec3 place = object.AbsolutePosition();
+  for (int i = 0; i < 3; ++i)
+    CheckWithin(place[i], -kMostBodyReach, kMostBodyReach, objectWhere + ".Position[" + std::to_string(i) + "]");
+}
 
 // Column prefixes are names of CSV columns and Python fields.
 bool IsColumnName(const std::string& name) {
@@ -56,16 +109,23 @@ TBodyModel ReadBody(TGLBaseSceneObject& object, const std::string& className, co
   const std::optional<TBodyShape> shape = ShapeOf(object);
   if (!shape) FailAt(where, FormatMessage(SNoShape, className));
   model.shape = *shape;
+  CheckBodySize(object, model.shape, where.substr(0, where.rfind(".Body")));
   const bool isStatic = body.contains("Static") && value("Static").Flag();
   if (body.contains("Static") && !isStatic) FailAt(where + ".Static", "only true is allowed; a moving body has a Mass");
   if (isStatic == body.contains("Mass")) FailAt(where, SStaticOrMass);
   model.isStatic = isStatic;
-  if (!isStatic) model.mass = value("Mass").Positive();
+  if (!isStatic) {
+    model.mass = value("Mass").Positive();
+    CheckWithin(model.mass, kLeastBodyMass, kMostBodyMass, where + ".Mass");
+  }
   if (body.contains("Inertia")) {
     if (isStatic) FailAt(where + ".Inertia", "a static body has no inertia");
     const glm::vec3 inertia = value("Inertia").Vector();
-    for (int i = 0; i < 3; ++i)
-      if (!(inertia[i] > 0)) FailAt(where + ".Inertia[" + std::to_string(i) + "]", "must be > 0");
+    for (int i = 0; i < 3; ++i) {
+      const std::string at = where + ".Inertia[" + std::to_string(i) + "]";
+      if (!(inertia[i] > 0)) FailAt(at, "must be > 0");
+      CheckWithin(inertia[i], kLeastInertia, kMostInertia, at);
+    }
     model.inertia = inertia;
   }
   if (body.contains("Group")) model.group = value("Group").Name();
@@ -91,6 +151,8 @@ TContactModel ReadContact(const TSceneJson& contact, const std::string& where) {
   read("KineticFriction", model.kineticFriction);
   read("Elasticity", model.elasticity);
   read("Softness", model.softness);
+  CheckWithin(model.staticFriction, 0, kMostFriction, where + ".StaticFriction");
+  CheckWithin(model.kineticFriction, 0, kMostFriction, where + ".KineticFriction");
   if (model.elasticity > 1) FailAt(where + ".Elasticity", "must lie in 0..1");
   if (model.softness > 1) FailAt(where + ".Softness", "must lie in 0..1");
   return model;
@@ -119,7 +181,11 @@ TRobotModel ReadRobot(const TSceneJson& robot, const std::string& where, const s
     // The stock robot's hull lies beside the programs, as it always has.
     model.description = StockRobotDescription();
   }
-  if (robot.contains("Position")) model.position = value("Position").Vector();
+  if (robot.contains("Position")) {
+    model.position = value("Position").Vector();
+    for (int i = 0; i < 3; ++i)
+      CheckWithin(model.position[i], -kMostBodyReach, kMostBodyReach, where + ".Position[" + std::to_string(i) + "]");
+  }
   if (robot.contains("TurnAngle")) model.turnAngle = value("TurnAngle").Number();
   if (robot.contains("Controller")) {
     model.controllerPath = PathIn(folder, value("Controller").Name());

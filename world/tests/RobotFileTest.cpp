@@ -102,9 +102,46 @@ TEST_F(RobotFile, EveryBadFileIsAnErrorNamingTheFileAndTheField) {
       {"flat hull", RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"flat.stl\"}"), "Robot.Hull",
        "Mesh without volume"},
       {"not JSON", "{\"Robot\": {\"Mass\": 15,", "", "line 1"},
+      {"number beyond a double", RobotJson("\"Mass\": 1e999, " + hull), "", "line 1: number overflow parsing '1e999'"},
       {"top level misspelt", "{\"Robots\": {}}", "", "unknown field \"Robots\""},
       {"nested too deep", RobotJson("\"Mass\": 15, \"Hull\": " + std::string(20, '[') + std::string(20, ']')), "",
        "nested deeper than 8 levels"},
+      // A key given twice would keep its last value without a word.
+      {"robot given twice", "{\"Robot\": {}, \"Robot\": {\"Mass\": 15, " + kWheels + ", " + hull + "}}", "",
+       "\"Robot\" is given twice (again on line 1)"},
+      {"mass given twice", RobotJson("\"Mass\": 15, " + kWheels + ",\n\"Mass\": 1, " + hull), "Robot",
+       "\"Mass\" is given twice (again on line 2)"},
+      {"hull file given twice",
+       RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"hull.3ds\",\n\n\"File\": \"flat.stl\"}"),
+       "Robot.Hull", "\"File\" is given twice (again on line 3)"},
+      // Each characteristic given is checked as it is read, with its own field and bound.
+      {"zero wheels mass", RobotJson("\"Mass\": 15, \"WheelsMass\": 0, " + kWheels + ", " + hull), "Robot.WheelsMass",
+       "Invalid wheels mass (must be > 0)"},
+      {"negative wheels mass", RobotJson("\"Mass\": 15, \"WheelsMass\": -1, " + kWheels + ", " + hull),
+       "Robot.WheelsMass", "Invalid wheels mass (must be > 0)"},
+      {"wheels of no mass to speak of", RobotJson("\"Mass\": 15, \"WheelsMass\": 1e-30, " + kWheels + ", " + hull),
+       "Robot.WheelsMass", "must lie in 0.01..1000 (found 1e-30)"},
+      {"wheel speed beyond the engine's", RobotJson("\"Mass\": 15, \"MaxWheelSpeed\": 1e9, " + kWheels + ", " + hull),
+       "Robot.MaxWheelSpeed", "must be at most 50 rad/s (found 1e+09)"},
+      {"rim speed beyond the engine's", RobotJson("\"Mass\": 15, \"MaxWheelSpeed\": 20, " + kWheels + ", " + hull),
+       "Robot.MaxWheelSpeed", "WheelsRadius x MaxWheelSpeed must be at most 50 units/s (found 100)"},
+      {"torque beyond the bound", RobotJson("\"Mass\": 15, \"MotorTorque\": 1e9, " + kWheels + ", " + hull),
+       "Robot.MotorTorque", "must be at most 1e+06 (found 1e+09)"},
+      {"mass beyond the bound", RobotJson("\"Mass\": 1e9, " + kWheels + ", " + hull), "Robot.Mass",
+       "must lie in 1..1000 (found 1e+09)"},
+      {"radius of no size",
+       RobotJson("\"Mass\": 15, \"WheelsRadius\": 1e-9, \"WheelsWidth\": 2, \"WheelsPosition\": 3, "
+                 "\"WheelsDistance\": 25, " +
+                 hull),
+       "Robot.WheelsRadius", "must lie in 0.1..1000 (found 1e-09)"},
+      {"caster far behind",
+       RobotJson("\"Mass\": 15, \"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsPosition\": 3, "
+                 "\"WheelsDistance\": 25, \"CasterPosition\": -1e5, " +
+                 hull),
+       "Robot.CasterPosition", "must lie in -1000..1000 (found -100000)"},
+      {"hull scale beyond the bound",
+       RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"hull.3ds\", \"Scale\": 1e6}"),
+       "Robot.Hull.Scale", "must lie in 0.001..1000 (found 1e+06)"},
   };
   for (const TBadRobot& bad : cases) {
     const std::string path = WriteRobot(bad.text);
@@ -113,6 +150,15 @@ TEST_F(RobotFile, EveryBadFileIsAnErrorNamingTheFileAndTheField) {
     EXPECT_EQ(message.rfind(where, 0), 0u) << bad.name << ": " << message;
     EXPECT_NE(message.find(bad.problem), std::string::npos) << bad.name << ": " << message;
   }
+}
+
+// The bounds are the last values allowed: a robot at them is built.
+TEST_F(RobotFile, ARobotAtItsBoundsIsBuilt) {
+  const std::string path = WriteRobot(RobotJson(
+      "\"Mass\": 1000, \"WheelsRadius\": 1, \"WheelsWidth\": 0.1, \"WheelsMass\": 0.01, \"WheelsPosition\": 3, "
+      "\"WheelsDistance\": 1000, \"CasterPosition\": -1000, \"MaxWheelSpeed\": 50, \"MotorTorque\": 1e6, "
+      "\"Hull\": {\"File\": \"hull.3ds\", \"Scale\": 0.001}"));
+  EXPECT_EQ(BuildError(path), "");
 }
 
 TEST_F(RobotFile, AFileLargerThanTheBoundIsRefusedUnread) {

@@ -37,11 +37,12 @@ std::string World(const std::string& objects, const std::string& more = "") {
   return R"({"Scene": {"Objects": [)" + kGround + (objects.empty() ? "" : ", " + objects) + "]}" + more + "}";
 }
 
-// A crate of 10 x 10 x 10 on the ground, with the given Body fields.
+// A crate of 10 x 10 x 10 on the ground, with the given Body fields; more may give another
+// "Position" (a key is given once).
 std::string Crate(const std::string& body, const std::string& name = "Crate1", const std::string& more = "") {
-  return R"({"Name": ")" + name +
-         R"(", "Class": "TGLCube", "CubeWidth": 10, "CubeHeight": 10, "CubeDepth": 10, "Position": [60, 5, 20])" +
-         more + R"(, "Body": {)" + body + "}}";
+  const bool placed = more.find("\"Position\"") != std::string::npos;
+  return R"({"Name": ")" + name + R"(", "Class": "TGLCube", "CubeWidth": 10, "CubeHeight": 10, "CubeDepth": 10)" +
+         (placed ? "" : R"(, "Position": [60, 5, 20])") + more + R"(, "Body": {)" + body + "}}";
 }
 
 std::string Message(const std::string& path) {
@@ -133,9 +134,11 @@ class WorldFile : public ::testing::Test {
     FDir.Write("go.py", Bytes("def control(state):\n    return (1, 1)\n"));
     FDir.Write("box.stl", WriteBinaryStl(Box("box", glm::vec3(-1), glm::vec3(1))));
     FDir.Write("bad-robot.json", Bytes(R"({"Robot": {"Mass": -1, "Hull": {"File": "hull.3ds"}}})"));
-    FDir.Write("flat-robot.json",
-               Bytes(R"({"Robot": {"Mass": 15, "WheelsRadius": 0, "WheelsWidth": 2, "WheelsPosition": 3,
-                                   "WheelsDistance": 25, "Hull": {"File": "hull.3ds"}}})"));
+    FDir.Write("fast-robot.json",
+               Bytes(R"({"Robot": {"Mass": 15, "MaxWheelSpeed": 1e9, "Hull": {"File": "hull.3ds"}}})"));
+    // No wheels radius: the robot refuses it as it is built.
+    FDir.Write("flat-robot.json", Bytes(R"({"Robot": {"Mass": 15, "WheelsWidth": 2, "WheelsPosition": 3,
+                                                     "WheelsDistance": 25, "Hull": {"File": "hull.3ds"}}})"));
     std::filesystem::create_directory(FDir.PathOf("folder.stl"));
   }
 
@@ -240,6 +243,34 @@ TEST_F(WorldFile, EveryBadFileIsAnErrorNamingTheFileAndTheFieldAndNothingIsBuilt
       {"too many bodies", R"({"Scene": {"Objects": [)" + manyBodies + "]}}", "b10000.Body", "more than 10000 bodies"},
       {"negative seed", World("", R"(, "Seed": -1)"), "Seed", "expected a whole number of 0 or more"},
       {"fractional seed", World("", R"(, "Seed": 0.5)"), "Seed", "expected a whole number of 0 or more"},
+      // A key given twice would keep its last value without a word, wherever it is (the ground takes two lines).
+      {"seed given twice", World("", ",\n\"Seed\": 1,\n\"Seed\": 2"), "", "\"Seed\" is given twice (again on line 4)"},
+      {"mass given twice in a list's object", World(Crate(R"("Mass": 2, "Mass": 3)")), "Scene.Objects[1].Body",
+       "\"Mass\" is given twice"},
+      {"robot name given twice", World("", R"(, "Robots": [{"Name": "a"}, {"Name": "b", "Name": "c"}])"), "Robots[1]",
+       "\"Name\" is given twice"},
+      // Physical numbers within bounds, each named with its field.
+      {"mass beyond the bound", World(Crate(R"("Mass": 1e9)")), "Crate1.Body.Mass",
+       "must lie in 0.01..10000 (found 1e+09)"},
+      {"inertia of nothing", World(Crate(R"("Mass": 2, "Inertia": [1e-30, 1, 1])")), "Crate1.Body.Inertia[0]",
+       "must lie in 1e-06..1e+12 (found 1e-30)"},
+      {"a box of no width",
+       World(
+           R"({"Name": "Thin", "Class": "TGLCube", "CubeWidth": 1e-9, "Position": [0, 5, 0], "Body": {"Static": true}})"),
+       "Thin.CubeWidth", "must lie in 0.01..100000 (found 1e-09)"},
+      {"a ball of a billion",
+       World(R"({"Name": "Ball", "Class": "TGLSphere", "Radius": 1e9, "Position": [0, 5, 0], "Body": {"Mass": 1}})"),
+       "Ball.Radius", "must lie in 0.01..100000 (found 1e+09)"},
+      {"a body far away", World(Crate(R"("Mass": 2)", "Crate1", R"(, "Position": [1e9, 5, 0])")), "Crate1.Position[0]",
+       "must lie in -100000..100000 (found 1e+09)"},
+      {"a robot far away", World("", R"(, "Robots": [{"Position": [0, 0, -1e9]}])"), "Robots[0].Position[2]",
+       "must lie in -100000..100000 (found -1e+09)"},
+      {"friction beyond the bound",
+       World(Crate(R"("Mass": 2, "Group": "ice")"),
+             R"(, "Contacts": [{"Groups": ["default", "ice"], "StaticFriction": 1e30}])"),
+       "Contacts[0].StaticFriction", "must be at most 100 (found 1e+30)"},
+      {"a robot file's wheel speed beyond the bound", World("", R"(, "Robots": [{"File": "fast-robot.json"}])"),
+       "Robots[0].File", FDir.PathOf("fast-robot.json") + ": Robot.MaxWheelSpeed: must be at most 50 rad/s"},
   };
   vxtest::THullFile hull;
   for (const TBadWorld& bad : cases) {

@@ -31,6 +31,7 @@ inline constexpr std::string_view SInvalidWheelsRadius = "Invalid wheels radius 
 inline constexpr std::string_view SInvalidWheelsDistance = "Invalid wheels distance (must be > 0)";
 inline constexpr std::string_view SInvalidWheelsPosition = "Invalid wheels position (must be > 0)";
 inline constexpr std::string_view SInvalidWheelsWidth = "Invalid wheels width (must be > 0)";
+inline constexpr std::string_view SInvalidWheelsMass = "Invalid wheels mass (must be > 0)";
 inline constexpr std::string_view SInvalidMaxWheelSpeed = "Invalid max wheel speed (must be > 0)";
 inline constexpr std::string_view SInvalidMotorTorque = "Invalid motor torque (must be > 0)";
 

@@ -7,9 +7,10 @@
 //              "MaxWheelSpeed": 5, "MotorTorque": 1000,
 //              "Hull": {"File": "robot3.3ds", "Scale": 1, "Up": "+Y"}}}
 //
-// Reading checks the file's own rules (known fields, numbers that are numbers and finite, a mass
-// above 0, a hull file that exists); building checks the robot's rules (wheel geometry above 0),
-// with the robot's own texts. Every message begins with the robot file and the field. Plain
+// Reading checks the file's own rules (known fields given once, numbers that are numbers and
+// finite, each characteristic given above 0 where the robot needs it and within the bounds below, a
+// hull file that exists); building checks the robot's rules again (wheel geometry above 0), with
+// the robot's own texts, for what the file left out. Every message begins with the robot file and the field. Plain
 // functions of a path or text: the window, vorlix-sim, the tests and other callers all use them.
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,40 @@ class TKVXFreeFormRobot;
 inline constexpr std::uintmax_t kMaxRobotFileSize = 1u << 20;
 // Objects and lists nested deeper than this are refused while parsing (the format needs 3).
 inline constexpr int kDeepestRobotFileNesting = 8;
+
+// Where a characteristic of a robot file must lie: from least to most (-most to most for one of
+// either sign), in unit; why is the physics the bound comes from, as the message says it (may be empty).
+struct TBound {
+  double least;
+  double most;
+  std::string_view unit;
+  std::string_view why;
+};
+
+// The engine holds every speed of a jointed body (the chassis along each axis, each wheel on its
+// hinge, each caster) within 100 units/s or rad/s per step. The stock robot, driven forward, in a
+// pivot and in place on a large slab, keeps its speeds up to 100 rad/s and is held at a chassis
+// speed of 100 from a rim speed of 100 up (MaxWheelSpeed 40: half its R x w); from 120 rad/s it
+// flips over (tilt 176 degrees, chassis thrown 33 up; at 1e9, 415 up). Half the cap leaves room for
+// a turn's and a caster's speed on top of the wheels'.
+inline constexpr TBound kMaxWheelSpeedBound{0, 50, " rad/s", "the engine holds a joint's speed within 100 rad/s"};
+// WheelsRadius x MaxWheelSpeed, the robot's speed forward, at most (units/s).
+inline constexpr float kMostRimSpeed = 50;
+// The motor's torque only caps what the hinge may give to reach its speed: the stock robot drove
+// alike from 100 up to 1e12 at 5, 10 and 20 rad/s. The bound is 1000 times the stock robot's.
+inline constexpr TBound kMotorTorqueBound{0, 1e6, "", "the stock robot's is 1000"};
+// Measured on the stock robot with wheels of 0.2: a chassis of 0.5 reached 31% of R x w in 15 s, of
+// 1 all of it; of 1000 (torque 1e6) 99%, of 10000 36%: the solver loses the wheels under a chassis
+// thousands of times heavier.
+inline constexpr TBound kRobotMassBound{1, 1000, "",
+                                        "outside it the solver no longer drives the chassis on its wheels"};
+// Wheels of 0.001 under the stock chassis reached 75% of R x w, of 0.01 all of it.
+inline constexpr TBound kWheelsMassBound{0.01, 1000, "", "outside it the solver no longer turns the wheels"};
+// Lengths in the robot's frame (the stock robot is about 30 long): wheels of radius 0.1 to 100
+// drove at their R x w, and a world is a few hundred across.
+inline constexpr TBound kRobotLengthBound{0.1, 1000, "", ""};
+// A hull from millimetres to metres and back.
+inline constexpr TBound kHullScaleBound{0.001, 1000, "", ""};
 
 struct TRobotDescription {
   // The robot file as messages name it; empty for the stock robot built in.
