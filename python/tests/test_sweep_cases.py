@@ -23,7 +23,11 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
         # The world file's controllers drive.
         {"name": "duel", "grid": {"world": ["worlds/arena.json"]}},
     ])
-    cases = load_cases(path)
+    table = load_cases(path)
+    cases = list(table)
+    assert len(table) == 6 and table.names == [c.name for c in cases]
+    # Made afresh each time the table is iterated.
+    assert list(table) == cases
     assert [c.name for c in cases] == [
         "plain",
         "turn-duration=5-robot=a",
@@ -53,7 +57,7 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
     ([{"name": "a-duration=5", "script": "s"}, {"name": "a", "script": "s", "grid": {"duration": [5]}}],
      "a second case named a-duration=5"),
     ([{"name": "a", "script": "s", "grid": {"robot": ["x/r.json", "y/r.json"]}}], "a second case named a-robot=r"),
-    ([{"name": "a", "durration": 5}], "unknown field durration"),
+    ([{"name": "a", "durration": 5}], 'unknown field "durration"'),
     ([{"name": "a", "robot": "r.json"}], "a script, a controller or a world's controllers must drive"),
     ([{"name": "a", "duration": -1}], "duration must be a number of seconds above 0"),
     ([{"name": "a", "frame": "1/60"}], "frame must be a number of seconds above 0"),
