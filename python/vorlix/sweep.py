@@ -26,15 +26,18 @@ SUMMARY = "summary.csv"
 # kills every worker it touches would otherwise take the whole cluster down, one worker at a time.
 _ALLOWED_WORKER_DEATHS = 1
 # The summary is rewritten at most this often while cases finish (and once at the end), so a sweep
-# of many short cases does not spend its time rewriting it.
+# of many short cases does not spend its time rewriting it; and with at least ten times the last
+# rewrite's length between two (a summary of 100,000 rows takes some 0.3 s), so a large one takes a
+# tenth of the sweep's process at most.
 _SUMMARY_EVERY = 1.0
+_SUMMARY_SHARE = 0.1
 # The local cluster listens on this address only.
 _LOOPBACK = "127.0.0.1"
 # A run holds its core for its whole length, so workers beyond the cores only share them; beyond
 # this many per core they would only take memory (a worker process is some 100 MB).
 _WORKERS_PER_CORE = 4
 # A finished CSV that an earlier sweep wrote is read back for its summary row a line at a time, up to
-# the bounds of a run's CSV (README: "Running from the command line").
+# the bounds of a run's CSV (README: "Without a window").
 _RUN_CSV_LINE_BYTES = 1 << 20
 _RUN_CSV_BYTES = 4 << 30
 
@@ -281,7 +284,7 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
                 running.add(future)
 
         fill()
-        written = 0.0
+        next_write = 0.0
         for future in running:
             # Let go of the result at once: it stays in a worker's memory while a future holds it.
             case = futures.pop(future)
@@ -294,9 +297,10 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
                 rows[name] = _finished_row(out, name, text, error, wall, worker)
             future.release()
             shown.finished(rows[case.name]["status"] == "failed")
-            if time.monotonic() - written >= _SUMMARY_EVERY:
+            if time.monotonic() >= next_write:
+                start = time.monotonic()
                 write()
-                written = time.monotonic()
+                next_write = time.monotonic() + max(_SUMMARY_EVERY, (time.monotonic() - start) / _SUMMARY_SHARE)
     finally:
         # Each clean-up runs whatever the others do; none raises over what ended the loop.
         problems = [_quietly(step) for step in (write, shown.close, client.close)]
