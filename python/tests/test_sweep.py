@@ -170,6 +170,20 @@ def test_refused_commands(tmp_path, env, arguments, status, message):
     assert not (tmp_path / "out").exists()
 
 
+def test_what_a_controller_prints_goes_to_standard_error(tmp_path, env):
+    # Through print and straight to the descriptor: the sweep's standard output stays empty.
+    (tmp_path / "talks.py").write_text("import os\ndef control(state):\n    print('left, right')\n"
+                                       "    os.write(1, b'1,1\\n')\n    return 1, 1\n")
+    (tmp_path / "cases.json").write_text(json.dumps({"cases": [{"name": "talks", "controller": "talks.py",
+                                                                "duration": 0.2}]}))
+    out = tmp_path / "out"
+    done = sweep_command(env, tmp_path / "cases.json", "-o", out, "--workers", "1")
+    assert (done.returncode, done.stdout) == (0, ""), done.stderr
+    assert "left, right\n" in done.stderr and "1,1\n" in done.stderr
+    lines = (out / "talks.csv").read_text().splitlines()
+    assert lines[0].startswith("time,") and len(lines) == 13 and "left, right" not in lines
+
+
 FAKE_RUN = "time,chassis_x,chassis_y,chassis_z,chassis_yaw,chassis_tilt\n0.10000,1.00000,0,2.00000,3.00000,4.00000\n"
 
 

@@ -60,6 +60,18 @@ def _error_text(error):
     return f"{type(error).__name__}: {error}"
 
 
+def _standard_output_to_standard_error():
+    """Sends what this worker process writes to standard output (a controller's print, a library's
+    own writes to the descriptor) to its standard error for good. A local cluster's workers share the
+    sweep's standard output, on which the sweep prints nothing; the same redirection on every case
+    keeps it free of races between a worker's threads."""
+    try:
+        sys.stdout.flush()
+        os.dup2(sys.stderr.fileno(), 1)
+    except (AttributeError, OSError, ValueError):  # no descriptors to join (a stream replaced by a test)
+        sys.stdout = sys.stderr
+
+
 def run_case(case, runner=None):
     """Runs one case on this process; what a Dask worker executes.
 
@@ -73,6 +85,8 @@ def run_case(case, runner=None):
         worker = get_worker().address
     except (ImportError, ValueError):
         worker = ""
+    if worker:
+        _standard_output_to_standard_error()
     start = time.perf_counter()
     try:
         text = (runner or _vorlix_run)(case)
