@@ -114,15 +114,15 @@ def test_unreadable_tables(tmp_path, text, message):
 
 
 @pytest.mark.parametrize("path, message", [
-    ("missing.json", "missing.json: cannot read (No such file or directory)"),
-    (".", ".: cannot read (Is a directory)"),
+    ("{dir}/missing.json", "{dir}/missing.json: cannot read (No such file or directory)"),
+    ("{dir}", "{dir}: cannot read (Is a directory)"),
+    ("{dir}/a\0b.json", "'{dir}/a\\x00b.json': cannot read (a file name holds no NUL)"),
     ("/dev/zero", f"/dev/zero: larger than {MAX_TABLE_BYTES} bytes, the most a sweep table may hold"),
 ])
 def test_unreadable_files(tmp_path, path, message):
-    path = os.path.join(tmp_path, path)
     with pytest.raises(CasesError) as raised:
-        load_cases(path)
-    assert str(raised.value) == os.path.join(tmp_path, message)
+        load_cases(path.format(dir=tmp_path))
+    assert str(raised.value) == message.format(dir=tmp_path)
 
 
 def test_tables_at_the_bounds_read(tmp_path):

@@ -25,6 +25,8 @@ def read_bounded(path, limit, what):
             data = f.read(limit + 1)
     except OSError as e:
         raise SweepError(f"{path}: cannot read ({reason(e)})") from None
+    except ValueError:  # a NUL in the path: no file has that name
+        raise SweepError(f"{path!r}: cannot read (a file name holds no NUL)") from None
     if len(data) > limit:
         raise SweepError(f"{path}: larger than {limit} bytes, the most a {what} may hold")
     return data
@@ -103,6 +105,8 @@ def make_folder(path):
         raise SweepError(f"{path}: cannot make the output folder (a file of that name is in the way)") from None
     except OSError as e:
         raise SweepError(f"{path}: cannot make the output folder ({reason(e)})") from None
+    except ValueError:  # a NUL in the path
+        raise SweepError(f"{path!r}: cannot make the output folder (a folder's name holds no NUL)") from None
 
 
 # Every run CSV starts with its header, whose first column is the time.
