@@ -156,6 +156,8 @@ def test_local_sweep_keeps_finished_cases_and_reruns_the_rest(table, tmp_path, e
 
 @pytest.mark.parametrize("arguments, status, message", [
     (["{table}", "-o", "{out}", "--workers", "0"], 2, "--workers must be 1 or more"),
+    (["{table}", "-o", "{out}", "--workers", "100000"], 2, "--workers 100000: at most"),
+    (["{table}", "-o", "{out}", "--scheduler", "tcp://[::1"], 1, "cannot reach the scheduler at tcp://[::1: invalid"),
     (["{table}", "-o", "{out}", "--workers", "2", "--scheduler", "tcp://127.0.0.1:1"], 2, "a scheduler has its own"),
     (["{table}"], 2, "-o/--out"),
     (["{bad}", "-o", "{out}"], 1, "not a safe file name"),

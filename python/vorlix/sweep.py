@@ -217,6 +217,19 @@ def _died_text(error):
     return f"{type(error).__name__}: {error}"
 
 
+def _check_scheduler(scheduler):
+    """Refuses an address of no form Dask reads before anything is made; whether a scheduler answers
+    there is for the connection to tell."""
+    if not scheduler:
+        return
+    from distributed.comm.addressing import get_address_host_port
+
+    try:
+        get_address_host_port(scheduler)
+    except ValueError as e:
+        raise SweepError(f"cannot reach the scheduler at {scheduler}: {e}") from None
+
+
 def _check_workers(workers):
     if workers is None:
         return
@@ -244,6 +257,7 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
     table = load_cases(cases)
     if not os.fspath(out):
         raise SweepError("the output folder is an empty path")
+    _check_scheduler(scheduler)
     _check_workers(workers)
     _sweep_files.make_folder(out)
     summary_path = os.path.join(out, SUMMARY)
