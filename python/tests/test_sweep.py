@@ -5,11 +5,13 @@ import io
 import json
 import os
 import pathlib
+import resource
 import subprocess
 import time
 
 import pytest
 
+import vorlix
 from conftest import TWO_ROBOTS, write_world
 from vorlix import sweep
 
@@ -154,6 +156,8 @@ def test_local_sweep_keeps_finished_cases_and_reruns_the_rest(table, tmp_path, e
 
 @pytest.mark.parametrize("arguments, status, message", [
     (["{table}", "-o", "{out}", "--workers", "0"], 2, "--workers must be 1 or more"),
+    (["{table}", "-o", "{out}", "--workers", "100000"], 2, "--workers 100000: at most"),
+    (["{table}", "-o", "{out}", "--scheduler", "tcp://[::1"], 1, "cannot reach the scheduler at tcp://[::1: invalid"),
     (["{table}", "-o", "{out}", "--workers", "2", "--scheduler", "tcp://127.0.0.1:1"], 2, "a scheduler has its own"),
     (["{table}"], 2, "-o/--out"),
     (["{bad}", "-o", "{out}"], 1, "not a safe file name"),
@@ -168,15 +172,34 @@ def test_refused_commands(tmp_path, env, arguments, status, message):
     assert not (tmp_path / "out").exists()
 
 
+def test_what_a_controller_prints_goes_to_standard_error(tmp_path, env):
+    # Through print and straight to the descriptor: the sweep's standard output stays empty.
+    (tmp_path / "talks.py").write_text("import os\ndef control(state):\n    print('left, right')\n"
+                                       "    os.write(1, b'1,1\\n')\n    return 1, 1\n")
+    (tmp_path / "cases.json").write_text(json.dumps({"cases": [{"name": "talks", "controller": "talks.py",
+                                                                "duration": 0.2}]}))
+    out = tmp_path / "out"
+    done = sweep_command(env, tmp_path / "cases.json", "-o", out, "--workers", "1")
+    assert (done.returncode, done.stdout) == (0, ""), done.stderr
+    assert "left, right\n" in done.stderr and "1,1\n" in done.stderr
+    lines = (out / "talks.csv").read_text().splitlines()
+    assert lines[0].startswith("time,") and len(lines) == 13 and "left, right" not in lines
+
+
 FAKE_RUN = "time,chassis_x,chassis_y,chassis_z,chassis_yaw,chassis_tilt\n0.10000,1.00000,0,2.00000,3.00000,4.00000\n"
 
 
 def dying_runner(case):
-    """Runs a case on the worker: "dies" ends the worker's process, "raises" raises."""
+    """Runs a case on the worker: "dies" ends the worker's process, "raises" raises, "bytes" and
+    "no-run" return what is not a run's CSV."""
     if case.name == "dies":
         os._exit(3)
     if case.name == "raises":
         raise ValueError("no grip")
+    if case.name == "bytes":
+        return FAKE_RUN.encode()
+    if case.name == "no-run":
+        return "time,speed\n0.1,2\n"
     return FAKE_RUN
 
 
@@ -185,9 +208,10 @@ class Terminal(io.StringIO):
         return True
 
 
-def test_a_case_that_kills_its_workers_fails_alone(tmp_path):
-    (tmp_path / "cases.json").write_text(json.dumps({"cases": [
-        {"name": name, "script": "unread.txt"} for name in ("first", "dies", "raises", "last")]}))
+def test_a_case_that_fails_on_its_worker_fails_alone(tmp_path):
+    names = ("first", "dies", "raises", "bytes", "no-run", "last")
+    (tmp_path / "cases.json").write_text(json.dumps({"cases": [{"name": name, "script": "unread.txt"}
+                                                               for name in names]}))
     terminal = Terminal()
     rows = sweep.run_sweep(str(tmp_path / "cases.json"), str(tmp_path / "out"), workers=2, progress=terminal,
                            runner=dying_runner)
@@ -196,8 +220,126 @@ def test_a_case_that_kills_its_workers_fails_alone(tmp_path):
     assert status["raises"] == ("failed", "ValueError: no grip")
     assert status["dies"][0] == "failed"
     assert "died, and again on the retry" in status["dies"][1]
+    assert status["bytes"] == ("failed", "the run returned bytes, not a CSV's text")
+    assert status["no-run"] == ("failed", "the run's CSV: line 1 is not a run's header (time, then a robot's "
+                                          "chassis_x ...)")
     assert (tmp_path / "out" / "last.csv").read_text() == FAKE_RUN
-    assert terminal.getvalue().endswith("4 of 4 done, 2 failed, 0 s left   \n")
+    assert not (tmp_path / "out" / "no-run.csv").exists()
+    assert terminal.getvalue().endswith("6 of 6 done, 4 failed, 0 s left   \n")
+
+
+@pytest.fixture(scope="module")
+def scheduler():
+    """The address of a cluster as the sweep starts one, shared by the tests that sweep in this process."""
+    client, cluster = sweep._client(None, 1, 1)
+    client.close()
+    yield cluster.scheduler_address
+    cluster.close()
+
+
+def two_cases(folder):
+    path = folder / "cases.json"
+    path.write_text(json.dumps({"cases": [{"name": "first", "script": "s.txt"}, {"name": "second",
+                                                                                "script": "s.txt"}]}))
+    return str(path)
+
+
+def fake_runner(case):
+    return FAKE_RUN
+
+
+def made(path, *, folder=False, mode=None):
+    """Makes path (a file, or a folder), gives it mode when given, and returns the output folder it is
+    in the way of or inside."""
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.mkdir() if folder else path.write_text("")
+    if mode is not None:
+        path.chmod(mode)
+    return path
+
+
+@pytest.mark.parametrize("prepare, refused, reason", [
+    # Before anything runs: the output folder cannot be made.
+    (lambda tmp: made(tmp / "out"), "out", "cannot make the output folder (a file of that name is in the way)"),
+    (lambda tmp: made(tmp / "file") / "out", "file/out", "cannot make the output folder (Not a directory)"),
+    # As cases end: a case's CSV, the summary.
+    (lambda tmp: made(tmp / "out" / "first.csv", folder=True).parent, "out/first.csv",
+     "cannot write (Is a directory)"),
+    (lambda tmp: made(tmp / "out" / "summary.csv", folder=True).parent, "out/summary.csv",
+     "cannot write (Is a directory)"),
+    pytest.param(lambda tmp: made(tmp / "out", folder=True, mode=0o555), "out/first.csv.partial",
+                 "cannot write (Permission denied)",
+                 marks=pytest.mark.skipif(os.geteuid() == 0, reason="root writes into a read-only folder")),
+])
+def test_an_output_that_cannot_be_written_is_named(tmp_path, scheduler, prepare, refused, reason):
+    out = prepare(tmp_path)
+    with pytest.raises(sweep.SweepError) as raised:
+        sweep.run_sweep(two_cases(tmp_path), str(out), scheduler=scheduler, progress=None, runner=fake_runner)
+    assert str(raised.value) == f"{tmp_path / refused}: {reason}"
+    assert isinstance(raised.value, vorlix.Error)
+    assert not list(tmp_path.glob("**/*.partial"))
+
+
+def test_a_full_disk_is_a_message_and_status_1(tmp_path, env):
+    # A file size limit fails writes as a full disk does (EFBIG in place of ENOSPC): the case's CSV,
+    # then the summary in the sweep's clean-up.
+    (tmp_path / "s.txt").write_text("0 S\n0.5 -\n")
+    out = tmp_path / "out"
+    done = subprocess.run([PYTHON, "-m", "vorlix.sweep", two_cases(tmp_path), "-o", str(out), "--workers", "1"],
+                          env=env, capture_output=True, text=True, timeout=600,
+                          preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100)))
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr == f"vorlix.sweep: {out / 'first.csv'}: cannot write (File too large)\n"
+    assert not list(out.iterdir())
+
+
+def fifo(path):
+    os.mkfifo(path)
+
+
+@pytest.mark.parametrize("prepare", [
+    lambda out: fifo(out / "first.csv"),
+    lambda out: os.symlink("/dev/zero", out / "first.csv"),
+    lambda out: fifo(out / "first.csv.partial"),
+    lambda out: (out / "first.csv").write_text("time,speed\n0.1,2\n"),
+    lambda out: fifo(out / "summary.csv"),
+], ids=["fifo", "device", "fifo-partial", "no-run", "fifo-summary"])
+def test_files_in_out_that_are_not_the_sweeps_are_made_again(tmp_path, scheduler, prepare):
+    # Nothing waits on them, reads them whole or writes through them: the cases run and replace them.
+    out = tmp_path / "out"
+    out.mkdir()
+    (out / "second.csv").write_text(FAKE_RUN)
+    prepare(out)
+    rows = sweep.run_sweep(two_cases(tmp_path), str(out), scheduler=scheduler, progress=None, runner=fake_runner)
+    assert [(row["name"], row["status"]) for row in rows] == [("first", "ok"), ("second", "ok")]
+    assert (out / "first.csv").read_text() == FAKE_RUN and not (out / "first.csv").is_symlink()
+    assert sorted(path.name for path in out.iterdir()) == ["first.csv", "second.csv", "summary.csv"]
+
+
+def listening_runner(case):
+    """Appends to $LISTENERS the addresses that the sweep's process (this worker's parent) and all
+    its children listen on, as JSON, and runs nothing."""
+    import psutil
+
+    sweep_process = psutil.Process(os.getppid())
+    listening = sorted(f"{c.laddr.ip} {c.laddr.port}" for process in [sweep_process, *sweep_process.children(True)]
+                       for c in process.connections(kind="inet") if c.status == psutil.CONN_LISTEN)
+    with open(os.environ["LISTENERS"], "a") as f:
+        f.write(json.dumps({"sweep": sweep_process.pid, "listening": listening}) + "\n")
+    return FAKE_RUN
+
+
+def test_the_local_cluster_listens_on_loopback_only(tmp_path, monkeypatch):
+    monkeypatch.setenv("LISTENERS", str(tmp_path / "listeners.json"))
+    rows = sweep.run_sweep(two_cases(tmp_path), str(tmp_path / "out"), workers=2, progress=None,
+                           runner=listening_runner)
+    assert [row["status"] for row in rows] == ["ok", "ok"]
+    for line in (tmp_path / "listeners.json").read_text().splitlines():
+        seen = json.loads(line)
+        assert seen["sweep"] == os.getpid()
+        # The scheduler, its HTTP server and each worker's nanny, listener and HTTP server at least.
+        assert len(seen["listening"]) >= 8, seen
+        assert {address.split()[0] for address in seen["listening"]} <= {"127.0.0.1", "::1"}, seen
 
 
 def test_a_grid_of_worlds_gives_each_further_robot_its_summary_columns(tmp_path, env):

@@ -2,10 +2,12 @@
 
 import json
 import os
+import threading
 
 import pytest
 
-from vorlix._sweep_cases import Case, CasesError, load_cases
+import vorlix
+from vorlix._sweep_cases import MAX_CASES, MAX_TABLE_BYTES, Case, CasesError, load_cases
 from vorlix._sweep_summary import read_summary, run_figures, write_summary
 
 
@@ -23,7 +25,11 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
         # The world file's controllers drive.
         {"name": "duel", "grid": {"world": ["worlds/arena.json"]}},
     ])
-    cases = load_cases(path)
+    table = load_cases(path)
+    cases = list(table)
+    assert len(table) == 6 and table.names == [c.name for c in cases]
+    # Made afresh each time the table is iterated.
+    assert list(table) == cases
     assert [c.name for c in cases] == [
         "plain",
         "turn-duration=5-robot=a",
@@ -53,7 +59,7 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
     ([{"name": "a-duration=5", "script": "s"}, {"name": "a", "script": "s", "grid": {"duration": [5]}}],
      "a second case named a-duration=5"),
     ([{"name": "a", "script": "s", "grid": {"robot": ["x/r.json", "y/r.json"]}}], "a second case named a-robot=r"),
-    ([{"name": "a", "durration": 5}], "unknown field durration"),
+    ([{"name": "a", "durration": 5}], 'unknown field "durration"'),
     ([{"name": "a", "robot": "r.json"}], "a script, a controller or a world's controllers must drive"),
     ([{"name": "a", "duration": -1}], "duration must be a number of seconds above 0"),
     ([{"name": "a", "frame": "1/60"}], "frame must be a number of seconds above 0"),
@@ -63,23 +69,86 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
     ([{"name": "a", "grid": {"duration": []}}], "a list of one value or more"),
     ([{"name": "a", "grid": {"name": ["b"]}}], 'grid field "name" is not one of'),
     ([{"name": "a", "grid": {"frame": [0.1, 0]}}], "frame must be a number of seconds above 0"),
+    ([{"name": "a", "script": "s", "duration": 10**400}], "duration must be a number of seconds above 0"),
+    ([{"name": "a", "script": "drives/\0.txt"}], "script must be a file name"),
+    ([{"name": "a", "script": "\ud800.txt"}], "script must be a file name"),
+    ([{"name": "a" * 300}], 'the name "a{76}\\.\\.\\. is not a safe file name'),
+    # Counted before anything is expanded: a thousand values each in three fields, 10^9 cases.
+    ([{"name": "big", "script": "s", "grid": {"duration": list(range(1, 1001)), "frame": list(range(1, 1001)),
+                                              "robot": [f"r{i}.json" for i in range(1000)]}}],
+     f"case big: its grid expands to 1000000000 cases, more than the {MAX_CASES} a sweep may run"),
+    ([{"name": name, "script": "s", "grid": {"duration": list(range(1, 60001))}} for name in ("a", "b")],
+     f"case b: the table comes to 120000 cases with this one's 60000, more than the {MAX_CASES}"),
 ])
 def test_refused_tables_name_the_fault(tmp_path, cases, message):
     with pytest.raises(CasesError, match=message.replace("(", r"\(")):
         load_cases(write_table(tmp_path, cases))
 
 
+def nested(levels):
+    """A table whose cases are followed by a field of arrays nested so that the whole is levels deep."""
+    return '{"cases": [{"name": "a", "script": "s"}], "x": ' + "[" * (levels - 1) + "]" * (levels - 1) + "}"
+
+
 @pytest.mark.parametrize("text, message", [
     ('{"cases": [', "is not JSON"),
     ('[{"name": "a"}]', 'a list "cases"'),
+    (nested(33), "nested deeper than 32 levels"),
+    ('{"cases": [{"name": "a", "script": "s", "duration": ' + "[" * 100000 + "]" * 100000 + "}]}",
+     "nested deeper than 32 levels"),
+    # Left open: the decoder would recurse into it as deep.
+    ('{"cases": ' + "[" * 100000, "nested deeper than 32 levels"),
+    ('{"cases": [{"name": "a", "script": "s", "name": "b"}]}', 'the field "name" is given twice in one object'),
+    ('{"cases": [{"name": "a", "script": "s", "duration": 1' + "0" * 5000 + "}]}", "is not JSON"),
+    (b'{"cases": [{"name": "\xff", "script": "s"}]}', "not UTF-8 text \\(byte 21\\)"),
+    (b" " * (MAX_TABLE_BYTES + 1), f"larger than {MAX_TABLE_BYTES} bytes, the most a sweep table may hold"),
 ])
 def test_unreadable_tables(tmp_path, text, message):
     path = tmp_path / "cases.json"
-    path.write_text(text)
-    with pytest.raises(CasesError, match=message):
+    path.write_bytes(text if isinstance(text, bytes) else text.encode())
+    with pytest.raises(CasesError, match=message) as raised:
         load_cases(str(path))
-    with pytest.raises(CasesError, match="cannot read"):
-        load_cases(str(tmp_path / "missing.json"))
+    assert str(raised.value).startswith(f"{path}: ") or str(raised.value).startswith(f"{path} is not JSON: ")
+    # A sweep's errors are the package's.
+    assert isinstance(raised.value, vorlix.Error)
+
+
+@pytest.mark.parametrize("path, message", [
+    ("{dir}/missing.json", "{dir}/missing.json: cannot read (No such file or directory)"),
+    ("{dir}", "{dir}: cannot read (Is a directory)"),
+    ("{dir}/a\0b.json", "'{dir}/a\\x00b.json': cannot read (a file name holds no NUL)"),
+    ("/dev/zero", f"/dev/zero: larger than {MAX_TABLE_BYTES} bytes, the most a sweep table may hold"),
+])
+def test_unreadable_files(tmp_path, path, message):
+    with pytest.raises(CasesError) as raised:
+        load_cases(path.format(dir=tmp_path))
+    assert str(raised.value) == message.format(dir=tmp_path)
+
+
+def test_tables_at_the_bounds_read(tmp_path):
+    path = tmp_path / "cases.json"
+    path.write_text(nested(32))
+    assert [c.name for c in load_cases(str(path))] == ["a"]
+    # Brackets in strings are text, not nesting.
+    path.write_text(json.dumps({"cases": [{"name": "a", "script": "[" * 100 + "{" * 100 + ".txt"}]}))
+    assert [c.name for c in load_cases(str(path))] == ["a"]
+    grid = {"duration": list(range(1, 1001)), "frame": list(range(1, 101))}
+    table = load_cases(write_table(tmp_path, [{"name": "big", "script": "s", "grid": grid}]))
+    assert len(table) == MAX_CASES
+    assert next(iter(table)).name == "big-duration=1-frame=1" and table.names[-1] == "big-duration=1000-frame=100"
+
+
+def test_a_table_read_from_a_pipe(tmp_path):
+    # A FIFO written once, as `<(...)` gives: read once, as a stream.
+    fifo = tmp_path / "cases.json"
+    os.mkfifo(fifo)
+    text = json.dumps({"cases": [{"name": "a", "script": "go.txt"}]})
+    writer = threading.Thread(target=lambda: fifo.write_text(text))
+    writer.start()
+    try:
+        assert list(load_cases(str(fifo))) == [Case(name="a", script=os.path.join(tmp_path, "go.txt"))]
+    finally:
+        writer.join()
 
 
 RUN_HEADER = ("time,chassis_x,chassis_y,chassis_z,chassis_yaw,chassis_tilt,wheel0_x,wheel0_y,wheel0_z,"
@@ -145,3 +214,33 @@ def test_a_summary_of_runs_in_different_worlds_has_every_robot_once(tmp_path):
     assert three == "three,ok,," + "1," * 15 + "1,0.1,"
     # Read back, a row has the columns of its own robots only.
     assert read_summary(path) == {r["name"]: r for r in rows}
+
+
+@pytest.mark.parametrize("text, message", [
+    (RUN_HEADER + "\n0.1,1,2\n", "line 2 has 3 fields, the header 15"),
+    (run_csv([("0.1", "0", "0", "0", "0")]) + "0.2,x" + ",0" * 13 + "\n", "line 3 holds a field that is not a number"),
+    ("time,speed\n0.1,2\n", "line 1 is not a run's header"),
+])
+def test_figures_of_no_run(text, message):
+    with pytest.raises(ValueError, match=message):
+        run_figures(text)
+
+
+def test_figures_of_a_file_taken_a_line_at_a_time():
+    text = run_csv([("0.5", "0", "0", "0", "1.5"), ("1.0", "3", "4", "10", "12.25")])
+    assert run_figures(iter(text.splitlines(keepends=True))) == run_figures(text)
+
+
+def test_earlier_summaries_that_are_not_read(tmp_path):
+    path = tmp_path / "summary.csv"
+    header = "name,status,error,chassis_x,chassis_z,chassis_yaw,distance,largest_tilt,sim_seconds,wall_seconds,worker"
+    # A row of fields not the header's is left out; the others are kept when the table names them.
+    path.write_text(header + "\na,ok,,1,2,3,4,5,6,7,w\nb,ok,,1,2\nc,ok,,1,2,3,4,5,6,7,w,extra\nd,ok,,1,2,3,4,5,6,7,w\n")
+    assert list(read_summary(str(path))) == ["a", "d"]
+    assert list(read_summary(str(path), {"d", "e"})) == ["d"]
+    # Not the sweep's: a line beyond the bound, a FIFO that nobody writes (never waited on).
+    path.write_text(header + "\na,ok," + "x" * (1 << 20) + "\n")
+    assert read_summary(str(path)) == {}
+    path.unlink()
+    os.mkfifo(path)
+    assert read_summary(str(path)) == {}

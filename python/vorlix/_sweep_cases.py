@@ -7,6 +7,18 @@ import math
 import os
 import re
 
+from ._sweep_files import SweepError, read_bounded
+
+# A table is read up to the size and nesting of a world file. A table needs four levels; the bound
+# keeps Python's recursive JSON decoder far from its recursion limit whatever the file holds.
+MAX_TABLE_BYTES = 16 << 20
+MAX_TABLE_DEPTH = 32
+# The most cases one sweep runs, its grids expanded. Each case is a file of OUT and a row of the
+# summary, which is held in memory and rewritten as cases end (about 20 MB at this bound); a grid
+# that expands beyond it is far likelier a slip (a list too many, a zero too many) than a plan,
+# and is refused before anything is expanded.
+MAX_CASES = 100_000
+
 # Fields that name a file, read relative to the folder of CASES.json.
 PATH_FIELDS = ("script", "controller", "world", "robot", "scene", "mesh")
 # Fields in seconds of real time, as `vorlix-sim run` takes them.
@@ -21,8 +33,9 @@ _NOT_IN_NAME = re.compile(r"[^A-Za-z0-9_.,+=@-]")
 _RESERVED = "summary"
 
 
-class CasesError(Exception):
-    """A table that cannot be run as written; the message names the case and the field."""
+class CasesError(SweepError):
+    """A table that cannot be read or run as written; the message names the file, the case and the
+    field."""
 
 
 @dataclasses.dataclass(frozen=True)
@@ -44,21 +57,48 @@ class Case:
         return {f: getattr(self, f) for f in CASE_FIELDS if getattr(self, f) is not None}
 
 
+def _shown(value):
+    """A value of the table as JSON writes it (escapes and all), cut short when long."""
+    text = json.dumps(value)
+    return text if len(text) <= 80 else text[:77] + "..."
+
+
 def check_name(name, where):
     if not isinstance(name, str) or not _NAME.fullmatch(name):
         raise CasesError(
-            f"{where}: the name {json.dumps(name)} is not a safe file name (letters, digits and "
+            f"{where}: the name {_shown(name)} is not a safe file name (letters, digits and "
             "_ . , + = @ -, not starting with . or -, at most 200 characters)")
     if name.lower() == _RESERVED:
-        raise CasesError(f"{where}: the name {json.dumps(name)} is taken by the summary")
+        raise CasesError(f"{where}: the name {_shown(name)} is taken by the summary")
+
+
+def _file_name(value):
+    """Whether value can name a file: text without a NUL or an unpaired surrogate (JSON's "\\ud800")."""
+    if not isinstance(value, str) or not value or "\0" in value:
+        return False
+    try:
+        value.encode("utf-8")
+    except UnicodeEncodeError:
+        return False
+    return True
+
+
+def _seconds(value):
+    """Whether value is a number of seconds above 0 that a float holds (JSON's integers have no bound)."""
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        return False
+    try:
+        return math.isfinite(float(value)) and value > 0
+    except OverflowError:
+        return False
 
 
 def _check_value(field, value, where):
     if field in PATH_FIELDS:
-        if not isinstance(value, str) or not value:
-            raise CasesError(f"{where}: {field} must be a file name")
-    elif isinstance(value, bool) or not isinstance(value, (int, float)) or not (math.isfinite(value) and value > 0):
-        raise CasesError(f"{where}: {field} must be a number of seconds above 0, not {json.dumps(value)}")
+        if not _file_name(value):
+            raise CasesError(f"{where}: {field} must be a file name, not {_shown(value)}")
+    elif not _seconds(value):
+        raise CasesError(f"{where}: {field} must be a number of seconds above 0, not {_shown(value)}")
 
 
 def _suffix_value(field, value):
@@ -67,51 +107,133 @@ def _suffix_value(field, value):
     return _NOT_IN_NAME.sub("_", text)
 
 
-def _expand(entry, where):
-    """The cases one entry stands for: itself, or the product of its grid's values."""
+
+
+# Strings (escapes and all) and whatever is not a bracket: what the nesting count skips. A string
+# left open runs to the end of the text, so that no quote is scanned for its end twice (a text of
+# many open quotes would take quadratic time) and its brackets are not counted: the decoder stops
+# there too.
+_NOT_NESTING = re.compile(r'"[^"\\]*(?:\\.[^"\\]*)*(?:"|\\?\Z)|[^\[\]{}"]+', re.DOTALL)
+_NESTING_STEP = [0] * 256
+_NESTING_STEP[ord("[")] = _NESTING_STEP[ord("{")] = 1
+_NESTING_STEP[ord("]")] = _NESTING_STEP[ord("}")] = -1
+
+
+def _deepest(text):
+    """How deep the arrays and objects of JSON text nest: the most brackets open at once outside
+    strings. Counted on the text, since Python's decoder recurses once per level and would fail
+    (RecursionError) before telling; for text that is not JSON, at least as deep as the decoder gets."""
+    brackets = _NOT_NESTING.sub("", text).encode("utf-8")
+    return max(itertools.accumulate(map(_NESTING_STEP.__getitem__, brackets)), default=0)
+
+
+class _FieldTwice(Exception):
+    pass
+
+
+def _object(pairs):
+    """A JSON object that refuses a field given twice (the decoder would keep the last one silently)."""
+    fields = dict(pairs)
+    if len(fields) != len(pairs):
+        seen = set()
+        for field, _ in pairs:
+            if field in seen:
+                raise _FieldTwice(field)
+            seen.add(field)
+    return fields
+
+
+def _read_table(path):
+    try:
+        data = read_bounded(path, MAX_TABLE_BYTES, "sweep table")
+    except SweepError as e:
+        raise CasesError(str(e)) from None
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        raise CasesError(f"{path}: not UTF-8 text (byte {e.start})") from None
+    del data
+    if _deepest(text) > MAX_TABLE_DEPTH:
+        raise CasesError(f"{path}: nested deeper than {MAX_TABLE_DEPTH} levels")
+    try:
+        return json.loads(text, object_pairs_hook=_object)
+    except _FieldTwice as e:
+        raise CasesError(f"{path}: the field {_shown(e.args[0])} is given twice in one object") from None
+    except ValueError as e:  # JSONDecodeError, and an integer of more digits than Python converts
+        raise CasesError(f"{path} is not JSON: {e}") from None
+
+
+def _checked_grid(entry, where):
+    """The entry's grid as (field, values) pairs in its order, every value checked; () for none."""
     grid = entry.get("grid")
     if grid is None:
-        return [dict(entry)]
+        return ()
     if not isinstance(grid, dict) or not grid:
         raise CasesError(f"{where}: grid must be an object of fields and lists of values")
     for field, values in grid.items():
         if field not in CASE_FIELDS:
-            raise CasesError(f"{where}: grid field {json.dumps(field)} is not one of {', '.join(CASE_FIELDS)}")
+            raise CasesError(f"{where}: grid field {_shown(field)} is not one of {', '.join(CASE_FIELDS)}")
         if field in entry:
             raise CasesError(f"{where}: {field} is set both in the case and in its grid")
         if not isinstance(values, list) or not values:
             raise CasesError(f"{where}: grid field {field} must be a list of one value or more")
         for value in values:
             _check_value(field, value, f"{where}: grid")
-    base = {k: v for k, v in entry.items() if k != "grid"}
-    fields = list(grid)
-    expanded = []
-    for values in itertools.product(*(grid[f] for f in fields)):
-        case = dict(base)
-        case.update(zip(fields, values))
-        case["name"] = base["name"] + "".join(f"-{f}={_suffix_value(f, v)}" for f, v in zip(fields, values))
-        expanded.append(case)
-    return expanded
+    return tuple(grid.items())
+
+
+def _combinations(entry, grid):
+    """(name, grid fields) of each case an entry stands for, the first grid field varying slowest;
+    one at a time, so that a grid of many thousand cases is never held whole."""
+    if not grid:
+        yield entry["name"], {}
+        return
+    fields = [field for field, _ in grid]
+    for values in itertools.product(*(values for _, values in grid)):
+        yield (entry["name"] + "".join(f"-{f}={_suffix_value(f, v)}" for f, v in zip(fields, values)),
+               dict(zip(fields, values)))
+
+
+class CaseTable:
+    """The checked cases of a table, in its order: `len()` of them, `names`, and a `Case` at a time
+    when iterated (again from the first each time). The grids expand as it is iterated, so that a
+    table of many thousand cases holds only their names."""
+
+    def __init__(self, path, folder, entries, names):
+        self.path = path
+        self._folder = folder
+        self._entries = entries
+        self.names = names
+
+    def __len__(self):
+        return len(self.names)
+
+    def __iter__(self):
+        for entry, grid in self._entries:
+            base = {k: v for k, v in entry.items() if k != "grid"}
+            for name, values in _combinations(entry, grid):
+                fields = dict(base, **values, name=name)
+                for field in PATH_FIELDS:
+                    if field in fields:
+                        fields[field] = os.path.normpath(os.path.join(self._folder, fields[field]))
+                yield Case(**fields)
 
 
 def load_cases(path):
-    """The cases of the table at path, grids expanded, in the table's order.
+    """The cases of the table at path, as a CaseTable: grids expanded, in the table's order.
 
     Raises CasesError for a table that cannot be read or run as written: every case is checked
-    before any runs, so a typo does not surface an hour into a sweep.
+    before any runs, so a typo does not surface an hour into a sweep. The table is read once, as a
+    stream, up to MAX_TABLE_BYTES and MAX_TABLE_DEPTH levels; its grids may come to MAX_CASES cases,
+    counted before any is made.
     """
-    try:
-        with open(path, encoding="utf-8") as f:
-            table = json.load(f)
-    except (OSError, UnicodeDecodeError) as e:
-        raise CasesError(f"cannot read {path}: {e.strerror if isinstance(e, OSError) else e}") from None
-    except json.JSONDecodeError as e:
-        raise CasesError(f"{path} is not JSON: {e}") from None
+    table = _read_table(path)
     if not isinstance(table, dict) or not isinstance(table.get("cases"), list):
         raise CasesError(f'{path}: expected an object with a list "cases"')
     folder = os.path.dirname(os.path.abspath(path))
-    cases = []
-    seen = {}
+    entries = []
+    first = {}  # each case's name, in order, to the name of the entry that makes it
+    total = 0
     for index, entry in enumerate(table["cases"]):
         where = f"{path}: case {index + 1}"
         if not isinstance(entry, dict):
@@ -120,22 +242,26 @@ def load_cases(path):
         where = f"{path}: case {entry['name']}"
         unknown = sorted(set(entry) - set(CASE_FIELDS) - {"name", "grid"})
         if unknown:
-            raise CasesError(f"{where}: unknown field {', '.join(unknown)} (known: name, grid, {', '.join(CASE_FIELDS)})")
-        for fields in _expand(entry, where):
-            name = fields["name"]
+            raise CasesError(f"{where}: unknown field {', '.join(map(_shown, unknown))} (known: name, grid, "
+                             f"{', '.join(CASE_FIELDS)})")
+        for field in CASE_FIELDS:
+            if field in entry:
+                _check_value(field, entry[field], where)
+        grid = _checked_grid(entry, where)
+        count = math.prod(len(values) for _, values in grid)
+        if count > MAX_CASES:
+            raise CasesError(f"{where}: its grid expands to {count} cases, more than the {MAX_CASES} a sweep may run")
+        total += count
+        if total > MAX_CASES:
+            raise CasesError(f"{where}: the table comes to {total} cases with this one's {count}, more than the "
+                             f"{MAX_CASES} a sweep may run")
+        # A world file's controllers may drive alone; whether it gives any is the run's to tell.
+        if not {"script", "controller", "world"} & (set(entry) | {field for field, _ in grid}):
+            raise CasesError(f"{where}: a script, a controller or a world's controllers must drive the robot")
+        for name, _ in _combinations(entry, grid):
             check_name(name, where)
-            if name in seen:
-                raise CasesError(f"{where}: a second case named {name} (the first is {seen[name]})")
-            seen[name] = where
-            for field in CASE_FIELDS:
-                if field in fields:
-                    _check_value(field, fields[field], f"{path}: case {name}")
-            # A world file's controllers may drive alone; whether it gives any is the run's to tell.
-            if not {"script", "controller", "world"} & set(fields):
-                raise CasesError(f"{path}: case {name}: a script, a controller or a world's controllers must "
-                                 "drive the robot")
-            for field in PATH_FIELDS:
-                if field in fields:
-                    fields[field] = os.path.normpath(os.path.join(folder, fields[field]))
-            cases.append(Case(**fields))
-    return cases
+            if name in first:
+                raise CasesError(f"{where}: a second case named {name} (the first is {path}: case {first[name]})")
+            first[name] = entry["name"]
+        entries.append((entry, grid))
+    return CaseTable(path, folder, entries, list(first))

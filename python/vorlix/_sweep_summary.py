@@ -17,15 +17,14 @@ _FIRST = ("name", "status", "error")
 _LAST = ("sim_seconds", "wall_seconds", "worker")
 # The summary of runs in a world of one robot; further robots' columns come after the first's.
 COLUMNS = _FIRST + ROBOT_FIGURES + _LAST
-
-
-def simulated_seconds(times):
-    """The physics time covered by frames ending at these real times (the CSV's time column)."""
-    total, before = 0.0, 0.0
-    for time in times:
-        total += min(time - before, _LONGEST_FRAME)
-        before = time
-    return total * _TIME_SCALE
+# A failed run's message in the summary is cut to this length: a controller's exception may say
+# anything, and every row is held while the sweep runs.
+MAX_ERROR_CHARS = 2000
+# An earlier summary is read back, a line at a time, up to these sizes: at most MAX_CASES rows of
+# some 2 kB for a world of a few robots, a line of 1 MiB for the header of thousands. A larger one
+# is passed over and its rows made again from the CSVs (only their wall_seconds and worker are lost).
+MAX_SUMMARY_BYTES = 256 << 20
+MAX_SUMMARY_LINE_BYTES = 1 << 20
 
 
 def robot_prefixes(header):
@@ -38,6 +37,25 @@ def robot_prefixes(header):
             and {p + "chassis_z", p + "chassis_yaw", p + "chassis_tilt"} <= names]
 
 
+class _Track:
+    """One robot's figures, gathered a row at a time."""
+
+    def __init__(self, col, prefix):
+        self.prefix = prefix
+        self.x, self.z, self.tilt = (col[prefix + name] for name in ("chassis_x", "chassis_z", "chassis_tilt"))
+        self.at = None
+        self.distance = 0.0
+        self.largest = None
+
+    def add(self, row):
+        x, z, tilt = float(row[self.x]), float(row[self.z]), float(row[self.tilt])
+        if self.at is not None:
+            self.distance += math.hypot(x - self.at[0], z - self.at[1])
+        self.at = x, z
+        if self.largest is None or tilt > float(self.largest):
+            self.largest = row[self.tilt]
+
+
 def run_figures(run_csv):
     """The summary's figures of one run CSV, as text: each robot's and the run's.
 
@@ -45,28 +63,49 @@ def run_figures(run_csv):
     chassis's position and yaw in the last row; distance, its path length in the ground plane
     (x, z) from the first row to the last; largest_tilt, the most it leaned, in degrees. And
     sim_seconds, the physics time the run covered. A run of no rows has no figures (empty texts).
+
+    run_csv is the CSV's text or its lines, taken one at a time (an open file's: a long run is
+    never held whole). ValueError names the line of a header or row that is not a run's.
     """
-    lines = run_csv.splitlines()
-    header = lines[0].split(",") if lines else []
-    prefixes = robot_prefixes(header) or [""]
+    lines = iter(run_csv.splitlines() if isinstance(run_csv, str) else run_csv)
+    header = next(lines, "").rstrip("\r\n").split(",")
+    found = robot_prefixes(header)
+    prefixes = found or [""]
     figures = {p + name: "" for p in prefixes for name in ROBOT_FIGURES}
     figures["sim_seconds"] = ""
-    rows = [line.split(",") for line in lines[1:] if line]
-    if not rows:
-        return figures
     col = {name: i for i, name in enumerate(header)}
-    last = rows[-1]
-    for p in prefixes:
-        x, z, tilt = col[p + "chassis_x"], col[p + "chassis_z"], col[p + "chassis_tilt"]
+    tracks = [_Track(col, p) for p in found] if header[0] == "time" else []
+    last = None
+    sim_seconds, before = 0.0, 0.0
+    for number, line in enumerate(lines, 2):
+        line = line.rstrip("\r\n")
+        if not line:
+            continue
+        if not tracks:
+            raise ValueError("line 1 is not a run's header (time, then a robot's chassis_x ...)")
+        row = line.split(",")
+        if len(row) != len(header):
+            raise ValueError(f"line {number} has {len(row)} fields, the header {len(header)}")
+        try:
+            time = float(row[0])
+            for track in tracks:
+                track.add(row)
+        except ValueError:
+            raise ValueError(f"line {number} holds a field that is not a number") from None
+        # The physics clock's rule: a frame longer than 1 s advances the world by 1 s only.
+        sim_seconds += min(time - before, _LONGEST_FRAME)
+        before = time
+        last = row
+    if last is None:
+        return figures
+    for track in tracks:
+        p = track.prefix
         # The last row's texts as the run printed them, so the summary matches NAME.csv digit for digit.
         for name in ("chassis_x", "chassis_z", "chassis_yaw"):
             figures[p + name] = last[col[p + name]]
-        distance = 0.0
-        for before, after in zip(rows, rows[1:]):
-            distance += math.hypot(float(after[x]) - float(before[x]), float(after[z]) - float(before[z]))
-        figures[p + "distance"] = f"{distance:.5f}"
-        figures[p + "largest_tilt"] = max((r[tilt] for r in rows), key=float)
-    figures["sim_seconds"] = f"{simulated_seconds([float(r[col['time']]) for r in rows]):.5f}"
+        figures[p + "distance"] = f"{track.distance:.5f}"
+        figures[p + "largest_tilt"] = track.largest
+    figures["sim_seconds"] = f"{sim_seconds * _TIME_SCALE:.5f}"
     return figures
 
 
@@ -79,6 +118,8 @@ def ok_row(name, run_csv, wall_seconds, worker):
 
 
 def failed_row(name, error, wall_seconds=None, worker=""):
+    if len(error) > MAX_ERROR_CHARS:
+        error = error[:MAX_ERROR_CHARS - 3] + "..."
     row = dict.fromkeys(COLUMNS, "")
     row.update(name=name, status="failed", error=error, worker=worker)
     if wall_seconds is not None:
@@ -106,24 +147,32 @@ def _further_robots(fieldnames):
     return prefixes if fieldnames == _FIRST + ROBOT_FIGURES + further + _LAST else None
 
 
-def read_summary(path):
-    """The rows of an earlier summary by name; none when there is no readable summary. A row keeps
-    only the further robots' columns its case has (not blank)."""
+def read_summary(path, names=None):
+    """The rows of an earlier summary by name (only those of names, when given); none when there is no
+    readable summary: one that is not a regular file, not a summary's header, larger than
+    MAX_SUMMARY_BYTES or not UTF-8. A row of fields not the header's is left out. A row keeps only
+    the further robots' columns its case has (not blank)."""
+    f = _sweep_files.open_regular(path)
+    if f is None:
+        return {}
     try:
-        with open(path, newline="", encoding="utf-8") as f:
-            reader = csv.DictReader(f)
+        with f:
+            lines = _sweep_files.bounded_lines(f, MAX_SUMMARY_LINE_BYTES, MAX_SUMMARY_BYTES)
+            reader = csv.DictReader(lines)
             prefixes = _further_robots(reader.fieldnames)
             if prefixes is None:
                 return {}
             rows = {}
             for row in reader:
+                if None in row or None in row.values() or (names is not None and row["name"] not in names):
+                    continue
                 for p in prefixes:
                     if all(row[p + name] == "" for name in ROBOT_FIGURES):
                         for name in ROBOT_FIGURES:
                             del row[p + name]
                 rows[row["name"]] = row
             return rows
-    except (OSError, UnicodeDecodeError, csv.Error):
+    except (OSError, ValueError, csv.Error):  # ValueError: beyond the bound, or not UTF-8
         return {}
 
 

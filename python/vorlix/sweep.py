@@ -15,22 +15,31 @@ import time
 import uuid
 
 from . import _sweep_files
-from ._sweep_cases import Case, CasesError, load_cases
+from ._sweep_cases import MAX_CASES, Case, CasesError, CaseTable, load_cases
+from ._sweep_files import SweepError
 from ._sweep_summary import failed_row, ok_row, read_summary, write_summary
 
-__all__ = ["Case", "CasesError", "SweepError", "load_cases", "run_sweep", "main"]
+__all__ = ["Case", "CaseTable", "CasesError", "SweepError", "load_cases", "run_sweep", "main", "MAX_CASES"]
 
 SUMMARY = "summary.csv"
 # A case whose worker dies is run once more elsewhere; a second death marks it failed. A case that
 # kills every worker it touches would otherwise take the whole cluster down, one worker at a time.
 _ALLOWED_WORKER_DEATHS = 1
 # The summary is rewritten at most this often while cases finish (and once at the end), so a sweep
-# of many short cases does not spend its time rewriting it.
+# of many short cases does not spend its time rewriting it; and with at least ten times the last
+# rewrite's length between two (a summary of 100,000 rows takes some 0.3 s), so a large one takes a
+# tenth of the sweep's process at most.
 _SUMMARY_EVERY = 1.0
-
-
-class SweepError(Exception):
-    """A sweep that cannot start: a bad table, an output folder that cannot be made, no scheduler."""
+_SUMMARY_SHARE = 0.1
+# The local cluster listens on this address only.
+_LOOPBACK = "127.0.0.1"
+# A run holds its core for its whole length, so workers beyond the cores only share them; beyond
+# this many per core they would only take memory (a worker process is some 100 MB).
+_WORKERS_PER_CORE = 4
+# A finished CSV that an earlier sweep wrote is read back for its summary row a line at a time, up to
+# the bounds of a run's CSV (README: "Without a window").
+_RUN_CSV_LINE_BYTES = 1 << 20
+_RUN_CSV_BYTES = 4 << 30
 
 
 def _vorlix_run(case):
@@ -51,6 +60,18 @@ def _error_text(error):
     return f"{type(error).__name__}: {error}"
 
 
+def _standard_output_to_standard_error():
+    """Sends what this worker process writes to standard output (a controller's print, a library's
+    own writes to the descriptor) to its standard error for good. A local cluster's workers share the
+    sweep's standard output, on which the sweep prints nothing; the same redirection on every case
+    keeps it free of races between a worker's threads."""
+    try:
+        sys.stdout.flush()
+        os.dup2(sys.stderr.fileno(), 1)
+    except (AttributeError, OSError, ValueError):  # no descriptors to join (a stream replaced by a test)
+        sys.stdout = sys.stderr
+
+
 def run_case(case, runner=None):
     """Runs one case on this process; what a Dask worker executes.
 
@@ -64,9 +85,14 @@ def run_case(case, runner=None):
         worker = get_worker().address
     except (ImportError, ValueError):
         worker = ""
+    if worker:
+        _standard_output_to_standard_error()
     start = time.perf_counter()
     try:
         text = (runner or _vorlix_run)(case)
+        if not isinstance(text, str):
+            return case.name, None, f"the run returned {type(text).__name__}, not a CSV's text", \
+                time.perf_counter() - start, worker
         return case.name, text, "", time.perf_counter() - start, worker
     except (Exception, SystemExit) as e:
         return case.name, None, _error_text(e), time.perf_counter() - start, worker
@@ -84,6 +110,14 @@ class _Progress:
         self._failed = 0
         self._shown = 0.0
 
+    def _write(self, text):
+        # A terminal that went away (closed, a broken pipe) stops the progress line, not the sweep.
+        try:
+            self._stream.write(text)
+            self._stream.flush()
+        except (OSError, ValueError):
+            self._stream = None
+
     def finished(self, failed):
         self._done += 1
         self._failed += failed
@@ -91,14 +125,12 @@ class _Progress:
         if self._stream and (now - self._shown >= 0.2 or self._done == self._total):
             self._shown = now
             left = (now - self._start) / (self._done - self._kept) * (self._total - self._done)
-            self._stream.write(f"\rvorlix.sweep: {self._done} of {self._total} done, {self._failed} failed, "
-                               f"{_duration_text(left)} left   ")
-            self._stream.flush()
+            self._write(f"\rvorlix.sweep: {self._done} of {self._total} done, {self._failed} failed, "
+                        f"{_duration_text(left)} left   ")
 
     def close(self):
         if self._stream and self._done > self._kept:
-            self._stream.write("\n")
-            self._stream.flush()
+            self._write("\n")
 
 
 def _duration_text(seconds):
@@ -110,13 +142,20 @@ def _duration_text(seconds):
     return f"{seconds // 3600} h {seconds // 60 % 60:02d} min"
 
 
-def _kept_row(case, out, earlier):
-    """The summary row of a case whose CSV an earlier sweep wrote."""
-    row = earlier.get(case.name)
+def _kept_row(name, out, earlier):
+    """The summary row of a case whose CSV an earlier sweep completed, or None when that CSV holds no
+    run after all (someone else's file): the case runs again."""
+    row = earlier.get(name)
     if row and row["status"] == "ok":
         return row
-    with open(os.path.join(out, case.name + ".csv"), encoding="utf-8") as f:
-        return ok_row(case.name, f.read(), None, "")
+    f = _sweep_files.open_regular(os.path.join(out, name + ".csv"))
+    if f is None:
+        return None
+    try:
+        with f:
+            return ok_row(name, _sweep_files.bounded_lines(f, _RUN_CSV_LINE_BYTES, _RUN_CSV_BYTES), None, "")
+    except (OSError, ValueError):
+        return None
 
 
 def _cores():
@@ -134,14 +173,36 @@ def _client(scheduler, workers, count):
     if scheduler:
         try:
             return Client(scheduler, timeout=30), None
-        except (OSError, TimeoutError) as e:
+        except (OSError, TimeoutError, ValueError) as e:  # ValueError: an address Dask cannot read
             raise SweepError(f"cannot reach the scheduler at {scheduler}: {e}") from None
     # One single-threaded process per core: a run holds its core for its whole length, and separate
-    # processes keep one case's crash from taking the others with it.
-    with dask.config.set({"distributed.scheduler.allowed-failures": _ALLOWED_WORKER_DEATHS}):
-        cluster = LocalCluster(n_workers=min(workers or _cores(), count), threads_per_worker=1,
-                               processes=True, dashboard_address=None, silence_logs=logging.CRITICAL)
-    return Client(cluster), cluster
+    # processes keep one case's crash from taking the others with it. Every listener of the cluster
+    # is on the loopback address: the scheduler's and the workers' (which bind to host), and their
+    # HTTP servers, which Dask opens on every interface unless given an address, whether a
+    # dashboard is asked for or not. The scheduler serves no dashboard.
+    try:
+        with dask.config.set({"distributed.scheduler.allowed-failures": _ALLOWED_WORKER_DEATHS}):
+            cluster = LocalCluster(n_workers=min(workers or _cores(), count), threads_per_worker=1, processes=True,
+                                   host=_LOOPBACK, dashboard_address=f"{_LOOPBACK}:0",
+                                   worker_dashboard_address=f"{_LOOPBACK}:0", scheduler_kwargs={"dashboard": False},
+                                   silence_logs=logging.CRITICAL)
+    except (OSError, TimeoutError, RuntimeError) as e:
+        raise SweepError(f"cannot start the local cluster: {type(e).__name__}: {e}") from None
+    try:
+        return Client(cluster), cluster
+    except BaseException:
+        _quietly(cluster.close)
+        raise
+
+
+def _quietly(step):
+    """Runs a clean-up step and returns what it raised, raising nothing: a clean-up must not hide what
+    ended the sweep."""
+    try:
+        step()
+    except Exception as e:  # noqa: BLE001 - whatever the step raises, the sweep's own end comes first
+        return e
+    return None
 
 
 def _died_text(error):
@@ -156,57 +217,83 @@ def _died_text(error):
     return f"{type(error).__name__}: {error}"
 
 
+def _check_scheduler(scheduler):
+    """Refuses an address of no form Dask reads before anything is made; whether a scheduler answers
+    there is for the connection to tell."""
+    if not scheduler:
+        return
+    from distributed.comm.addressing import get_address_host_port
+
+    try:
+        get_address_host_port(scheduler)
+    except ValueError as e:
+        raise SweepError(f"cannot reach the scheduler at {scheduler}: {e}") from None
+
+
+def _check_workers(workers):
+    if workers is None:
+        return
+    most = _WORKERS_PER_CORE * _cores()
+    if isinstance(workers, bool) or not isinstance(workers, int) or not 1 <= workers <= most:
+        raise SweepError(f"workers: {workers!r} is not a number of worker processes from 1 to {most} "
+                         f"({_WORKERS_PER_CORE} per core)")
+
+
 def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=True, runner=None):
     """Runs the cases of the table at `cases` (a CASES.json path) and writes OUT.
 
     scheduler: the address of a Dask scheduler whose workers run the cases; None starts a local
-    cluster of `workers` single-threaded processes (one per core when None). Cases whose CSV an
-    earlier sweep completed are kept unless `again`. progress: the stream that shows the progress
-    line and notices when it is a terminal (True: standard error; None: nowhere). runner: what runs a case on the worker (default `vorlix.run`), a function of a `Case`
-    returning the CSV text; it must be importable on the workers.
+    cluster of `workers` single-threaded processes (one per core when None, at most four per core)
+    listening on 127.0.0.1 only. Cases whose CSV an earlier sweep completed are kept unless `again`.
+    progress: the stream that shows the progress line and notices when it is a terminal (True:
+    standard error; None: nowhere). runner: what runs a case on the worker (default `vorlix.run`), a
+    function of a `Case` returning the CSV text; it must be importable on the workers.
 
     Returns the summary rows (dicts of the summary's columns) in the table's order; a row has a
     further robot's NAME_... columns only when its case's world has that robot. Raises SweepError
-    when the sweep cannot start.
+    (a vorlix.Error) when the sweep cannot start or go on: a bad table (CasesError), an output
+    folder or file that cannot be written, no scheduler; its message names the file or argument.
     """
-    try:
-        table = load_cases(cases)
-    except CasesError as e:
-        raise SweepError(str(e)) from None
-    try:
-        os.makedirs(out, exist_ok=True)
-    except OSError as e:
-        raise SweepError(f"cannot make the output folder {out}: {e.strerror}") from None
+    table = load_cases(cases)
+    if not os.fspath(out):
+        raise SweepError("the output folder is an empty path")
+    _check_scheduler(scheduler)
+    _check_workers(workers)
+    _sweep_files.make_folder(out)
     summary_path = os.path.join(out, SUMMARY)
     if progress is True:
         progress = sys.stderr
     elif progress is False:
         progress = None
-    earlier = {} if again else read_summary(summary_path)
+    names = table.names
     rows = {}
-    todo = []
-    for case in table:
-        if not again and _sweep_files.run_csv_complete(os.path.join(out, case.name + ".csv")):
-            rows[case.name] = _kept_row(case, out, earlier)
-        else:
-            todo.append(case)
+    if not again:
+        earlier = read_summary(summary_path, set(names))
+        for name in names:
+            if _sweep_files.run_csv_complete(os.path.join(out, name + ".csv")):
+                row = _kept_row(name, out, earlier)
+                if row is not None:
+                    rows[name] = row
+        del earlier
+    count = len(names) - len(rows)
 
     def write():
-        write_summary(summary_path, [rows[c.name] for c in table if c.name in rows])
+        write_summary(summary_path, [rows[name] for name in names if name in rows])
 
-    if not todo:
+    if not count:
         write()
-        return [rows[c.name] for c in table]
+        return [rows[name] for name in names]
 
-    client, cluster = _client(scheduler, workers, len(todo))
-    shown = _Progress(len(table), len(table) - len(todo), progress)
+    client, cluster = _client(scheduler, workers, count)
+    shown = _Progress(len(names), len(names) - count, progress)
     try:
         from distributed import as_completed
 
         if scheduler and not client.scheduler_info().get("workers") and progress is not None:
             progress.write(f"vorlix.sweep: the scheduler at {scheduler} has no workers yet; waiting for one\n")
         futures = {}
-        waiting = iter(todo)
+        # The table's cases made one at a time, as they are sent: a large grid is never held whole.
+        waiting = (case for case in table if case.name not in rows)
         running = as_completed()
 
         # As many cases in flight as the cluster has threads, the next one sent as one ends. A worker
@@ -225,7 +312,7 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
                 running.add(future)
 
         fill()
-        written = 0.0
+        next_write = 0.0
         for future in running:
             # Let go of the result at once: it stays in a worker's memory while a future holds it.
             case = futures.pop(future)
@@ -235,23 +322,34 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
             except Exception as e:  # the task did not return: its workers died, or it never ran
                 rows[case.name] = failed_row(case.name, _died_text(e))
             else:
-                if text is None:
-                    rows[name] = failed_row(name, error, wall, worker)
-                else:
-                    _sweep_files.write_whole(os.path.join(out, name + ".csv"), text)
-                    rows[name] = ok_row(name, text, wall, worker)
+                rows[name] = _finished_row(out, name, text, error, wall, worker)
             future.release()
             shown.finished(rows[case.name]["status"] == "failed")
-            if time.monotonic() - written >= _SUMMARY_EVERY:
+            if time.monotonic() >= next_write:
+                start = time.monotonic()
                 write()
-                written = time.monotonic()
+                next_write = time.monotonic() + max(_SUMMARY_EVERY, (time.monotonic() - start) / _SUMMARY_SHARE)
     finally:
-        write()
-        shown.close()
-        client.close()
+        # Each clean-up runs whatever the others do; none raises over what ended the loop.
+        problems = [_quietly(step) for step in (write, shown.close, client.close)]
         if cluster is not None:
-            cluster.close()
-    return [rows[c.name] for c in table]
+            _quietly(cluster.close)
+    # The loop ended by itself: a summary that could not be written is the sweep's failure.
+    if problems[0] is not None:
+        raise problems[0]
+    return [rows[name] for name in names]
+
+
+def _finished_row(out, name, text, error, wall, worker):
+    """The summary row of a case that came back from its worker, its CSV written when it ran."""
+    if text is None:
+        return failed_row(name, error, wall, worker)
+    try:
+        row = ok_row(name, text, wall, worker)
+    except ValueError as e:  # a runner of the caller's that returned no run's CSV
+        return failed_row(name, f"the run's CSV: {e}", wall, worker)
+    _sweep_files.write_whole(os.path.join(out, name + ".csv"), text)
+    return row
 
 
 def main(argv=None):
@@ -267,6 +365,9 @@ def main(argv=None):
     args = parser.parse_args(argv)
     if args.workers is not None and args.workers < 1:
         parser.error("--workers must be 1 or more")
+    if args.workers is not None and args.workers > _WORKERS_PER_CORE * _cores():
+        parser.error(f"--workers {args.workers}: at most {_WORKERS_PER_CORE * _cores()} ({_WORKERS_PER_CORE} per core "
+                     "of this machine)")
     if args.workers is not None and args.scheduler:
         parser.error("--workers is for the local cluster; a scheduler has its own workers")
     # Dask's own log lines (a worker restarting, a lost connection) are not ours to print.
@@ -275,6 +376,9 @@ def main(argv=None):
         rows = run_sweep(args.cases, args.out, args.scheduler, args.workers, args.again)
     except SweepError as e:
         print(f"vorlix.sweep: {e}", file=sys.stderr)
+        return 1
+    except OSError as e:  # one the sweep does not expect: still a message, not a traceback
+        print(f"vorlix.sweep: {e.filename or args.out}: {_sweep_files.reason(e)}", file=sys.stderr)
         return 1
     except KeyboardInterrupt:
         print(f"\nvorlix.sweep: interrupted; the cases that finished are in {args.out}", file=sys.stderr)
