@@ -186,12 +186,14 @@ std::string Run(const THeadlessRun& run, const std::function<TWorldModel()>& loa
 }  // namespace
 
 std::string RunHeadless(const THeadlessRun& run, const std::vector<TDriveEvent>& events, std::ostream& csv) {
-  return Run(run, [&] { return LoadRequestedWorld(run.world); }, events, csv);
+  return Run(
+      run, [&] { return LoadRequestedWorld(run.world); }, events, csv);
 }
 
 std::string RunHeadless(const THeadlessRun& run, TWorldModel world, const std::vector<TDriveEvent>& events,
                         std::ostream& csv) {
-  return Run(run, [&] { return std::move(world); }, events, csv);
+  return Run(
+      run, [&] { return std::move(world); }, events, csv);
 }
 
 TWorldRequest RecordedWorld(TWorldRequest request, const TDriveScript& drive) {
