@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,9 @@ constexpr char SPlyBadHeader[] = "{}: not a PLY header the reader takes: {}";
 constexpr char SPlyHeaderEnds[] = "it must begin with \"ply\" and close with \"end_header\"";
 constexpr char SPlyHeaderLine[] = "line {} is \"{}\"";
 constexpr char SPlyHeaderControl[] = "line {} holds the control character {}";
+constexpr char SPlyCountInName[] =
+    "line {}: element \"{}\": the importer reads the count of an element of a name it does not know from "
+    "the name itself";
 constexpr char SPlyListClaimsMore[] =
     "{}: instance {} of element \"{}\" claims a list of {} values in \"{}\", but {} follow it";
 constexpr char SPlyBinaryRest[] = "{} bytes";
@@ -132,7 +136,14 @@ TPlyHeader ReadHeader(std::string_view text, const std::string& name) {
     } else if (keyword == "element") {
       if (word.size() != 3 || word[2].find_first_not_of("0123456789") != std::string::npos || word[2].size() > 15)
         bad();
-      header.elements.push_back({word[1], std::stod(word[2]), 0, {}});
+      // The importer reads the count after a name it knows; after any other, it reads it from the
+      // name's own leading digits (and so takes none from a name without), and sizes the element so.
+      static constexpr std::string_view kSemantics[] = {"vertex", "face",     "tristrips",
+                                                        "edge",   "material", "TextureFile"};
+      const bool known = std::find(std::begin(kSemantics), std::end(kSemantics), word[1]) != std::end(kSemantics);
+      if (!known && std::isdigit(static_cast<unsigned char>(word[1][0])))
+        Fail(SPlyBadHeader, {name, FormatMessage(SPlyCountInName, header.lines, word[1])});
+      header.elements.push_back({word[1], known ? std::stod(word[2]) : 0.0, 0, {}});
     } else if (keyword == "property" && !header.elements.empty()) {
       const bool list = word.size() == 5 && word[1] == "list";
       TPlyProperty property;

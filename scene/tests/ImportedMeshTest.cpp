@@ -144,6 +144,12 @@ TEST(ImportedMesh, APlyListLongerThanWhatFollowsItIsRefusedBeforeTheImporterSize
       {"ASCII list of 200,000,000", ".ply",
        Ply("ascii", "property list uint int vertex_indices\n", kVertexLines + faces + "200000000 1 2 3\n"),
        "instance 3 of element \"face\" claims a list of 200000000 values in \"vertex_indices\", but only 3 values"},
+      // An element of a name the importer does not know gets its count from the name.
+      {"count in an unknown element's name", ".ply",
+       Bytes("ply\nformat ascii 1.0\nelement 4444444444444444vertex 4\nproperty float x\nproperty float y\n"
+             "property float z\nelement face 4\n" +
+             kListProperty + "end_header\n" + kVertexLines + faces + "3 1 2 3\n"),
+       "element \"4444444444444444vertex\": the importer reads the count of an element of a name it does not know"},
       {"ASCII count of -1", ".ply",
        Ply("ascii", "property list int int vertex_indices\n", kVertexLines + faces + "-1 1 2 3\n"),
        "claims a list of -1 values"},
