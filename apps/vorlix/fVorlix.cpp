@@ -25,6 +25,10 @@
 
 namespace {
 
+// Every world's ground is a slab whose top is y = 0. The eye stays this far above it: four times the
+// camera's near plane (0.5), so that the near plane never cuts into the ground either.
+constexpr float kLowestEyeHeight = 2.0f;
+
 // "   replaying NAME: 1.25 of 4.00 s", in seconds of the replay's real time.
 QString ReplayText(const TDriveSession& session) {
   const QLocale locale;
@@ -52,6 +56,7 @@ TVorlixMainfForm::TVorlixMainfForm(QWidget* parent, const std::string& worldPath
   TStoredScene& stored = *FWorldModel.scene;
   GLScene = &stored.Scene();
   GLCamera1 = stored.ViewerCamera();
+  GLCamera1->SetLowestEyeHeight(kLowestEyeHeight);
   GLMaterialLibrary = &stored.MaterialLibrary();
   GLSceneViewerEx1->SetScene(GLScene);
   GLSceneViewerEx1->SetCamera(GLCamera1);
