@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDockWidget>
 #include <QImageReader>
 #include <QProcess>
 #include <QPushButton>
@@ -225,9 +224,9 @@ TEST_F(WindowTools, TheGroundGridShowsOnTheGroundAndNotOverTheRobot) {
 
 TEST_F(WindowTools, TheLiveChartsFollowADrive) {
   Open();
-  ASSERT_FALSE(tools->dockLiveCharts->isVisible());
+  ASSERT_FALSE(tools->liveCharts->isVisible());
   tools->chkLiveCharts->setChecked(true);
-  ASSERT_TRUE(WaitUntil([&] { return tools->dockLiveCharts->isVisible(); }));
+  ASSERT_TRUE(WaitUntil([&] { return tools->liveCharts->isVisible(); }));
   const TChartHistory& history = tools->liveCharts->History();
   const long long paints = tools->liveCharts->Paints();
   QTest::keyPress(form.get(), Qt::Key_S);
@@ -245,7 +244,46 @@ TEST_F(WindowTools, TheLiveChartsFollowADrive) {
   QTest::keyRelease(form.get(), Qt::Key_Q);
 
   tools->chkLiveCharts->setChecked(false);
-  EXPECT_TRUE(WaitUntil([&] { return !tools->dockLiveCharts->isVisible(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !tools->liveCharts->isVisible(); }));
+}
+
+// From the stored size up, with the charts shown or not: the charts lie under the view and beside
+// the panel, and every control of the panel lies whole inside it.
+TEST_F(WindowTools, ThePanelAndTheLiveChartsNeverCoverEachOther) {
+  Open();
+  const QSize stored = form->size();
+  const auto inForm = [&](const QWidget* widget) {
+    return QRect(widget->mapTo(form.get(), QPoint(0, 0)), widget->size());
+  };
+  for (const QSize size : {stored, QSize(900, 700), QSize(1280, 1000), QSize(1000, stored.height())}) {
+    for (const bool charts : {true, false}) {
+      SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height() << (charts ? ", charts" : ""));
+      form->resize(size);
+      tools->chkLiveCharts->setChecked(charts);
+      // Laid out: the view's column is the view and the charts, one above the other.
+      ASSERT_TRUE(WaitUntil([&] {
+        const int column = form->GLSceneViewerEx1->height() + (charts ? tools->liveCharts->height() : 0);
+        return form->size() == size && tools->liveCharts->isVisible() == charts && column == form->ViewArea->height() &&
+               form->ViewArea->height() == form->Panel1->height();
+      }));
+      const QRect panel = inForm(form->Panel1);
+      const QRect view = inForm(form->GLSceneViewerEx1);
+      const QRect chartsArea = charts ? inForm(tools->liveCharts) : QRect();
+      EXPECT_FALSE(panel.intersects(view));
+      EXPECT_FALSE(chartsArea.intersects(panel));
+      EXPECT_FALSE(chartsArea.intersects(view));
+      EXPECT_FALSE(inForm(form->StatusBar1).intersects(panel));
+      EXPECT_GE(view.height(), size.height() / 2 - 100) << "the view keeps most of the height";
+      for (const QWidget* control : form->Panel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->isHidden()) continue;
+        const QRect where = inForm(control);
+        EXPECT_TRUE(panel.contains(where)) << control->objectName().toStdString();
+        EXPECT_FALSE(where.intersects(chartsArea)) << control->objectName().toStdString();
+      }
+    }
+  }
+  // The window does not get so low that the panel would cut its controls.
+  EXPECT_GE(form->minimumHeight(), form->Panel1->childrenRect().bottom() + form->StatusBar1->height());
 }
 
 }  // namespace
