@@ -1,5 +1,7 @@
 #include "WindowTools.h"
 
+#include <GL/gl.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,7 +102,11 @@ QString TWindowTools::StatusText() const {
 void TWindowTools::DrawGroundGrid() {
   if (!chkGroundGrid->isChecked()) return;
   const glm::vec3 eye(glm::inverse(FForm.GLCamera1->ViewMatrix())[3]);
+  // The lines blend into the colours only: the picture's alpha stays 1, as the blended objects
+  // keep it, so the view stays opaque where a desktop would show the window's alpha.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   ::DrawGroundGrid(eye);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 TPictureResult TWindowTools::SavePicture() {

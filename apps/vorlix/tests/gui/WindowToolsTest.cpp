@@ -165,6 +165,33 @@ TEST_F(WindowTools, F12WritesAPictureOfTheViewsSizeOrSaysWhyNot) {
       << "the message outlives a frame: " << Status().toStdString();
 }
 
+// With the ground grid's see-through lines in it: the file is opaque and holds the picture the
+// view shows, pixel for pixel.
+TEST_F(WindowTools, F12WritesAnOpaquePictureEqualToTheView) {
+  Open();
+  Press(Qt::Key_Space);  // a still world: the file and the view's picture are of the same frame
+  tools->chkGroundGrid->setChecked(true);
+  WaitFrames(2);
+  TTempDir dir;
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(dir.PathOf("")));
+  Press(Qt::Key_F12);
+  const QStringList written = QDir().entryList({"vorlix-*.png"}, QDir::Files);
+  ASSERT_EQ(written.size(), 1);
+  const QImage file = QImageReader(written[0]).read();
+  QDir::setCurrent(before);
+  const QImage view = Picture();
+  EXPECT_FALSE(view.hasAlphaChannel()) << view.format();
+  EXPECT_FALSE(file.hasAlphaChannel()) << file.format();
+  ASSERT_EQ(file.size(), view.size());
+  int differing = 0;
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x)
+      if (qAlpha(file.pixel(x, y)) != 255 || (file.pixel(x, y) & 0xffffff) != (view.pixel(x, y) & 0xffffff))
+        ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
 // Real time is the clock's time source here, driven by hand: each tick is 1/60 s exactly.
 TEST_F(WindowTools, TheSpeedControlSetsHowFarADriveGoesInASecondOfRealTime) {
   Open();
