@@ -1,6 +1,7 @@
 #include "fVorlix.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -71,6 +72,9 @@ TVorlixMainfForm::TVorlixMainfForm(QWidget* parent, const std::string& worldPath
   FKeyDownFilter = new TKeyDownFilter(this);
   qApp->installEventFilter(FKeyDownFilter);
   FTools = new TWindowTools(*this);
+
+  // The view draws when something changes; the overlay is drawn over it.
+  connect(chkDisplayColliders, &QCheckBox::toggled, GLSceneViewerEx1, &TGLSceneViewer::Invalidate);
 
   // The robots by name; a world of one robot has nothing to choose.
   for (const TRobotModel& robot : FWorldModel.robots) cbDrivenRobot->addItem(QString::fromStdString(robot.name));
@@ -148,7 +152,8 @@ void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
   // gets no frame at all, so that a recording holds none of the pause.
   const bool replaying = FDriveSession->Replaying();
   const double before = FWorld->SimulatedTime();
-  if (const std::optional<double> frame = FTools->Run().FrameTime(deltaTime)) {
+  const std::optional<double> frame = FTools->Run().FrameTime(deltaTime);
+  if (frame) {
     std::vector<bool> controlled(FWorld->Robots().size());
     for (size_t robot = 0; robot < controlled.size(); ++robot)
       controlled[robot] = FDriveSession->Controller(robot) != nullptr;
@@ -165,8 +170,10 @@ void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
   if (replaying && !FDriveSession->Replaying())
     std::cerr << "vorlix: the replay of " << FDriveSession->ReplayName()
               << " has ended; its last row: " << FDriveSession->ReplayLastRow() << '\n';
-  // The bodies moved their scene objects.
-  GLSceneViewerEx1->Invalidate();
+  // The bodies moved their scene objects. A world standing still (paused, or a slowed clock
+  // gathering ticks) leaves the picture as it is: what else changes it (the camera, the boxes,
+  // Reset world, the window's size) asks for a new one itself.
+  if (frame) GLSceneViewerEx1->Invalidate();
 }
 
 // The session drops a failed controller: the robot that had one before the frame and has none now.

@@ -4,17 +4,20 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QImageReader>
+#include <QOpenGLWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <glm/glm.hpp>
 
 #include "LiveCharts.h"
@@ -98,6 +101,56 @@ TEST_F(WindowTools, SpacePeriodAndF12ActInAWindowThatIsNotActiveWhereverTheKeyGo
   QDir::setCurrent(before);
   QTest::keyClick(form.get(), Qt::Key_Space);
   EXPECT_FALSE(tools->Run().Paused());
+}
+
+// Paused, the view draws only when something changes what it shows; running, every frame. The
+// pictures counted are those the view's window shows (swapped to the screen).
+TEST_F(WindowTools, APausedViewDrawsOnlyWhenSomethingChanges) {
+  Open();
+  QOpenGLWindow* view = form->GLSceneViewerEx1->ViewWindow();
+  int shown = 0;
+  QObject::connect(view, &QOpenGLWindow::frameSwapped, view, [&] { ++shown; });
+  Press(Qt::Key_Space);
+  const auto expectStill = [&](const char* after) {
+    WaitFrameIntervals(3);  // what was asked for before is drawn
+    const int before = shown;
+    WaitFrameIntervals(6);
+    EXPECT_EQ(shown, before) << "drawn again with nothing changed, after " << after;
+  };
+  expectStill("pausing");
+
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {
+      {"the camera orbited",
+       [&] {
+         QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+         QTest::mouseMove(view, QPoint(230, 200));
+         QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(230, 200));
+       }},
+      {"the wheel turned",
+       [&] {
+         QWheelEvent wheel(QPointF(200, 200), view->mapToGlobal(QPointF(200, 200)), QPoint(), QPoint(0, 120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QGuiApplication::sendEvent(view, &wheel);
+       }},
+      {"display colliders cleared", [&] { form->chkDisplayColliders->setChecked(false); }},
+      {"ground grid checked", [&] { tools->chkGroundGrid->setChecked(true); }},
+      {"the period key", [&] { Press(Qt::Key_Period); }},
+      {"Reset world", [&] { QTest::mouseClick(form->Button1, Qt::LeftButton); }},
+      {"the window resized", [&] { form->resize(form->size() + QSize(40, 30)); }},
+  };
+  for (const auto& c : changes) {
+    const int before = shown;
+    c.make();
+    EXPECT_TRUE(WaitUntil([&] { return shown > before; })) << c.change;
+    expectStill(c.change);
+  }
+
+  Press(Qt::Key_Space);
+  const int running = shown;
+  EXPECT_TRUE(WaitUntil([&] { return shown >= running + 10; })) << "running, it draws every frame";
 }
 
 // Recorded at x10 with a pause and single steps in it, the drive replays without a window to the
