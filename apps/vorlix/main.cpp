@@ -9,6 +9,7 @@
 #include <QMessageBox>
 
 #include "RunControl.h"
+#include "TerminationSignals.h"
 #include "VorlixApplication.h"
 #include "WindowTools.h"
 #include "base/Errors.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
       return vorlix::cli::kFailed;
     }
     TVorlixMainfForm& form = *window;
+    // Before the recording starts: from then on a SIGTERM or a Ctrl-C renames it as a close does.
+    auto* termination = new TTerminationSignals(form);
     form.Tools().SetSpeed(options.speed);
     try {
       if (!options.robot.empty()) form.SetRobotDescription(LoadRobotDescription(options.robot));
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
       return vorlix::cli::kFailed;
     }
     form.show();
+    termination->WindowShown();
     const int status = application.exec();
     try {
       form.DriveSession().FinishRecording();
