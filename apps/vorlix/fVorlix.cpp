@@ -19,6 +19,7 @@
 #include "IndicatorTrackBar.h"
 #include "KeyDownFilter.h"
 #include "WindowTools.h"
+#include "cli/StockFile.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLGeomObjects.h"
@@ -41,7 +42,7 @@ QString ReplayText(const TDriveSession& session) {
 }  // namespace
 
 TVorlixMainfForm::TVorlixMainfForm(QWidget* parent, const std::string& worldPath)
-    : QMainWindow(parent), FWorldModel(LoadWorldModel(worldPath)) {
+    : QMainWindow(parent), FWorldModel(LoadWorldModel(worldPath)), FProgramFolder(vorlix::cli::ProgramFolder()) {
   // The layout's font is a Windows one; fonts with its widths keep the captions inside their
   // stored sizes where it is missing (the common wider default would cut "display colliders").
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -129,7 +130,22 @@ void TVorlixMainfForm::FormDestroy() {
 
 void TVorlixMainfForm::CreateWorldBodies() { FWorld->CreateWorldBodies(FWorldModel); }
 
-void TVorlixMainfForm::CreateRobot() { FWorld->CreateRobots(FWorldModel, *GLScene); }
+void TVorlixMainfForm::CreateRobot() {
+  // The stock robots' hull (theirs is the only file without a robot file that names it) lies in the
+  // current folder or beside the program; found in neither, the message says where it was looked for.
+  std::optional<vorlix::cli::TStockFile> hull;
+  for (TRobotModel& robot : FWorldModel.robots) {
+    if (!robot.description.sourceName.empty()) continue;
+    if (!hull) hull = vorlix::cli::FindStockFile(robot.description.hullFile, FProgramFolder);
+    if (robot.description.hullFile == hull->name) robot.description.hullFile = hull->path;
+  }
+  try {
+    FWorld->CreateRobots(FWorldModel, *GLScene);
+  } catch (const vorlix::EFileError& e) {
+    if (hull && hull->IsMissing(e)) throw vorlix::EFileError(hull->notFound, e.Path());
+    throw;
+  }
+}
 
 void TVorlixMainfForm::SetRobotDescription(const TRobotDescription& description) {
   FWorldModel.robots.front().description = description;
