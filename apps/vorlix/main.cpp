@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "DisplayCheck.h"
 #include "RunControl.h"
 #include "TerminationSignals.h"
 #include "VorlixApplication.h"
@@ -84,6 +85,10 @@ int ParseOptions(int argc, char** argv, TVorlixOptions& options, TQtOptions qt) 
 int main(int argc, char** argv) {
   TVorlixOptions options;
   if (const int status = ParseOptions(argc, argv, options, TQtOptions::kMayBeLeft); status >= 0) return status;
+  if (const std::string missing = MissingDisplay(argc, argv); !missing.empty()) {
+    std::cerr << "vorlix: no display (" << missing << ")\n";
+    return vorlix::cli::kFailed;
+  }
   // The OpenGL context format must be known before the application opens the display.
   TGLSceneBuffer::SetDefaultSurfaceFormat(aa4x);
   TVorlixApplication application(argc, argv);
