@@ -131,8 +131,8 @@ void TVorlixMainfForm::FormDestroy() {
 void TVorlixMainfForm::CreateWorldBodies() { FWorld->CreateWorldBodies(FWorldModel); }
 
 void TVorlixMainfForm::CreateRobot() {
-  // The stock robots' hull (theirs is the only file without a robot file that names it) lies in the
-  // current folder or beside the program; found in neither, the message says where it was looked for.
+  // A stock robot (one without a robot file) has the stock hull, which lies in the current folder or
+  // beside the program; found in neither, the message says where it was looked for.
   std::optional<vorlix::cli::TStockFile> hull;
   for (TRobotModel& robot : FWorldModel.robots) {
     if (!robot.description.sourceName.empty()) continue;

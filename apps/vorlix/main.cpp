@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
     }
     TVorlixMainfForm& form = *window;
     // Before the recording starts: from then on a SIGTERM or a Ctrl-C renames it as a close does.
+    // The form owns it.
     auto* termination = new TTerminationSignals(form);
     form.Tools().SetSpeed(options.speed);
     try {
