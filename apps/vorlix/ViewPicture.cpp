@@ -4,6 +4,24 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+namespace {
+
+// A window shows its framebuffer's colours and ignores its alpha; a picture read back from one
+// has them premultiplied. So the picture as the screen shows it is the premultiplied colours, made
+// opaque: a picture with an alpha channel is written as it looks over black.
+QImage AsShown(const QImage& picture) {
+  if (!picture.hasAlphaChannel()) return picture;
+  QImage shown = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < shown.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
+    for (int x = 0; x < shown.width(); ++x) line[x] |= 0xff000000u;
+  }
+  shown.reinterpretAsFormat(QImage::Format_RGB32);
+  return shown;
+}
+
+}  // namespace
+
 QString FreePictureName(const QDir& folder, const QDateTime& when) {
   const QString stem = QStringLiteral("vorlix-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString name = stem + QStringLiteral(".png");
@@ -29,7 +47,7 @@ TPictureResult SaveViewPicture(const QImage& picture, const QDir& folder, const 
     result.message = QStringLiteral("Cannot write the picture %1: %2").arg(result.path, file.errorString());
     return result;
   }
-  if (!writer.write(picture)) {
+  if (!writer.write(AsShown(picture))) {
     result.message = QStringLiteral("Cannot write the picture %1: %2").arg(result.path, writer.errorString());
     file.cancelWriting();
     return result;

@@ -17,6 +17,7 @@ struct TPictureResult {
   QString message;  // for the status line
 };
 
-// Writes picture into folder as PNG under a free name. Never throws: a folder that cannot be
-// written to is a message.
+// Writes picture into folder as an opaque PNG (red, green and blue, no alpha) under a free name: a
+// picture with an alpha channel as the screen shows it, its colours premultiplied by their alpha
+// (over black). Never throws: a folder that cannot be written to is a message.
 TPictureResult SaveViewPicture(const QImage& picture, const QDir& folder, const QDateTime& when);

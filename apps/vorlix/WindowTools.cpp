@@ -1,9 +1,10 @@
 #include "WindowTools.h"
 
+#include <GL/gl.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QStatusBar>
 #include <glm/glm.hpp>
 
@@ -16,6 +17,8 @@ namespace {
 
 // How long the status line keeps a picture's message, in milliseconds of real time.
 constexpr qint64 kNoteMs = 6000;
+// Below the panel's lowest control, as above its first.
+constexpr int kPanelMargin = 12;
 
 // The key acts through the application's key filter, wherever the driving keys act (a window
 // shortcut would need the window to be the active one).
@@ -52,19 +55,15 @@ TWindowTools::TWindowTools(TVorlixMainfForm& form) : QObject(&form), FForm(form)
   // Under the robot's see-through hull: drawn before it, blended over by it.
   connect(form.GLSceneViewerEx1, &TGLSceneViewer::BeforeBlended, this, &TWindowTools::DrawGroundGrid);
 
-  liveCharts = new TLiveCharts;
-  dockLiveCharts = new QDockWidget(QStringLiteral("Live charts"), &form);
-  dockLiveCharts->setObjectName(QStringLiteral("dockLiveCharts"));
-  dockLiveCharts->setWidget(liveCharts);
-  dockLiveCharts->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
-  form.addDockWidget(Qt::BottomDockWidgetArea, dockLiveCharts);
-  dockLiveCharts->hide();
-  connect(chkLiveCharts, &QCheckBox::toggled, dockLiveCharts, &QDockWidget::setVisible);
-  // Closing the panel by its own button clears the box. Only a visible window's panel reports:
-  // a panel is also hidden when the window is minimised.
-  connect(dockLiveCharts, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-    if (FForm.isVisible() && !FForm.isMinimized()) chkLiveCharts->setChecked(visible);
-  });
+  // Under the view, in the view's column: the panel beside keeps its full height, so the charts
+  // never cover its controls (as a panel docked along the window's bottom edge did).
+  liveCharts = new TLiveCharts(form.ViewArea);
+  liveCharts->setObjectName(QStringLiteral("liveCharts"));
+  form.ViewLayout->addWidget(liveCharts);
+  liveCharts->hide();
+  connect(chkLiveCharts, &QCheckBox::toggled, liveCharts, &QWidget::setVisible);
+  // The window never gets so low that the panel cuts its lowest control.
+  form.Panel1->setMinimumHeight(form.Panel1->childrenRect().bottom() + 1 + kPanelMargin);
 
   actPause = AddKeyAction(form, QStringLiteral("Pause"), Qt::Key_Space);
   actPause->setCheckable(true);
@@ -90,7 +89,7 @@ void TWindowTools::FrameDone(double deltaTime, double simulated) {
   FRun.Measure(deltaTime, simulated);
   if (simulated <= 0 || !FForm.World().RobotReady()) return;
   liveCharts->History().Add(SampleMotion(FForm.World()));
-  if (dockLiveCharts->isVisible()) liveCharts->update();
+  if (liveCharts->isVisible()) liveCharts->update();
 }
 
 QString TWindowTools::StatusText() const {
@@ -103,7 +102,11 @@ QString TWindowTools::StatusText() const {
 void TWindowTools::DrawGroundGrid() {
   if (!chkGroundGrid->isChecked()) return;
   const glm::vec3 eye(glm::inverse(FForm.GLCamera1->ViewMatrix())[3]);
+  // The lines blend into the colours only: the picture's alpha stays 1, as the blended objects
+  // keep it, so the view stays opaque where a desktop would show the window's alpha.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   ::DrawGroundGrid(eye);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 TPictureResult TWindowTools::SavePicture() {

@@ -2,7 +2,7 @@
 // The window's everyday tools, added to the stored layout at run time: pause (Space) and single
 // frames while paused (the period key); the speed control beside the status line with the speed
 // the world reached; a picture of the 3D view (F12); the "ground grid" and "live charts" check
-// boxes on the side panel, and the charts' panel under the view. The stored layout is unchanged
+// boxes on the side panel, and the charts under the view, beside the panel. The stored layout is unchanged
 // until one of them is used: running at x5, no grid, no charts.
 #include <QElapsedTimer>
 #include <QObject>
@@ -14,7 +14,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDockWidget;
 class TLiveCharts;
 class TVorlixMainfForm;
 
@@ -46,7 +45,6 @@ class TWindowTools : public QObject {
   QComboBox* cbSpeed = nullptr;
   QCheckBox* chkGroundGrid = nullptr;
   QCheckBox* chkLiveCharts = nullptr;
-  QDockWidget* dockLiveCharts = nullptr;
   TLiveCharts* liveCharts = nullptr;
   QAction* actPause = nullptr;
   QAction* actStep = nullptr;

@@ -1,6 +1,7 @@
 #include "fVorlix.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -18,12 +19,17 @@
 #include "IndicatorTrackBar.h"
 #include "KeyDownFilter.h"
 #include "WindowTools.h"
+#include "cli/StockFile.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLGeomObjects.h"
 #include "scene/GLObjects.h"
 
 namespace {
+
+// Every world's ground is a slab whose top is y = 0. The eye stays this far above it: four times the
+// camera's near plane (0.5), so that the near plane never cuts into the ground either.
+constexpr float kLowestEyeHeight = 2.0f;
 
 // "   replaying NAME: 1.25 of 4.00 s", in seconds of the replay's real time.
 QString ReplayText(const TDriveSession& session) {
@@ -36,7 +42,7 @@ QString ReplayText(const TDriveSession& session) {
 }  // namespace
 
 TVorlixMainfForm::TVorlixMainfForm(QWidget* parent, const std::string& worldPath)
-    : QMainWindow(parent), FWorldModel(LoadWorldModel(worldPath)) {
+    : QMainWindow(parent), FWorldModel(LoadWorldModel(worldPath)), FProgramFolder(vorlix::cli::ProgramFolder()) {
   // The layout's font is a Windows one; fonts with its widths keep the captions inside their
   // stored sizes where it is missing (the common wider default would cut "display colliders").
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -52,6 +58,7 @@ TVorlixMainfForm::TVorlixMainfForm(QWidget* parent, const std::string& worldPath
   TStoredScene& stored = *FWorldModel.scene;
   GLScene = &stored.Scene();
   GLCamera1 = stored.ViewerCamera();
+  GLCamera1->SetLowestEyeHeight(kLowestEyeHeight);
   GLMaterialLibrary = &stored.MaterialLibrary();
   GLSceneViewerEx1->SetScene(GLScene);
   GLSceneViewerEx1->SetCamera(GLCamera1);
@@ -66,6 +73,9 @@ TVorlixMainfForm::TVorlixMainfForm(QWidget* parent, const std::string& worldPath
   FKeyDownFilter = new TKeyDownFilter(this);
   qApp->installEventFilter(FKeyDownFilter);
   FTools = new TWindowTools(*this);
+
+  // The view draws when something changes; the overlay is drawn over it.
+  connect(chkDisplayColliders, &QCheckBox::toggled, GLSceneViewerEx1, &TGLSceneViewer::Invalidate);
 
   // The robots by name; a world of one robot has nothing to choose.
   for (const TRobotModel& robot : FWorldModel.robots) cbDrivenRobot->addItem(QString::fromStdString(robot.name));
@@ -120,7 +130,22 @@ void TVorlixMainfForm::FormDestroy() {
 
 void TVorlixMainfForm::CreateWorldBodies() { FWorld->CreateWorldBodies(FWorldModel); }
 
-void TVorlixMainfForm::CreateRobot() { FWorld->CreateRobots(FWorldModel, *GLScene); }
+void TVorlixMainfForm::CreateRobot() {
+  // A stock robot (one without a robot file) has the stock hull, which lies in the current folder or
+  // beside the program; found in neither, the message says where it was looked for.
+  std::optional<vorlix::cli::TStockFile> hull;
+  for (TRobotModel& robot : FWorldModel.robots) {
+    if (!robot.description.sourceName.empty()) continue;
+    if (!hull) hull = vorlix::cli::FindStockFile(robot.description.hullFile, FProgramFolder);
+    if (robot.description.hullFile == hull->name) robot.description.hullFile = hull->path;
+  }
+  try {
+    FWorld->CreateRobots(FWorldModel, *GLScene);
+  } catch (const vorlix::EFileError& e) {
+    if (hull && hull->IsMissing(e)) throw vorlix::EFileError(hull->notFound, e.Path());
+    throw;
+  }
+}
 
 void TVorlixMainfForm::SetRobotDescription(const TRobotDescription& description) {
   FWorldModel.robots.front().description = description;
@@ -143,7 +168,8 @@ void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
   // gets no frame at all, so that a recording holds none of the pause.
   const bool replaying = FDriveSession->Replaying();
   const double before = FWorld->SimulatedTime();
-  if (const std::optional<double> frame = FTools->Run().FrameTime(deltaTime)) {
+  const std::optional<double> frame = FTools->Run().FrameTime(deltaTime);
+  if (frame) {
     std::vector<bool> controlled(FWorld->Robots().size());
     for (size_t robot = 0; robot < controlled.size(); ++robot)
       controlled[robot] = FDriveSession->Controller(robot) != nullptr;
@@ -160,8 +186,10 @@ void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
   if (replaying && !FDriveSession->Replaying())
     std::cerr << "vorlix: the replay of " << FDriveSession->ReplayName()
               << " has ended; its last row: " << FDriveSession->ReplayLastRow() << '\n';
-  // The bodies moved their scene objects.
-  GLSceneViewerEx1->Invalidate();
+  // The bodies moved their scene objects. A world standing still (paused, or a slowed clock
+  // gathering ticks) leaves the picture as it is: what else changes it (the camera, the boxes,
+  // Reset world, the window's size) asks for a new one itself.
+  if (frame) GLSceneViewerEx1->Invalidate();
 }
 
 // The session drops a failed controller: the robot that had one before the frame and has none now.

@@ -3,6 +3,7 @@
 // is the stored form fVorlix.ui, the static 3D scene the stored description fVorlix.scene.json;
 // the world itself (bodies, robot, driving, physics clock) is TTestWorld.
 #include <memory>
+#include <string>
 
 #include <QMainWindow>
 
@@ -51,6 +52,9 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   // The first robot to build when the window is shown, instead of the world's (before that). A
   // robot file's name goes into the window's title.
   void SetRobotDescription(const TRobotDescription& description);
+  // Where the stock robots' hull is looked for when the current folder has none: the program's
+  // own folder unless set (before the window is shown).
+  void SetProgramFolder(const std::string& folder) { FProgramFolder = folder; }
   // Pause, speed, picture, grid and charts; the window owns them.
   TWindowTools& Tools() { return *FTools; }
 
@@ -81,4 +85,5 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   TKeyDownFilter* FKeyDownFilter = nullptr;
   TWindowTools* FTools = nullptr;
   bool FShown = false;
+  std::string FProgramFolder;
 };

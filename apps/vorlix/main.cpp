@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "DisplayCheck.h"
 #include "RunControl.h"
+#include "TerminationSignals.h"
 #include "VorlixApplication.h"
 #include "WindowTools.h"
 #include "base/Errors.h"
@@ -83,6 +85,10 @@ int ParseOptions(int argc, char** argv, TVorlixOptions& options, TQtOptions qt) 
 int main(int argc, char** argv) {
   TVorlixOptions options;
   if (const int status = ParseOptions(argc, argv, options, TQtOptions::kMayBeLeft); status >= 0) return status;
+  if (const std::string missing = MissingDisplay(argc, argv); !missing.empty()) {
+    std::cerr << "vorlix: no display (" << missing << ")\n";
+    return vorlix::cli::kFailed;
+  }
   // The OpenGL context format must be known before the application opens the display.
   TGLSceneBuffer::SetDefaultSurfaceFormat(aa4x);
   TVorlixApplication application(argc, argv);
@@ -101,6 +107,9 @@ int main(int argc, char** argv) {
       return vorlix::cli::kFailed;
     }
     TVorlixMainfForm& form = *window;
+    // Before the recording starts: from then on a SIGTERM or a Ctrl-C renames it as a close does.
+    // The form owns it.
+    auto* termination = new TTerminationSignals(form);
     form.Tools().SetSpeed(options.speed);
     try {
       if (!options.robot.empty()) form.SetRobotDescription(LoadRobotDescription(options.robot));
@@ -126,6 +135,7 @@ int main(int argc, char** argv) {
       return vorlix::cli::kFailed;
     }
     form.show();
+    termination->WindowShown();
     const int status = application.exec();
     try {
       form.DriveSession().FinishRecording();

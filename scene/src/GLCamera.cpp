@@ -33,6 +33,18 @@ void TGLCamera::MoveToAbsolute(const glm::vec3& p) {
   SetPosition(parent ? glm::vec3(glm::inverse(parent->AbsoluteMatrix()) * glm::vec4(p, 1.0f)) : p);
 }
 
+glm::vec3 TGLCamera::EyeAbove(const glm::vec3& target, float distance, glm::vec3 w) const {
+  if (FLowestEyeHeight && target.y + distance * w.y < *FLowestEyeHeight) {
+    // Never quite straight up, where the pitch axis and the view's up are undefined.
+    const float height = std::min((*FLowestEyeHeight - target.y) / distance, std::cos(kPitchMargin));
+    glm::vec3 heading(w.x, 0.0f, w.z);
+    // Straight below the target any heading will do.
+    heading = glm::length(heading) < kDegeneratePitchAxis ? glm::vec3(0, 0, 1) : glm::normalize(heading);
+    w = heading * std::sqrt(1.0f - height * height) + glm::vec3(0, height, 0);
+  }
+  return target + distance * w;
+}
+
 void TGLCamera::MoveAroundTarget(float pitchDelta, float turnDelta) {
   if (!FTargetObject) return;
   const glm::vec3 target = FTargetObject->AbsolutePosition();
@@ -50,13 +62,15 @@ void TGLCamera::MoveAroundTarget(float pitchDelta, float turnDelta) {
 
   const glm::vec3 pitched = Rotated(u, pitch, r);
   const glm::vec3 newW = Rotated(pitched, glm::radians(turnDelta), u);
-  MoveToAbsolute(target + distance * newW);
+  MoveToAbsolute(EyeAbove(target, distance, newW));
 }
 
 void TGLCamera::AdjustDistanceToTarget(float ratio) {
   if (!FTargetObject) return;
   const glm::vec3 target = FTargetObject->AbsolutePosition();
-  MoveToAbsolute(target + ratio * (AbsolutePosition() - target));
+  const glm::vec3 offset = ratio * (AbsolutePosition() - target);
+  const float distance = glm::length(offset);
+  MoveToAbsolute(distance > 0.0f ? EyeAbove(target, distance, offset / distance) : target + offset);
 }
 
 glm::mat4 TGLCamera::ViewMatrix() const {

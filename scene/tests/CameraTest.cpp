@@ -109,6 +109,79 @@ INSTANTIATE_TEST_SUITE_P(
                       TDistanceCase{"CameraUnderATurnedParent", {0, 0, 0}, {0, 0, 10}, 2, {0, 0, 20}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With a lowest eye height: an orbit or a move that would take the eye below it keeps the eye at
+// that height (over the ground), at the same distance from the target and the same heading.
+struct TFloorCase {
+  const char* name;
+  glm::vec3 target;
+  glm::vec3 camera;
+  float pitchDelta, turnDelta;  // degrees; an orbit
+  float ratio;                  // a distance move, after the orbit
+  glm::vec3 expected;           // absolute
+};
+
+class CameraOverTheGround : public ::testing::TestWithParam<TFloorCase> {};
+
+constexpr float kFloor = 2.0f;
+
+TEST_P(CameraOverTheGround, KeepsTheEyeAtTheLowestHeight) {
+  const TFloorCase& c = GetParam();
+  CameraRig rig(c.target, c.camera, false);
+  rig.Camera().SetLowestEyeHeight(kFloor);
+  rig.Camera().MoveAroundTarget(c.pitchDelta, c.turnDelta);
+  rig.Camera().AdjustDistanceToTarget(c.ratio);
+  ExpectNear(rig.Camera().AbsolutePosition(), c.expected);
+  EXPECT_NEAR(glm::length(rig.Camera().AbsolutePosition() - c.target), c.ratio * glm::length(c.camera - c.target),
+              1e-4f);
+}
+
+const float kRaised = std::sqrt(1 - 0.3f * 0.3f) * 10;  // 10 from a target at 5, raised to 2: w.y = -0.3
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CameraOverTheGround,
+    ::testing::Values(
+        // 105 degrees from up leaves the eye at 5 - 10 sin(15 degrees) = 2.41: above, as without a floor.
+        TFloorCase{"AnOrbitAboveTheFloorIsAsBefore", {0, 5, 0}, {0, 5, 10}, 15, 0, 1, {0, 2.4118095f, 9.6592583f}},
+        TFloorCase{"AnOrbitDownStopsAtTheFloor", {0, 5, 0}, {0, 5, 10}, 60, 0, 1, {0, kFloor, kRaised}},
+        TFloorCase{"ItsTurnIsKept", {0, 5, 0}, {0, 5, 10}, 60, 90, 1, {kRaised, kFloor, 0}},
+        TFloorCase{"StraightBelowTheTargetIsRaisedToo", {0, 5, 0}, {0, 5, 10}, 179, 0, 1, {0, kFloor, kRaised}},
+        // The sphere around the target does not reach the floor: as high as the orbit goes.
+        TFloorCase{"TooCloseToALowTargetGoesNearlyStraightUp",
+                   {0, 0, 0},
+                   {0, 0, 1},
+                   30,
+                   0,
+                   1,
+                   {0, std::cos(0.025f), std::sin(0.025f)}},
+        // Below the target's height, moving away goes down the line of sight until the floor.
+        TFloorCase{"MovingAwayFromBelowTheTargetStopsAtTheFloor",
+                   {0, 10, 0},
+                   {0, 5, 10},
+                   0,
+                   0,
+                   3,
+                   {0, kFloor, std::sqrt(1125.0f - 64.0f)}},
+        TFloorCase{"MovingCloserIsAsBefore", {0, 10, 0}, {0, 5, 10}, 0, 0, 0.5f, {0, 7.5f, 5}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Dragged round and down in steps, as a mouse does, from the window's start: never under.
+TEST(Camera, NoSequenceOfOrbitsTakesTheEyeUnderTheFloor) {
+  CameraRig rig({0, 3, 0}, {40, 40, 80}, false);
+  TGLCamera& camera = rig.Camera();
+  camera.SetLowestEyeHeight(kFloor);
+  const float distance = glm::length(camera.AbsolutePosition() - glm::vec3(0, 3, 0));
+  float lowest = camera.AbsolutePosition().y;
+  for (int step = 0; step < 200; ++step) {
+    camera.MoveAroundTarget(step < 100 ? 7.0f : -3.0f, 11.0f);
+    if (step % 50 == 49) camera.AdjustDistanceToTarget(1.5f);
+    lowest = std::min(lowest, camera.AbsolutePosition().y);
+  }
+  EXPECT_GE(lowest, kFloor - 1e-3f);
+  EXPECT_NEAR(lowest, kFloor, 1e-3f) << "the orbit reaches the floor";
+  EXPECT_NEAR(glm::length(camera.AbsolutePosition() - glm::vec3(0, 3, 0)), distance * std::pow(1.5f, 4.0f),
+              1e-3f * distance * 5);
+}
+
 TEST(Camera, WithoutATargetNeitherOperationMovesIt) {
   TGLCamera camera;
   camera.SetPosition(glm::vec3(40, 40, 80));

@@ -106,6 +106,9 @@ QImage TGLSceneViewer::GrabFramebuffer() {
   QOpenGLFramebufferObjectFormat format;
   format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
   format.setSamples(TGLSceneBuffer::Samples(FBuffer.AntiAliasing()));
+  // Without alpha, as the window shows the picture: what is drawn with an alpha below 1 (the
+  // ground grid's lines) comes back opaque, in the colours the screen shows, not see-through.
+  format.setInternalTextureFormat(GL_RGB8);
   const QSize size = this->size() * FWindow->devicePixelRatio();
   QImage picture;
   {

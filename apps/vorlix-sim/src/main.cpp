@@ -27,6 +27,7 @@
 #include "base/FileBytes.h"
 #include "base/MessageFormat.h"
 #include "cli/CommandLine.h"
+#include "cli/StockFile.h"
 #include "plot/RunCsv.h"
 #include "world/DriveController.h"
 #include "world/DriveScript.h"
@@ -78,6 +79,7 @@ struct TRunCommand {
   std::string plot;    // a picture of the run to draw as well, or empty
   const CLI::Option* frameOption = nullptr;
   const CLI::Option* durationOption = nullptr;
+  const CLI::Option* meshOption = nullptr;
 };
 
 // A picture's path must say PNG or SVG; said before the run, not after it.
@@ -105,9 +107,12 @@ CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
   command->add_option("--plot", run.plot, "Draw the run as well, into a PNG or SVG file")->check(PicturePath());
   CLI::Option* mesh =
       command
-          ->add_option("--mesh", run.run.world.meshPath, "The stock robot's hull mesh, in any format that mesh reads")
+          ->add_option("--mesh", run.run.world.meshPath,
+                       "The stock robot's hull mesh, in any format that mesh reads (default: in the current folder, "
+                       "else beside vorlix-sim)")
           ->type_name("FILE")
           ->capture_default_str();
+  run.meshOption = mesh;
   command
       ->add_option("--robot", run.run.world.robotPath,
                    "A robot file (JSON): its characteristics and hull mesh, for the first robot")
@@ -193,6 +198,12 @@ int Run(const TRunCommand& command) {
     return kFailed;
   }
   const bool recording = std::any_of(drive.events.begin(), drive.events.end(), [](auto& e) { return e.frame; });
+  // The stock hull: in the current folder, else beside the program. A --mesh path is as given.
+  vorlix::cli::TStockFile hull;
+  if (command.meshOption->count() == 0) {
+    hull = vorlix::cli::FindStockFile(run.world.meshPath);
+    run.world.meshPath = hull.path;
+  }
   // What fails from here names its own file (the world file, the hull mesh, the controller).
   try {
     if (isatty(STDERR_FILENO)) run.progress = &std::cerr;
@@ -221,7 +232,7 @@ int Run(const TRunCommand& command) {
     std::cerr << "vorlix-sim: " << e.what() << '\n';
     return vorlix::cli::kUsage;
   } catch (const std::exception& e) {
-    std::cerr << "vorlix-sim: " << e.what() << '\n';
+    std::cerr << "vorlix-sim: " << (hull.IsMissing(e) ? hull.notFound : e.what()) << '\n';
     return kFailed;
   }
 }

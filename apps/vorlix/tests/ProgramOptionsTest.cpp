@@ -28,6 +28,32 @@ TEST(ProgramOptions, HelpAndVersionNeedNoDisplay) {
   EXPECT_NE(help.text.find("Usage: vorlix"), std::string::npos) << help.text;
 }
 
+// Without a display the window cannot open: said before Qt would abort, with status 1. --help and
+// --version need none.
+TEST(ProgramOptions, NoDisplayIsAMessageAndStatus1) {
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  const std::string notSet = "vorlix: no display (DISPLAY is not set; ";
+  const struct {
+    std::string environment, arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {noDisplay, "", 1, notSet},
+      {noDisplay + "QT_QPA_PLATFORM=xcb ", "", 1, notSet},
+      {noDisplay, "-platform xcb", 1, notSet},
+      // A display number that no X server serves.
+      {noDisplay + "DISPLAY=:4711 ", "", 1, "vorlix: no display (cannot connect to the X server of DISPLAY=:4711; "},
+      {noDisplay, "--version", 0, "vorlix "},
+      {noDisplay, "--help", 0, "An interactive test bench"},
+  };
+  for (const auto& c : cases) {
+    const TProgramOutput output =
+        RunProgram(c.environment + "ASAN_OPTIONS=detect_leaks=0 " + VORLIX_PROGRAM + " " + c.arguments);
+    EXPECT_EQ(output.status, c.status) << c.environment << c.arguments << ": " << output.text;
+    EXPECT_EQ(output.text.rfind(c.message, 0), 0u) << c.environment << c.arguments << ": " << output.text;
+  }
+}
+
 // Qt's offscreen platform takes -platform and lets the program get as far as its own options.
 TEST(ProgramOptions, WhatNeitherQtNorTheProgramKnowsIsRefused) {
   for (const char* unknown : {"--bogus", "stray"}) {

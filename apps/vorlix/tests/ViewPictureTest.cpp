@@ -47,3 +47,18 @@ TEST(ViewPicture, AFolderThatCannotBeWrittenIsAMessage) {
   EXPECT_FALSE(std::filesystem::exists(result.path.toStdString()));
   EXPECT_FALSE(SaveViewPicture(QImage(), QDir(QString::fromStdString(dir.PathOf(""))), kWhen).written);
 }
+
+// A picture read back from a framebuffer with alpha (the ground grid's lines blended in at 0.62)
+// is written as the screen shows it: its colours, opaque.
+TEST(ViewPicture, APictureWithAlphaIsWrittenOpaqueInTheColoursTheScreenShows) {
+  TTempDir dir;
+  QImage picture(5, 3, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(qRgba(40, 50, 60, 158));
+  picture.setPixel(0, 0, qRgba(200, 100, 0, 255));
+  const TPictureResult result = SaveViewPicture(picture, QDir(QString::fromStdString(dir.PathOf(""))), kWhen);
+  ASSERT_TRUE(result.written) << result.message.toStdString();
+  const QImage written = QImageReader(result.path).read();
+  EXPECT_FALSE(written.hasAlphaChannel()) << written.format();
+  EXPECT_EQ(written.pixel(0, 0), qRgb(200, 100, 0));
+  EXPECT_EQ(written.pixel(4, 2), qRgb(40, 50, 60));
+}

@@ -1,6 +1,8 @@
 #pragma once
 // The camera a view renders through, with the mouse-driven orbit and distance operations as
 // plain math, so that they are testable without a window.
+#include <optional>
+
 #include <glm/mat4x4.hpp>
 
 #include "scene/GLBaseSceneObject.h"
@@ -26,16 +28,27 @@ class TGLCamera : public TGLBaseSceneObject {
   float NearPlane() const { return FNearPlane; }
   void SetNearPlane(float nearPlane) { FNearPlane = nearPlane; }
 
+  // The lowest absolute height (y) that orbiting and moving the camera leave its eye at: the top
+  // of the ground plus a margin, so that the camera never looks from under the ground. None by
+  // default (the eye goes anywhere).
+  std::optional<float> LowestEyeHeight() const { return FLowestEyeHeight; }
+  void SetLowestEyeHeight(std::optional<float> height) { FLowestEyeHeight = height; }
+
   // Orbits the camera around its target, angles in degrees. With T the target's and C the
-  // camera's absolute position, w = (C - T) / |C - T| and u the camera's absolute up axis:
+  // camera's absolute position, d = |C - T|, w = (C - T) / d and u the camera's absolute up axis:
   // the pitch axis is r = u x w normalised, or (1, 0, 0) when |u x w| < 0.001; the pitch angle
   // arccos(u . w) + pitchDelta is clamped to [0.025, pi - 0.025] radians; the new w is u rotated
-  // about r by that angle, then about u by turnDelta (both right-handed). The camera moves to
-  // T + |C - T| * w, expressed in its parent's frame. Nothing happens without a target or when
-  // the camera sits exactly on it. Only the position changes.
+  // about r by that angle, then about u by turnDelta (both right-handed). Then the eye is kept at
+  // the lowest eye height h: where T.y + d * w.y < h, w is raised in its vertical plane (its
+  // horizontal heading kept) until w.y = (h - T.y) / d, or to 0.025 radians off straight up when
+  // even that is not high enough. With u = +Y this bounds the pitch angle by
+  // arccos((h - T.y) / d). The camera moves to T + d * w, expressed in its parent's frame.
+  // Nothing happens without a target or when the camera sits exactly on it. Only the position
+  // changes.
   void MoveAroundTarget(float pitchDelta, float turnDelta);
   // Moves the camera to T + ratio * (C - T) (in its parent's frame): the distance to the target
-  // is multiplied by ratio, the direction kept. Nothing happens without a target.
+  // is multiplied by ratio, the direction kept, except that an eye that would end below the lowest
+  // eye height is raised as the orbit raises it. Nothing happens without a target.
   void AdjustDistanceToTarget(float ratio);
 
   // World-to-eye matrix: from the camera's absolute position toward its target with +Y up.
@@ -47,9 +60,12 @@ class TGLCamera : public TGLBaseSceneObject {
  private:
   // Places the camera at the absolute position p, in its parent's frame.
   void MoveToAbsolute(const glm::vec3& p);
+  // The eye at distance from target along direction w (unit), raised to the lowest eye height.
+  glm::vec3 EyeAbove(const glm::vec3& target, float distance, glm::vec3 w) const;
 
   TGLBaseSceneObject* FTargetObject = nullptr;
   float FFocalLength = 50.0f;
   float FDepthOfView = 100.0f;
   float FNearPlane = 0.5f;
+  std::optional<float> FLowestEyeHeight;
 };

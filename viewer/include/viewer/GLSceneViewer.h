@@ -43,8 +43,9 @@ class TGLSceneViewer : public QWidget {
   void Invalidate();
 
   // The picture the view shows now, drawn again for the caller into a framebuffer of the view's
-  // size and samples: the scene and the post-render handlers, read back with its top row first.
-  // Null before the view has been shown (it has no OpenGL context yet).
+  // size and samples: the scene and the post-render handlers, read back with its top row first,
+  // opaque (QImage::Format_RGB32) as the screen shows it. Null before the view has been shown (it
+  // has no OpenGL context yet).
   QImage GrabFramebuffer();
 
   // The OpenGL format the view asks for, and once it has a context, whether that exists.

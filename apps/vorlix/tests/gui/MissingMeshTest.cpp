@@ -1,5 +1,7 @@
-// Without robot3.3ds in the current directory the window reports the error, stays open and keeps
-// the rest of the world running.
+// The stock robot's hull robot3.3ds, looked for in the current folder and then beside the program:
+// found beside it, the window opens with the robot; found in neither, the window reports where it
+// looked, stays open and keeps the rest of the world running.
+#include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QStatusBar>
@@ -21,6 +23,7 @@ class MissingMesh : public MainWindowFixture {
     programDir = QDir::currentPath();
     QDir::setCurrent(emptyDir.path());
     MainWindowFixture::SetUp();
+    form->SetProgramFolder(emptyProgramDir.path().toStdString());
     OpenWindow();
   }
   void TearDown() override {
@@ -31,11 +34,13 @@ class MissingMesh : public MainWindowFixture {
   // Declared first: it closes the box that showing the window opens.
   TMessageBoxCloser closer;
   QTemporaryDir emptyDir;
+  QTemporaryDir emptyProgramDir;
   QString programDir;
 };
 
 TEST_F(MissingMesh, ShowsTheErrorAndKeepsTheWindowOpen) {
-  EXPECT_EQ(closer.Texts(), QStringList{"File not found(robot3.3ds)"});
+  EXPECT_EQ(closer.Texts(), QStringList{"File not found(robot3.3ds): looked in " +
+                                        QDir(emptyDir.path()).canonicalPath() + " and " + emptyProgramDir.path()});
   EXPECT_EQ(closer.Icons(), QList<QMessageBox::Icon>{QMessageBox::Critical});
   EXPECT_TRUE(form->isVisible());
   EXPECT_FALSE(form->World().RobotReady());
@@ -59,6 +64,31 @@ TEST_F(MissingMesh, FrameClockAndResetWorldGoOn) {
   QTest::keyClick(form.get(), Qt::Key_S);
   WaitFrames(3);
   EXPECT_EQ(closer.Texts().size(), 1) << "nothing else went wrong";
+}
+
+// Started from a folder without the hull, the program finds the one the build put beside it.
+class HullBesideTheProgram : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(emptyDir.isValid());
+    programDir = QDir::currentPath();
+    QDir::setCurrent(emptyDir.path());
+    MainWindowFixture::SetUp();
+  }
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    QDir::setCurrent(programDir);
+  }
+
+  QTemporaryDir emptyDir;
+  QString programDir;
+};
+
+TEST_F(HullBesideTheProgram, IsTheStockRobotsHull) {
+  OpenWindow();
+  ASSERT_TRUE(form->World().RobotReady());
+  EXPECT_EQ(form->World().Robots()[0].description.hullFile,
+            QDir(QCoreApplication::applicationDirPath()).filePath("robot3.3ds").toStdString());
 }
 
 }  // namespace

@@ -51,6 +51,17 @@ TEST_F(MouseCamera, RightDragOrbitsAroundTheRobotAtTheSameDistance) {
   EXPECT_EQ(form->GLSceneViewerEx1->LastMouseX(), 260);
 }
 
+// Dragging up turns the camera down around the robot, as far as just above the ground: the view
+// never looks from under it. Dragging down again turns it back up.
+TEST_F(MouseCamera, RightDragStopsTheEyeAboveTheGround) {
+  const float distance = Distance();
+  Drag(Qt::RightButton, Qt::NoModifier, QPoint(200, 500), QPoint(200, 50));
+  EXPECT_NEAR(CameraPosition().y, 2.0f, 1e-3f);
+  EXPECT_NEAR(Distance(), distance, 1e-3f * distance);
+  Drag(Qt::RightButton, Qt::NoModifier, QPoint(200, 50), QPoint(200, 80));
+  EXPECT_GT(CameraPosition().y, 10.0f);
+}
+
 TEST_F(MouseCamera, ShiftLeftDragChangesTheDistancePlainLeftDoesNothing) {
   const float distance = Distance();
   Drag(Qt::LeftButton, Qt::ShiftModifier, QPoint(200, 300), QPoint(200, 270));

@@ -4,18 +4,20 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDockWidget>
 #include <QImageReader>
+#include <QOpenGLWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <glm/glm.hpp>
 
 #include "LiveCharts.h"
@@ -101,6 +103,56 @@ TEST_F(WindowTools, SpacePeriodAndF12ActInAWindowThatIsNotActiveWhereverTheKeyGo
   EXPECT_FALSE(tools->Run().Paused());
 }
 
+// Paused, the view draws only when something changes what it shows; running, every frame. The
+// pictures counted are those the view's window shows (swapped to the screen).
+TEST_F(WindowTools, APausedViewDrawsOnlyWhenSomethingChanges) {
+  Open();
+  QOpenGLWindow* view = form->GLSceneViewerEx1->ViewWindow();
+  int shown = 0;
+  QObject::connect(view, &QOpenGLWindow::frameSwapped, view, [&] { ++shown; });
+  Press(Qt::Key_Space);
+  const auto expectStill = [&](const char* after) {
+    WaitFrameIntervals(3);  // what was asked for before is drawn
+    const int before = shown;
+    WaitFrameIntervals(6);
+    EXPECT_EQ(shown, before) << "drawn again with nothing changed, after " << after;
+  };
+  expectStill("pausing");
+
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {
+      {"the camera orbited",
+       [&] {
+         QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+         QTest::mouseMove(view, QPoint(230, 200));
+         QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(230, 200));
+       }},
+      {"the wheel turned",
+       [&] {
+         QWheelEvent wheel(QPointF(200, 200), view->mapToGlobal(QPointF(200, 200)), QPoint(), QPoint(0, 120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QGuiApplication::sendEvent(view, &wheel);
+       }},
+      {"display colliders cleared", [&] { form->chkDisplayColliders->setChecked(false); }},
+      {"ground grid checked", [&] { tools->chkGroundGrid->setChecked(true); }},
+      {"the period key", [&] { Press(Qt::Key_Period); }},
+      {"Reset world", [&] { QTest::mouseClick(form->Button1, Qt::LeftButton); }},
+      {"the window resized", [&] { form->resize(form->size() + QSize(40, 30)); }},
+  };
+  for (const auto& c : changes) {
+    const int before = shown;
+    c.make();
+    EXPECT_TRUE(WaitUntil([&] { return shown > before; })) << c.change;
+    expectStill(c.change);
+  }
+
+  Press(Qt::Key_Space);
+  const int running = shown;
+  EXPECT_TRUE(WaitUntil([&] { return shown >= running + 10; })) << "running, it draws every frame";
+}
+
 // Recorded at x10 with a pause and single steps in it, the drive replays without a window to the
 // very row the window ended on: paused ticks are no frames of the drive.
 TEST_F(WindowTools, PeriodStepsExactlyOneFrameAndARecordingKeepsThePauseOut) {
@@ -166,6 +218,33 @@ TEST_F(WindowTools, F12WritesAPictureOfTheViewsSizeOrSaysWhyNot) {
       << "the message outlives a frame: " << Status().toStdString();
 }
 
+// With the ground grid's see-through lines in it: the file is opaque and holds the picture the
+// view shows, pixel for pixel.
+TEST_F(WindowTools, F12WritesAnOpaquePictureEqualToTheView) {
+  Open();
+  Press(Qt::Key_Space);  // a still world: the file and the view's picture are of the same frame
+  tools->chkGroundGrid->setChecked(true);
+  WaitFrames(2);
+  TTempDir dir;
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(dir.PathOf("")));
+  Press(Qt::Key_F12);
+  const QStringList written = QDir().entryList({"vorlix-*.png"}, QDir::Files);
+  ASSERT_EQ(written.size(), 1);
+  const QImage file = QImageReader(written[0]).read();
+  QDir::setCurrent(before);
+  const QImage view = Picture();
+  EXPECT_FALSE(view.hasAlphaChannel()) << view.format();
+  EXPECT_FALSE(file.hasAlphaChannel()) << file.format();
+  ASSERT_EQ(file.size(), view.size());
+  int differing = 0;
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x)
+      if (qAlpha(file.pixel(x, y)) != 255 || (file.pixel(x, y) & 0xffffff) != (view.pixel(x, y) & 0xffffff))
+        ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
 // Real time is the clock's time source here, driven by hand: each tick is 1/60 s exactly.
 TEST_F(WindowTools, TheSpeedControlSetsHowFarADriveGoesInASecondOfRealTime) {
   Open();
@@ -225,9 +304,9 @@ TEST_F(WindowTools, TheGroundGridShowsOnTheGroundAndNotOverTheRobot) {
 
 TEST_F(WindowTools, TheLiveChartsFollowADrive) {
   Open();
-  ASSERT_FALSE(tools->dockLiveCharts->isVisible());
+  ASSERT_FALSE(tools->liveCharts->isVisible());
   tools->chkLiveCharts->setChecked(true);
-  ASSERT_TRUE(WaitUntil([&] { return tools->dockLiveCharts->isVisible(); }));
+  ASSERT_TRUE(WaitUntil([&] { return tools->liveCharts->isVisible(); }));
   const TChartHistory& history = tools->liveCharts->History();
   const long long paints = tools->liveCharts->Paints();
   QTest::keyPress(form.get(), Qt::Key_S);
@@ -245,7 +324,46 @@ TEST_F(WindowTools, TheLiveChartsFollowADrive) {
   QTest::keyRelease(form.get(), Qt::Key_Q);
 
   tools->chkLiveCharts->setChecked(false);
-  EXPECT_TRUE(WaitUntil([&] { return !tools->dockLiveCharts->isVisible(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !tools->liveCharts->isVisible(); }));
+}
+
+// From the stored size up, with the charts shown or not: the charts lie under the view and beside
+// the panel, and every control of the panel lies whole inside it.
+TEST_F(WindowTools, ThePanelAndTheLiveChartsNeverCoverEachOther) {
+  Open();
+  const QSize stored = form->size();
+  const auto inForm = [&](const QWidget* widget) {
+    return QRect(widget->mapTo(form.get(), QPoint(0, 0)), widget->size());
+  };
+  for (const QSize size : {stored, QSize(900, 700), QSize(1280, 1000), QSize(1000, stored.height())}) {
+    for (const bool charts : {true, false}) {
+      SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height() << (charts ? ", charts" : ""));
+      form->resize(size);
+      tools->chkLiveCharts->setChecked(charts);
+      // Laid out: the view's column is the view and the charts, one above the other.
+      ASSERT_TRUE(WaitUntil([&] {
+        const int column = form->GLSceneViewerEx1->height() + (charts ? tools->liveCharts->height() : 0);
+        return form->size() == size && tools->liveCharts->isVisible() == charts && column == form->ViewArea->height() &&
+               form->ViewArea->height() == form->Panel1->height();
+      }));
+      const QRect panel = inForm(form->Panel1);
+      const QRect view = inForm(form->GLSceneViewerEx1);
+      const QRect chartsArea = charts ? inForm(tools->liveCharts) : QRect();
+      EXPECT_FALSE(panel.intersects(view));
+      EXPECT_FALSE(chartsArea.intersects(panel));
+      EXPECT_FALSE(chartsArea.intersects(view));
+      EXPECT_FALSE(inForm(form->StatusBar1).intersects(panel));
+      EXPECT_GE(view.height(), size.height() / 2 - 100) << "the view keeps most of the height";
+      for (const QWidget* control : form->Panel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->isHidden()) continue;
+        const QRect where = inForm(control);
+        EXPECT_TRUE(panel.contains(where)) << control->objectName().toStdString();
+        EXPECT_FALSE(where.intersects(chartsArea)) << control->objectName().toStdString();
+      }
+    }
+  }
+  // The window does not get so low that the panel would cut its controls.
+  EXPECT_GE(form->minimumHeight(), form->Panel1->childrenRect().bottom() + form->StatusBar1->height());
 }
 
 }  // namespace
