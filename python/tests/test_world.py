@@ -225,7 +225,9 @@ def test_ctrl_c_stops_a_long_advance_or_run_with_keyboard_interrupt(call, name):
         # Stopped where it got to, the time with it; the world goes on from there.
         reached = w.state()
         assert 0 < reached.sim_time < 1e12
-        assert w.time == pytest.approx(reached.sim_time / vorlix.TIME_SCALE, rel=1e-6)
+        # A frame's steps are single-precision floats: five simulated seconds of them add up to
+        # 4.99998, so whole frames and simulated time agree to some parts in a million.
+        assert w.time == pytest.approx(reached.sim_time / vorlix.TIME_SCALE, rel=1e-5)
     w.advance(1)
     assert w.state().chassis_x < -1
 
