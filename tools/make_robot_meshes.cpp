@@ -1,24 +1,15 @@
 // Writes the sample robots' hull meshes: make_robot_meshes [FOLDER], by default the current one.
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "tools/GeneratedFile.h"
 #include "tools/SampleRobots.h"
 
 namespace {
 
 bool Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
-    std::cerr << "make_robot_meshes: cannot write " << path.string() << "\n";
-    return false;
-  }
-  std::cout << "wrote " << path.string() << " (" << bytes.size() << " bytes)\n";
-  return true;
+  return WriteGeneratedFile(path, bytes, "make_robot_meshes");
 }
 
 }  // namespace
