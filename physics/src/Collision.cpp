@@ -53,6 +53,36 @@ std::unique_ptr<TReachingShape<TShape>> MakeShape(const float* offsetMatrix, TAr
   return std::make_unique<TReachingShape<TShape>>(offsetMatrix, std::forward<TArgs>(args)...);
 }
 
+// The outward planes of a convex solid's faces. Newell's normal does not depend on which way round
+// a face's vertices run; it is turned outward against the mean of all vertices, which lies inside.
+std::vector<btVector4> FacePlanes(const std::vector<TPolygon>& faces) {
+  btVector3 inside(0, 0, 0);
+  int count = 0;
+  for (const auto& face : faces)
+    for (const auto& v : face) {
+      inside += v;
+      ++count;
+    }
+  if (count > 0) inside /= btScalar(count);
+  std::vector<btVector4> planes;
+  for (const auto& face : faces) {
+    btVector3 normal(0, 0, 0), centre(0, 0, 0);
+    for (size_t i = 0; i < face.size(); ++i) {
+      const btVector3& a = face[i];
+      const btVector3& b = face[(i + 1) % face.size()];
+      normal += btVector3((a.y() - b.y()) * (a.z() + b.z()), (a.z() - b.z()) * (a.x() + b.x()),
+                          (a.x() - b.x()) * (a.y() + b.y()));
+      centre += a;
+    }
+    if (face.empty() || normal.length2() == 0) continue;
+    centre /= btScalar(face.size());
+    normal.normalize();
+    if (normal.dot(centre - inside) < 0) normal = -normal;
+    planes.emplace_back(normal.x(), normal.y(), normal.z(), normal.dot(centre));
+  }
+  return planes;
+}
+
 NewtonCollision* Register(NewtonWorld* world, std::unique_ptr<btConvexShape> core, std::vector<TPolygon> faces,
                           const float* offsetMatrix, bool marginOutside = false) {
   auto collision = std::make_unique<NewtonCollision>();
@@ -67,6 +97,9 @@ NewtonCollision* Register(NewtonWorld* world, std::unique_ptr<btConvexShape> cor
       for (auto& v : face) v = collision->offset * v;
   }
   collision->faces = std::move(faces);
+  const int type = collision->core->getShapeType();
+  if (type == BOX_SHAPE_PROXYTYPE || type == CONVEX_HULL_SHAPE_PROXYTYPE)
+    collision->planes = FacePlanes(collision->faces);
   NewtonCollision* handle = collision.get();
   world->collisions.push_back(std::move(collision));
   return handle;
@@ -126,7 +159,10 @@ NewtonCollision* NewtonCreateChamferCylinder(NewtonWorld* world, float radius, f
   // A cylinder whose margin is half its height is exactly a disc swept by a sphere of that radius.
   auto shape = MakeShape<btCylinderShapeX>(offsetMatrix, btVector3(h / 2, r, r));
   shape->setMargin(std::min(h, 2 * r) / 2);
-  return Register(world, std::move(shape), ChamferCylinderFaces(r, std::min(h, 2 * r)), offsetMatrix);
+  NewtonCollision* collision =
+      Register(world, std::move(shape), ChamferCylinderFaces(r, std::min(h, 2 * r)), offsetMatrix);
+  collision->rounded = true;
+  return collision;
 }
 
 NewtonCollision* NewtonCreateConvexHull(NewtonWorld* world, int count, const float* vertexCloud, int strideInBytes,

@@ -44,6 +44,11 @@ struct NewtonCollision {
   // A convex hull keeps its collision margin outside its points; its true outline is the points.
   bool marginOutside = false;
   std::vector<vxphys::TPolygon> faces;  // in the body's frame (offset applied)
+  // A box's or hull's faces as planes (x, y, z the outward normal, w the distance from the body's
+  // origin), so that a ray meets the flat faces themselves and not Bullet's margin around them.
+  std::vector<btVector4> planes;
+  // A chamfer cylinder: rounded all round, no flat or straight ray test fits it.
+  bool rounded = false;
 
   btCollisionShape* BulletShape() const {
     return compound ? static_cast<btCollisionShape*>(compound.get()) : core.get();

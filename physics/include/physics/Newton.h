@@ -1,6 +1,6 @@
 #pragma once
 // The physics engine's procedural interface: worlds, collision shapes, rigid bodies with callbacks,
-// material pairs, ball and hinge joints. Handles are opaque and typed, so a world cannot be passed
+// material pairs, ball and hinge joints, ray casts. Handles are opaque and typed, so a world cannot be passed
 // where a body is expected; null means none. Matrices are 16 floats: rows 0 to 2 the local X, Y, Z
 // axes, row 3 the position (the OpenGL and GLM layout).
 //
@@ -49,6 +49,19 @@ using NewtonBodyIterator = void (*)(NewtonBody* body, void* context);
 // context as for NewtonBodyIterator.
 using NewtonCollisionIterator = void (*)(NewtonBody* body, int vertexCount, const float* faceVertices, void* context);
 using NewtonHingeCallBack = unsigned (*)(NewtonJoint* hinge, NewtonHingeSliderUpdateDesc* desc);
+// Asked once for each body whose box a ray crosses, before the ray is tested against its shape:
+// 0 skips the body (a robot's range finder leaves out the robot's own bodies so), anything else
+// tests it. collision is the body's shape; userData what the caller passed, unchanged.
+using NewtonWorldRayPrefilterCallback = unsigned (*)(const NewtonBody* body, const NewtonCollision* collision,
+                                                     void* userData);
+// Called for each hit nearer than the ray's current end. hitNormal: the unit normal of the surface
+// hit, world frame, facing the ray's start. collisionID is always 0 (shapes and faces carry no
+// ids). intersectParam: the hit's fraction of the way from p0 to p1. The return value clips the
+// ray: intersectParam keeps the nearest hit (later calls get only nearer ones), 1 goes on without
+// clipping (every hit is reported), 0 stops the cast at once; a value at or above the current end
+// (or NaN) leaves it, one below 0 counts as 0. Hits come in no particular order along the ray.
+using NewtonWorldRayFilterCallback = float (*)(const NewtonBody* body, const float* hitNormal, int collisionID,
+                                               void* userData, float intersectParam);
 
 // Worlds. The two allocator arguments exist for compatibility and are ignored.
 NewtonWorld* NewtonCreate(void* mallocFnt, void* freeFnt);
@@ -65,6 +78,31 @@ void NewtonUpdate(NewtonWorld* world, float timestep);
 // the callback creates are not visited.
 void NewtonWorldForEachBodyDo(NewtonWorld* world, NewtonBodyIterator callback, void* context);
 int NewtonWorldGetBodyCount(const NewtonWorld* world);
+
+// Ray casts, for range finders and lidars: the segment from p0 to p1 (three floats each, world
+// frame) against every body's shape at its current pose. No hit within the segment returns 1.0f
+// (a hit exactly at p1 counts as none). A ray meets a convex shape only where it enters it from
+// outside: one that starts inside a box passes out of it unseen. Tree collisions are hit on both
+// sides of their faces. Boxes, convex hulls (and ellipsoids, which are hulls), spheres and
+// cylinders are met at their exact surfaces, to float rounding; chamfer cylinders through Bullet's
+// iterative test, to about 0.01. A segment of no length hits nothing. The callbacks run inside the
+// call and must not change the world (create or destroy bodies or joints, move bodies, update):
+// the behaviour is undefined.
+//
+// Returns the ray's end as the filter left it: with a filter that returns intersectParam, the
+// nearest hit's fraction in [0, 1). filter may be null: the nearest hit is kept, as if it returned
+// intersectParam. prefilter may be null: every body is tested. userData goes to both unchanged.
+float NewtonWorldRayCast(const NewtonWorld* world, const float* p0, const float* p1,
+                         NewtonWorldRayFilterCallback filter, void* userData,
+                         NewtonWorldRayPrefilterCallback prefilter);
+// count rays at once, a lidar's beams: ray i from starts[3i] to ends[3i]. fractions[i] gets ray i's
+// nearest hit fraction as NewtonWorldRayCast with a null filter gives it (1.0f: no hit); normals,
+// when not null, 3 x count floats, the unit normal at that hit, world frame, facing the ray's start
+// (0, 0, 0 for no hit). prefilter and userData as for NewtonWorldRayCast. count <= 0: nothing
+// happens, and the arrays may then be null.
+void NewtonWorldRayCastBatch(const NewtonWorld* world, int count, const float* starts, const float* ends,
+                             NewtonWorldRayPrefilterCallback prefilter, void* userData, float* fractions,
+                             float* normals);
 
 // Material groups, each world its own. Every contact between a body of group id0 and one of group
 // id1 uses the values set for that unordered pair, or the engine's defaults (elasticity 0.4, softness 0.1, friction 0.9
