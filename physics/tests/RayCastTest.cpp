@@ -296,6 +296,16 @@ TEST(RayCast, JointedBodiesAreHitAndCanBeSkipped) {
     EXPECT_NEAR(Cast(w.world.get(), down0, down1, log, SkipCart) * 60, 30 + lift, 1e-4f);
     EXPECT_EQ(log.bodies.back(), w.ground);
   }
+  // After the cart has stood on the ground for a while (its links moved by the solver, not by the
+  // interface), the ray down meets the chassis's top face where its pose puts it.
+  Simulate(w.world.get(), 0.5f);
+  const TMatrix m = BodyMatrix(w.cart.chassis);
+  const TVec3 up{m[4], m[5], m[6]}, p0{m[12], 30, m[14]}, p1{m[12], -30, m[14]};
+  const float height = (m[12] + 2 * up[0] - p0[0]) * up[0] + (m[13] + 2 * up[1] - p0[1]) * up[1] +
+                       (m[14] + 2 * up[2] - p0[2]) * up[2];  // of the face's plane above p0, along up
+  TFilterLog log;
+  EXPECT_NEAR(Cast(w.world.get(), p0, p1, log) * 60, height / -up[1], 1e-4f);
+  EXPECT_EQ(log.bodies.back(), w.cart.chassis);
 }
 
 TEST(RayCast, TheBatchGivesWhatSingleCastsGive) {
