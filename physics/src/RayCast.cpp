@@ -1,6 +1,7 @@
 // Ray casts against the world's bodies. Bullet's broadphase finds the bodies whose boxes a ray
-// crosses; the flat and round shapes are then met exactly here, since Bullet's own test of a convex
-// shape is iterative (it stops within about 0.01) and sees a hull's margin instead of its points.
+// crosses; the flat and round shapes are then met exactly here. Bullet's own test of a convex shape
+// is iterative: it meets a hull at its margin, 0.01 outside its points, turns a cylinder side's
+// normal by 3e-4, and costs about 6 times as much on boxes (physics-ray-bench).
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
 
 #include <algorithm>

@@ -51,7 +51,6 @@ struct TShapeCase {
   TVec3 p0, p1;
   float distance;  // from p0 to the hit
   TVec3 normal;
-  float tolerance = 1e-4f;
 };
 void PrintTo(const TShapeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -65,10 +64,10 @@ TEST_P(RayCastShape, MeetsTheSurfaceAtTheExpectedDistanceWithItsNormal) {
   const float length = Distance(c.p0, c.p1);
   TFilterLog log;
   const float t = Cast(world.get(), c.p0, c.p1, log);
-  EXPECT_NEAR(t * length, c.distance, c.tolerance);
+  EXPECT_NEAR(t * length, c.distance, 1e-4f);
   ASSERT_FALSE(log.bodies.empty());
   EXPECT_EQ(log.bodies.back(), body);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(log.lastNormal[i], c.normal[i], c.tolerance) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(log.lastNormal[i], c.normal[i], 1e-4f) << i;
 
   float fraction = -1;
   TVec3 normal{};
@@ -146,15 +145,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {-20, 0, 0},
                    18,
                    {1, 0, 0}},
-        // Rounded: met through Bullet's iterative test, to its looser tolerance.
-        TShapeCase{"chamfer cylinder",
+        // Rounded, met through Bullet's iterative test: on its flat face and on its rim, a quarter
+        // circle of radius 0.5 about (0, 1.5) in the plane z = 0.
+        TShapeCase{"chamfer cylinder face",
                    [](NewtonWorld* w) { return NewtonCreateChamferCylinder(w, 2, 1, nullptr); },
                    Identity(),
                    {20, 0, 0},
                    {-20, 0, 0},
                    19.5f,
-                   {1, 0, 0},
-                   0.02f},
+                   {1, 0, 0}},
+        TShapeCase{"chamfer cylinder rim",
+                   [](NewtonWorld* w) { return NewtonCreateChamferCylinder(w, 2, 1, nullptr); },
+                   Identity(),
+                   {20, 1.75f, 0},
+                   {-20, 1.75f, 0},
+                   20 - std::sqrt(0.1875f),
+                   {std::sqrt(0.1875f) / 0.5f, 0.5f, 0}},
         TShapeCase{"tree from above", MakeFloorTree, Identity(), {1, 20, 2}, {1, -20, 2}, 20, {0, 1, 0}},
         TShapeCase{"tree from below", MakeFloorTree, Translation(0, 5, 0), {1, -20, 2}, {1, 20, 2}, 25, {0, -1, 0}}),
     [](const auto& info) {
@@ -272,11 +278,11 @@ TEST(RayCast, JointedBodiesAreHitAndCanBeSkipped) {
     std::string what;
     TVec3 p0, p1;
     NewtonBody* body;
-    float distance, tolerance;
+    float distance;
   };
-  const std::vector<TRay> rays = {{"chassis top", {-3, 30, 0}, {-3, -30, 0}, w.cart.chassis, 22, 1e-4f},
-                                  {"caster", {-10, 1, -40}, {-10, 1, 40}, w.cart.caster, 39, 1e-4f},
-                                  {"wheel face", {3, 5, 40}, {3, 5, -40}, w.cart.wheels[1], 29.5f, 0.02f}};
+  const std::vector<TRay> rays = {{"chassis top", {-3, 30, 0}, {-3, -30, 0}, w.cart.chassis, 22},
+                                  {"caster", {-10, 1, -40}, {-10, 1, 40}, w.cart.caster, 39},
+                                  {"wheel face", {3, 5, 40}, {3, 5, -40}, w.cart.wheels[1], 29.5f}};
   // Lifted by 10 as a whole, the links' colliders go along: each ray, lifted too, meets the same
   // body at the same distance.
   for (float lift : {0.0f, 10.0f}) {
@@ -284,7 +290,7 @@ TEST(RayCast, JointedBodiesAreHitAndCanBeSkipped) {
     for (const TRay& ray : rays) {
       const TVec3 p0{ray.p0[0], ray.p0[1] + lift, ray.p0[2]}, p1{ray.p1[0], ray.p1[1] + lift, ray.p1[2]};
       TFilterLog log;
-      EXPECT_NEAR(Cast(w.world.get(), p0, p1, log) * Distance(p0, p1), ray.distance, ray.tolerance)
+      EXPECT_NEAR(Cast(w.world.get(), p0, p1, log) * Distance(p0, p1), ray.distance, 1e-4f)
           << ray.what << " lifted by " << lift;
       ASSERT_FALSE(log.bodies.empty()) << ray.what;
       EXPECT_EQ(log.bodies.back(), ray.body) << ray.what;

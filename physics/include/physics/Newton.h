@@ -84,8 +84,9 @@ int NewtonWorldGetBodyCount(const NewtonWorld* world);
 // (a hit exactly at p1 counts as none). A ray meets a convex shape only where it enters it from
 // outside: one that starts inside a box passes out of it unseen. Tree collisions are hit on both
 // sides of their faces. Boxes, convex hulls (and ellipsoids, which are hulls), spheres and
-// cylinders are met at their exact surfaces, to float rounding; chamfer cylinders through Bullet's
-// iterative test, to about 0.01. A segment of no length hits nothing. The callbacks run inside the
+// cylinders are met at their exact surfaces, to float rounding (a box's edges sharp, which its
+// contacts round by up to 0.04); chamfer cylinders through Bullet's iterative test, within 1e-6 of
+// their surface and 2e-5 of its normal. A segment of no length hits nothing. The callbacks run inside the
 // call and must not change the world (create or destroy bodies or joints, move bodies, update):
 // the behaviour is undefined.
 //
