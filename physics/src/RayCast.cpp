@@ -195,6 +195,7 @@ struct TRayCaster : btBroadphaseRayCallback {
   }
 
   void Cast(const NewtonWorld& world) {
+    // Bullet's rayTest is not const: it keeps its walk's stack in the broadphase, and changes nothing else.
     auto& broadphase = const_cast<btDbvtBroadphase&>(world.broadphase);
     broadphase.rayTest(from, to, *this);
   }
