@@ -17,8 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
 #include "robot/KVXDiffWheelRobot.h"
 #include "scene/MeshOrientation.h"
+#include "world/SensorDescription.h"
 
 struct NewtonWorld;
 class TGLScene;
@@ -80,6 +82,11 @@ struct TRobotDescription {
   // it here (so relative to the current directory, like the stock robot's "robot3.3ds").
   std::string hullFile;
   TMeshOrientation hullOrientation;
+  // The robot's sensors, in the file's order.
+  std::vector<TSensorDescription> sensors;
+  // Seconds of simulated time between calls of the robot's controller; 0: the controller's own
+  // PERIOD, else the default.
+  double controllerPeriod = 0;
 
   bool operator==(const TRobotDescription&) const = default;
 };

@@ -1,0 +1,59 @@
+#pragma once
+// A robot's sensors at work: each samples at its due steps of the fixed clock, after the physics
+// step, from the engine's state between updates (ray casts, contacts, body velocities, hinge
+// angles), never inside an engine callback. Noise comes from a stream keyed by the world's seed,
+// the robot's and the sensor's names, the sample's index and the value's, so that a run reads the
+// same whatever the frame rate, the other sensors or the machine.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "world/SensorDescription.h"
+
+struct NewtonWorld;
+struct NewtonBody;
+class TKVXFreeFormRobot;
+
+struct TSensorReading {
+  std::int64_t index = -1;  // k: the reading is the sensor's sample k; -1 before the first
+  double time = 0;          // seconds of simulated time it was taken at
+  std::vector<double> values;
+  // Range and Lidar: where the beams started and which way each ran, world frame, as sampled (so
+  // a picture shows what was read, not where the robot is now).
+  glm::vec3 origin{0.0f};
+  std::vector<glm::vec3> directions;
+};
+
+class TRobotSensors {
+ public:
+  // The robot must be built and outlive this. robotName and the sensors' names key the noise
+  // streams together with seed.
+  TRobotSensors(NewtonWorld* world, const TKVXFreeFormRobot& robot, std::string robotName,
+                std::vector<TSensorDescription> sensors, std::uint64_t seed);
+
+  // After step (counted from 0; step 0 is the state at time 0, before the first update): keeps
+  // what the IMUs need from every step and samples the sensors due at step, at time step x
+  // kSensorStep. Calls sampled(i) for each sensor i sampled, in the sensors' order.
+  void AfterStep(std::int64_t step, const std::function<void(size_t sensor)>& sampled = nullptr);
+  // After "Reset world" moved the robot: an IMU does not read the jump as an acceleration.
+  void AfterReset();
+
+  const std::string& RobotName() const { return FRobotName; }
+  const std::vector<TSensorDescription>& Descriptions() const { return FSensors; }
+  // The latest reading of sensor i (index -1 before its first sample).
+  const TSensorReading& Reading(size_t i) const { return FReadings[i]; }
+  // The index of the sensor of that name, or -1.
+  int SensorIndex(const std::string& name) const;
+
+ private:
+  // (internals are the implementer's)
+  NewtonWorld* FWorld;
+  const TKVXFreeFormRobot& FRobot;
+  std::string FRobotName;
+  std::vector<TSensorDescription> FSensors;
+  std::uint64_t FSeed;
+  std::vector<TSensorReading> FReadings;
+};
