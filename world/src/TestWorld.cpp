@@ -56,10 +56,12 @@ void TTestWorld::CreateRobots(const TWorldModel& model, TGLScene& scene) {
   const size_t first = FRobots.size();
   for (const TRobotModel& robot : model.robots)
     FRobots.push_back({robot.name, robot.description, robot.StartMatrix(), TKVXFreeFormRobot::Create(FWorld, &scene)});
+  FSeed = model.seed;
   for (size_t i = first; i < FRobots.size(); ++i) {
     TWorldRobot& robot = FRobots[i];
     BuildRobot(*robot.robot, robot.description);
     if (robot.startMatrix != glm::mat4(1.0f)) robot.robot->SetMatrix(glm::value_ptr(robot.startMatrix));
+    StartSensors(robot);
   }
   std::vector<int> tyreGroups;
   for (const TWorldRobot& robot : FRobots)
@@ -74,6 +76,67 @@ void TTestWorld::CreateRobot(TGLScene& scene, const TRobotDescription& descripti
   TWorldRobot& robot = FRobots.back();
   BuildRobot(*robot.robot, description);
   if (startMatrix != glm::mat4(1.0f)) robot.robot->SetMatrix(glm::value_ptr(startMatrix));
+  StartSensors(robot);
+}
+
+// A robot with sensors puts the world on the fixed clock, and its sensors take their first
+// readings at once: at time 0 for a world made with them.
+void TTestWorld::StartSensors(TWorldRobot& robot) {
+  if (robot.description.sensors.empty() || !robot.Ready()) return;
+  robot.sensors = std::make_unique<TRobotSensors>(FWorld, *robot.robot, robot.name, robot.description.sensors, FSeed);
+  if (!FFixedClock) {
+    UseFixedClock();
+    return;
+  }
+  const size_t index = size_t(&robot - FRobots.data());
+  robot.sensors->AfterStep(FSteps, [&](size_t sensor) {
+    if (FSensorListener) FSensorListener(index, sensor, robot.sensors->Reading(sensor));
+  });
+}
+
+bool TTestWorld::HasSensors() const {
+  return std::any_of(FRobots.begin(), FRobots.end(), [](const TWorldRobot& r) { return r.sensors != nullptr; });
+}
+
+void TTestWorld::UseFixedClock() {
+  if (FFixedClock) return;
+  FFixedClock = true;
+  FSteps = std::llround(FSimulatedTime / kSensorStep);
+  FSimulatedTime = double(FSteps) / kStepsPerSecond;
+  // The first step gives every motor its commands, as the first frame always did.
+  for (TWorldRobot& robot : FRobots) robot.applied = {std::nanf(""), std::nanf("")};
+  SampleSensors();
+}
+
+void TTestWorld::SampleSensors() {
+  if (FSampledStep == FSteps) return;
+  FSampledStep = FSteps;
+  for (size_t index = 0; index < FRobots.size(); ++index) {
+    TWorldRobot& robot = FRobots[index];
+    if (!robot.sensors) continue;
+    robot.sensors->AfterStep(FSteps, [&](size_t sensor) {
+      if (FSensorListener) FSensorListener(index, sensor, robot.sensors->Reading(sensor));
+    });
+  }
+}
+
+// The steps are counted in whole hundredths of the time given and carried, so that a run splits
+// into the same steps whatever its frames; the remainder is kept in double precision and stays
+// below a step.
+void TTestWorld::FixedSteps(double simulatedSeconds, const std::function<void()>& afterStep) {
+  const double total = simulatedSeconds + FCarried;
+  const double whole = std::floor(total / kSensorStep + 1e-9);
+  FCarried = std::max(0.0, total - whole * kSensorStep);
+  for (double i = 0; i < whole; ++i) {
+    SampleSensors();
+    if (FInstantHook) FInstantHook(FSteps);
+    ApplyCommands();
+    NewtonUpdate(FWorld, float(kSensorStep));
+    ++FSteps;
+    FSimulatedTime = double(FSteps) / kStepsPerSecond;
+    SampleSensors();
+    if (afterStep) afterStep();
+  }
 }
 
 void TTestWorld::CreateRobot(TGLScene& scene, const std::string& meshPath) {
@@ -98,6 +161,12 @@ void TTestWorld::Progress(double deltaTime, const TKeyDownTable& keys, size_t dr
 void TTestWorld::Progress(double deltaTime, const TMotorSpeeds& commands, size_t driven,
                           const std::function<void()>& afterStep) {
   SetCommands(driven, commands);
+  if (FFixedClock) {
+    const double frame = deltaTime > 0 ? std::fmin(deltaTime, kLongestFrame) : 0;
+    FixedSteps(frame * kTimeScale, afterStep);
+    CheckStatesFinite();
+    return;
+  }
   ApplyCommands();
   for (float step : PhysicsSteps(deltaTime)) {
     Step(step);
@@ -112,6 +181,11 @@ void TTestWorld::Advance(double simulatedSeconds, const TMotorSpeeds& commands, 
                          const std::function<void()>& afterStep) {
   VX_ASSERT_MSG(simulatedSeconds >= 0, "An advance of the world goes forward");
   SetCommands(driven, commands);
+  if (FFixedClock) {
+    FixedSteps(simulatedSeconds, afterStep);
+    CheckStatesFinite();
+    return;
+  }
   ApplyCommands();
   const double fullSteps = std::floor(simulatedSeconds / kLongestStep + 1e-9);
   for (double i = 0; i < fullSteps; ++i) {
@@ -133,9 +207,16 @@ void TTestWorld::SetCommands(size_t robot, const TMotorSpeeds& commands) {
 }
 
 // Every robot's motors get their commands again at each frame, as the window's frame gives them.
+// On the fixed clock a robot's motors get its commands only when they change: giving them sets the
+// wheels' spin at once, which must not depend on how often frames come.
 void TTestWorld::ApplyCommands() {
-  for (TWorldRobot& each : FRobots)
-    if (each.Ready()) each.robot->SetMotorSpeeds(MakeMotorSpeeds(each.leftSpeed, each.rightSpeed));
+  for (TWorldRobot& each : FRobots) {
+    if (!each.Ready()) continue;
+    const TMotorSpeeds commands = MakeMotorSpeeds(each.leftSpeed, each.rightSpeed);
+    if (FFixedClock && commands == each.applied) continue;
+    each.robot->SetMotorSpeeds(commands);
+    each.applied = commands;
+  }
 }
 
 void TTestWorld::Step(float step) {
@@ -171,4 +252,6 @@ void TTestWorld::ResetWorld() {
   for (TWorldRobot& robot : FRobots)
     if (robot.Ready()) robot.robot->SetMatrix(glm::value_ptr(robot.startMatrix));
   for (const TMovingBody& moving : FMovingBodies) NewtonBodySetMatrix(moving.body, glm::value_ptr(moving.startMatrix));
+  for (TWorldRobot& robot : FRobots)
+    if (robot.sensors) robot.sensors->AfterReset();
 }

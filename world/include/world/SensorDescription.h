@@ -28,6 +28,8 @@ struct TSensorNoise {
 
 // The physics step the sensors and controllers are sampled on, in seconds of simulated time.
 inline constexpr double kSensorStep = 0.01;
+// Its steps per second: a step's time is step / kStepsPerSecond, the double nearest to it.
+inline constexpr double kStepsPerSecond = 100;
 // Bounds a robot file's sensors are held to.
 inline constexpr int kMostLidarBeams = 3600;        // 0.1 degree over a full turn
 inline constexpr double kMostSensorPeriod = 3600;   // seconds of simulated time

@@ -7,11 +7,13 @@
 #include <glm/mat4x4.hpp>
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "world/KeyboardDrive.h"
 #include "world/RobotDescription.h"
+#include "world/RobotSensors.h"
 
 struct NewtonWorld;
 struct NewtonBody;
@@ -36,6 +38,10 @@ struct TWorldRobot {
   std::unique_ptr<TKVXFreeFormRobot> robot;  // built or not (a failed build leaves it unbuilt)
   float leftSpeed = 0;
   float rightSpeed = 0;
+  // Its sensors at work once it is built with some; null: none.
+  std::unique_ptr<TRobotSensors> sensors = nullptr;
+  // What its motors were last given on the fixed clock, which gives them only what changed.
+  TMotorSpeeds applied{0, 0};
 
   bool Ready() const;
 };
@@ -83,6 +89,29 @@ class TTestWorld {
   // Puts every robot and every moving body back at its start pose; velocities stay.
   void ResetWorld();
 
+  // The fixed clock, which every world with sensors or a controller runs on: the physics advances
+  // in whole steps of kSensorStep and a frame's remainder is carried into the next frame; the
+  // motors get a robot's commands at the step they change; after every step the sensors due then
+  // sample, and at every instant (a step's start: time Steps() x kSensorStep) the instant hook is
+  // called before the step, with the sensors due at that instant sampled. Without it a frame
+  // advances by its own simulated time in steps of at most 0.01 s and the motors get every robot's
+  // commands once per frame, as the window's frame always gave them. Once on, it stays on.
+  void UseFixedClock();
+  bool FixedClock() const { return FFixedClock; }
+  // Steps of the fixed clock taken so far (its simulated time is Steps() / 100, exactly).
+  std::int64_t Steps() const { return FSteps; }
+  // Called at each instant of the fixed clock with the step about to be taken (null: nothing).
+  // What it throws ends the frame there, as afterStep's does.
+  void SetInstantHook(std::function<void(std::int64_t step)> hook) { FInstantHook = std::move(hook); }
+  // Called for every reading a sensor takes, as it is taken (null: nothing).
+  using TSensorListener = std::function<void(size_t robot, size_t sensor, const TSensorReading& reading)>;
+  void SetSensorListener(TSensorListener listener) { FSensorListener = std::move(listener); }
+  // The seed of the sensors' noise of robots made from now on (a world model's own by default).
+  void SetSeed(std::uint64_t seed) { FSeed = seed; }
+  std::uint64_t Seed() const { return FSeed; }
+  // True when some robot has sensors.
+  bool HasSensors() const;
+
   NewtonWorld* World() const { return FWorld; }
   const std::vector<TWorldRobot>& Robots() const { return FRobots; }
   const std::vector<TMovingBody>& MovingBodies() const { return FMovingBodies; }
@@ -106,6 +135,10 @@ class TTestWorld {
   void ApplyCommands();
   void Step(float step);
   void CheckStatesFinite() const;
+  void StartSensors(TWorldRobot& robot);
+  // The fixed clock's whole steps for simulatedSeconds more (with what earlier frames carried).
+  void FixedSteps(double simulatedSeconds, const std::function<void()>& afterStep);
+  void SampleSensors();
 
   NewtonWorld* FWorld = nullptr;
   std::vector<NewtonBody*> FStaticBodies;
@@ -113,4 +146,11 @@ class TTestWorld {
   std::vector<TWorldRobot> FRobots;
   std::map<std::string, int> FGroupIds;  // the engine's ids of the bodies' material groups
   double FSimulatedTime = 0;
+  bool FFixedClock = false;
+  std::int64_t FSteps = 0;
+  std::int64_t FSampledStep = -1;  // the last step the sensors were given
+  double FCarried = 0;             // simulated seconds short of a whole step, for the next frame
+  std::function<void(std::int64_t)> FInstantHook;
+  TSensorListener FSensorListener;
+  std::uint64_t FSeed = 0;
 };
