@@ -56,6 +56,7 @@ constexpr char SAdvanceTooLong[] =
     "an advance of {} s takes {} steps of {} s, more than can be counted (at most 2^53 steps, {} s)";
 constexpr char SNotADrivingKey[] = "keys {}: {} is not a driving key (A, Q, E, D, Z, S)";
 constexpr char SNoSuchRobot[] = "no robot is named {} (the world has {})";
+constexpr char SNoSuchSensor[] = "no sensor is named {} (the robot has {})";
 constexpr char SNothingDrives[] =
     "a drive needs a script, a controller or both, or a world file that gives its robots controllers";
 
@@ -113,8 +114,9 @@ class TSignalCheck {
 };
 
 TWorldRequest Request(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
-                      const std::string& robotPath) {
+                      const std::string& robotPath, std::optional<std::uint64_t> seed = std::nullopt) {
   TWorldRequest request;
+  request.seed = seed;
   request.worldPath = worldPath;
   request.scenePath = scenePath;
   request.meshPath = meshPath;
@@ -132,8 +134,8 @@ TWorldRequest Request(const std::string& worldPath, const std::string& scenePath
 class TPyWorld {
  public:
   TPyWorld(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
-           const std::string& robotPath)
-      : FBench(LoadWorld(Request(worldPath, scenePath, meshPath, robotPath))), FTable(*FBench->world) {}
+           const std::string& robotPath, std::optional<std::uint64_t> seed)
+      : FBench(LoadWorld(Request(worldPath, scenePath, meshPath, robotPath, seed))), FTable(*FBench->world) {}
 
   void Command(double left, double right, const std::optional<std::string>& robot) {
     const size_t index = RobotIndex(robot);
@@ -204,6 +206,24 @@ class TPyWorld {
     return StateObject(state);
   }
 
+  py::dict Sensors(const std::optional<std::string>& robot) { return SensorValues(SensorState(robot)); }
+  py::dict Times(const std::optional<std::string>& robot) { return SensorTimes(SensorState(robot)); }
+
+  // A sensor's beam angles in radians from its direction (a lidar's, {0} for a range finder).
+  std::vector<double> SensorAngles(const std::string& name, const std::optional<std::string>& robot) {
+    const size_t index = RobotIndex(robot);
+    const TRobotSensors* sensors = FBench->world->Robots()[index].sensors.get();
+    const int sensor = sensors ? sensors->SensorIndex(name) : -1;
+    if (sensor < 0) {
+      std::string names;
+      if (sensors)
+        for (const TSensorDescription& each : sensors->Descriptions())
+          names += (names.empty() ? "" : ", ") + QuotedText(each.name);
+      throw py::value_error(FormatMessage(SNoSuchSensor, QuotedText(name), names.empty() ? "none" : names));
+    }
+    return sensors->Descriptions()[size_t(sensor)].BeamAngles();
+  }
+
   // Each moving body's pose by its log name: position and orientation as a unit quaternion.
   py::dict Bodies() {
     using TPose = std::array<double, 7>;  // x, y, z, qw, qx, qy, qz
@@ -235,6 +255,7 @@ class TPyWorld {
   }
 
   std::string CsvHeader() const { return FTable.CsvHeader(); }
+  std::uint64_t Seed() const { return FBench->world->Seed(); }
   void Reset() {
     Locked([&] { FBench->world->ResetWorld(); });
   }
@@ -271,6 +292,11 @@ class TPyWorld {
     return work();
   }
 
+  TRobotState SensorState(const std::optional<std::string>& robot) {
+    const size_t index = RobotIndex(robot);
+    return Locked([&] { return RobotState(FTime, *FBench->world, FTable, index); });
+  }
+
   size_t RobotIndex(const std::optional<std::string>& robot) const {
     if (!robot) return 0;
     const int index = FBench->world->RobotIndex(*robot);
@@ -295,7 +321,7 @@ class TPyWorld {
 std::string Run(std::optional<std::string> text, std::optional<std::string> path, std::optional<double> frame,
                 std::optional<double> duration, const std::string& worldPath, const std::string& scenePath,
                 const std::string& meshPath, const std::string& robotPath, std::optional<std::string> controllerPath,
-                bool longRun) {
+                bool longRun, std::optional<std::uint64_t> seed) {
   py::gil_scoped_release release;  // a file read (a pipe may wait), a run: other threads go on
   TDriveScript drive;
   if (path) {
@@ -309,7 +335,7 @@ std::string Run(std::optional<std::string> text, std::optional<std::string> path
   run.duration = duration;
   run.frameName = "frame";
   run.durationName = "duration";
-  run.world = Request(worldPath, scenePath, meshPath, robotPath);
+  run.world = Request(worldPath, scenePath, meshPath, robotPath, seed);
   run.longRun = longRun;
   if (controllerPath) run.controllerPath = *controllerPath;
   // Which robots have controllers is the world file's to say: known once the run has read it (once:
@@ -358,11 +384,15 @@ PYBIND11_MODULE(_vorlix, m) {
 
   py::class_<TPyWorld>(m, "World")
       .def(py::init([](const std::string& world, const std::string& scene, const std::string& mesh,
-                       const std::string& robot) {
+                       const std::string& robot, std::optional<std::uint64_t> seed) {
              py::gil_scoped_release release;  // reading the files and building the world
-             return std::make_unique<TPyWorld>(world, scene, mesh, robot);
+             return std::make_unique<TPyWorld>(world, scene, mesh, robot, seed);
            }),
-           py::arg("world"), py::arg("scene"), py::arg("mesh"), py::arg("robot"))
+           py::arg("world"), py::arg("scene"), py::arg("mesh"), py::arg("robot"), py::arg("seed"))
+      .def("sensors", &TPyWorld::Sensors, py::arg("robot") = py::none())
+      .def("sensor_times", &TPyWorld::Times, py::arg("robot") = py::none())
+      .def("sensor_angles", &TPyWorld::SensorAngles, py::arg("name"), py::arg("robot") = py::none())
+      .def_property_readonly("seed", &TPyWorld::Seed)
       .def("command", &TPyWorld::Command, py::arg("left"), py::arg("right"), py::arg("robot") = py::none())
       .def("keys", &TPyWorld::Keys, py::arg("keys"))
       .def("advance", &TPyWorld::Advance, py::arg("seconds"))
@@ -376,7 +406,8 @@ PYBIND11_MODULE(_vorlix, m) {
       .def_property_readonly("commands", &TPyWorld::Commands);
 
   m.def("run", &Run, py::arg("text"), py::arg("path"), py::arg("frame"), py::arg("duration"), py::arg("world"),
-        py::arg("scene"), py::arg("mesh"), py::arg("robot"), py::arg("controller"), py::arg("long_run"));
+        py::arg("scene"), py::arg("mesh"), py::arg("robot"), py::arg("controller"), py::arg("long_run"),
+        py::arg("seed") = py::none());
   // The built-in world's, read from its model: no hull mesh is needed to know the columns.
   m.attr("CSV_HEADER") = [] {
     const TWorldModel model = BuiltInWorldModel();

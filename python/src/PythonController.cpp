@@ -32,6 +32,8 @@ constexpr char SItemUnreadable[] = "its item {} cannot be read: {}";
 constexpr char SItemNotANumber[] = "its item {} is not a number: {}";
 constexpr char SItemOutOfRange[] = "its item {} is {}";
 constexpr char SNoDescription[] = "{} (its message cannot be shown)";
+constexpr char SBadPeriod[] =
+    "{}: PERIOD is {}: the seconds of simulated time between calls, a number from {} (one physics step) to {}";
 
 py::tuple Tuple3(const std::array<double, 3>& v) { return py::make_tuple(v[0], v[1], v[2]); }
 
@@ -96,6 +98,17 @@ std::string TakeError() {
   return OneLine(error);
 }
 
+// A controller's PERIOD: a real number (not a bool) within the sensors' bounds on periods.
+double ReadPeriod(py::handle value, const std::string& path) {
+  const bool number = (PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())) && !PyBool_Check(value.ptr());
+  const double period = number ? PyFloat_AsDouble(value.ptr()) : 0;
+  if (number && period == -1 && PyErr_Occurred()) PyErr_Clear();
+  if (!number || !(period >= kSensorStep - 1e-12 && period <= kMostSensorPeriod))
+    throw vorlix::Exception(
+        FormatMessage(SBadPeriod, path, Shown(value), Number(kSensorStep), Number(kMostSensorPeriod)));
+  return period;
+}
+
 // The file's text for tracebacks: linecache would read the file again to show its lines, which
 // for a pipe waits for a writer that never comes. An entry without a time stays as it is.
 void KeepLines(const py::bytes& source, const py::object& filename) {
@@ -109,7 +122,51 @@ void KeepLines(const py::bytes& source, const py::object& filename) {
       py::make_tuple(py::len(text), py::none(), text.attr("splitlines")(true), filename);
 }
 
+// A numpy array of the values, a copy the caller may keep.
+py::object Array(const double* values, size_t count) {
+  py::object numpy = py::module_::import("numpy");
+  py::list items;
+  for (size_t i = 0; i < count; ++i) items.append(values[i]);
+  return numpy.attr("array")(items, py::arg("dtype") = "float64");
+}
+
+py::object SensorValue(const TRobotState::TSensor& sensor) {
+  const std::vector<double>& v = sensor.values;
+  switch (sensor.type) {
+    case TSensorType::kRange:
+      return py::float_(v.empty() ? 0.0 : v[0]);
+    case TSensorType::kLidar:
+      return Array(v.data(), v.size());
+    case TSensorType::kBumper:
+      return py::int_(!v.empty() && v[0] != 0 ? 1 : 0);
+    case TSensorType::kImu: {
+      const std::vector<double> imu = v.size() == 7 ? v : std::vector<double>(7, 0.0);
+      return py::module_::import("types").attr("SimpleNamespace")(py::arg("gyro") = Array(imu.data(), 3),
+                                                                  py::arg("accel") = Array(imu.data() + 3, 3),
+                                                                  py::arg("heading") = imu[6]);
+    }
+    case TSensorType::kEncoders: {
+      py::list ticks;
+      for (size_t i = 0; i < 2; ++i) ticks.append(py::int_(std::int64_t(i < v.size() ? v[i] : 0)));
+      return ticks;
+    }
+  }
+  return py::none();
+}
+
 }  // namespace
+
+py::dict SensorValues(const TRobotState& state) {
+  py::dict sensors;
+  for (const TRobotState::TSensor& sensor : state.sensors) sensors[py::str(sensor.name)] = SensorValue(sensor);
+  return sensors;
+}
+
+py::dict SensorTimes(const TRobotState& state) {
+  py::dict times;
+  for (const TRobotState::TSensor& sensor : state.sensors) times[py::str(sensor.name)] = sensor.time;
+  return times;
+}
 
 py::object StateObject(const TRobotState& state, py::handle type) {
   py::dict fields;
@@ -122,6 +179,8 @@ py::object StateObject(const TRobotState& state, py::handle type) {
   fields["wheel0_speed"] = state.wheelSpeed[0];
   fields["wheel1_speed"] = state.wheelSpeed[1];
   fields["commands"] = py::make_tuple(state.commands[0], state.commands[1]);
+  fields["sensors"] = SensorValues(state);
+  fields["sensor_times"] = SensorTimes(state);
   const py::object made =
       type ? py::reinterpret_borrow<py::object>(type) : py::module_::import("types").attr("SimpleNamespace");
   return made(**fields);
@@ -189,6 +248,7 @@ TPythonController::TPythonController(const std::string& path, TPythonErrors erro
     if (!globals.contains("control") || !PyCallable_Check(py::object(globals["control"]).ptr()))
       throw vorlix::Exception(FormatMessage(SNoControl, path));
     FControl = globals["control"];
+    if (globals.contains("PERIOD")) FPeriod = ReadPeriod(globals["PERIOD"], path);
   } catch (py::error_already_set& e) {
     Drop();
     Fail(e);

@@ -31,6 +31,8 @@ class TPythonController : public TDriveController {
   // result does when it is read.
   TMotorSpeeds Control(const TRobotState& state) override;
   const std::string& Name() const override { return FName; }
+  // The file's PERIOD (seconds of simulated time between calls), or 0 when it has none.
+  double Period() const override { return FPeriod; }
 
  private:
   [[noreturn]] void Fail(pybind11::error_already_set& error) const;
@@ -41,6 +43,7 @@ class TPythonController : public TDriveController {
   std::string FPath;
   std::string FName;  // the file's name without its folder
   TPythonErrors FErrors;
+  double FPeriod = 0;
   pybind11::object FModule;     // the file's module, which its functions' globals belong to
   pybind11::object FControl;    // its control
   pybind11::object FNamespace;  // types.SimpleNamespace as it was before the file ran
@@ -50,7 +53,14 @@ class TPythonController : public TDriveController {
 // (time, chassis_x ... wheel1_z of its robot, each moving body's LOG_x, LOG_y, LOG_z), sim_time,
 // chassis_velocity and chassis_omega (3-tuples), wheel0_angle, wheel1_angle, wheel0_speed,
 // wheel1_speed and commands (the last frame's (left, right)). Needs the GIL.
+// sensors (a dict from each sensor's name to its latest reading: a float for a range finder, a
+// numpy array of the beams' ranges for a lidar, 0 or 1 for a bumper, an object of gyro, accel
+// (numpy arrays of 3) and heading for an IMU, [left, right] ticks for encoders) and sensor_times
+// (a dict from each name to the simulated time of that reading). Needs the GIL.
 pybind11::object StateObject(const TRobotState& state, pybind11::handle type = pybind11::handle());
+// The readings alone, as StateObject's sensors and sensor_times. Needs the GIL.
+pybind11::dict SensorValues(const TRobotState& state);
+pybind11::dict SensorTimes(const TRobotState& state);
 
 // A Python exception's message and traceback as Python prints them, or its last line, or its
 // type's name, whichever can be made (the exception's own code may raise). Needs the GIL.

@@ -210,7 +210,8 @@ def test_a_controllers_output_goes_to_standard_error_not_into_the_csv(write):
     assert loud.stdout == quiet.stdout
     assert len(quiet.stdout.splitlines()) == 601
     err = loud.stderr.decode()
-    assert err.count("x" * 17000) == 600 and len(loud.stderr) > 10_000_000
+    # 50 s of simulated time, a call every 0.05 s
+    assert err.count("x" * 17000) == 1000 and len(loud.stderr) > 10_000_000
     for line in ("buffer", "original", "descriptor", "child"):
         assert f"\n{line}\n" in err
 

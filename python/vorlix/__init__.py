@@ -78,6 +78,15 @@ def _seconds(value, what):
         raise ValueError(f"{what} {_shown(value)}: not a number of seconds") from None
 
 
+def _seed(seed):
+    """The sensors' seed: a whole number from 0 to 2^64 - 1, or None for the world file's."""
+    if seed is None:
+        return None
+    if isinstance(seed, bool) or not isinstance(seed, int) or not 0 <= seed < 2 ** 64:
+        raise ValueError(f"seed {_shown(seed)}: a whole number from 0 to 2^64 - 1")
+    return seed
+
+
 class World(_vorlix.World):
     """The bench: a world and the robots that start in it, stepped from Python.
 
@@ -111,18 +120,36 @@ class World(_vorlix.World):
     ``qx``, ``qy``, ``qz``. ``csv_header`` is the header of this world's run CSV; ``commands`` the
     first robot's commands.
 
+    A robot whose file gives it sensors puts the world on the fixed clock: it advances in whole
+    steps of 0.01 s, carrying what an advance or frame leaves short of a step into the next, and
+    each sensor samples at its own period. ``sensors(robot=None)`` is a dict from each sensor's
+    name to its latest reading (a float for a range finder, +inf for no return and -inf for nearer
+    than its MinRange; a numpy array of the beams' ranges for a lidar; 0 or 1 for a bumper; an object
+    of ``gyro``, ``accel`` (numpy arrays of 3, the chassis's frame) and ``heading`` for an IMU;
+    ``[left, right]`` ticks for encoders), ``sensor_times(robot=None)`` the simulated time of each,
+    and ``sensor_angles(name, robot=None)`` a lidar's beam angles in radians from its direction,
+    positive by the right hand about the robot's +Y (+pi/2 from a forward direction points toward
+    +Z, the right wheel's side). ``state()`` has them too, as ``sensors`` and ``sensor_times``.
+    ``seed`` (a whole number) seeds the sensors' noise instead of the world file's ``Seed``: the
+    same seed gives the same readings, byte for byte.
+
     One World used from several threads at once takes their calls one at a time. Ctrl-C stops a
     long ``advance`` or ``frame`` with KeyboardInterrupt, the world left where it got to; an advance
     takes at most 2^53 steps (ValueError beyond: its steps could no longer be counted).
     """
 
-    def __init__(self, robot=None, scene=None, mesh=None, world=None):
+    def __init__(self, robot=None, scene=None, mesh=None, world=None, seed=None):
         super().__init__(world=_path(world, "world"), scene=_path(scene, "scene"), mesh=_mesh(mesh),
-                         robot=_robot(robot, mesh))
+                         robot=_robot(robot, mesh), seed=_seed(seed))
+
+    def sensor_angles(self, name, robot=None):
+        import numpy
+
+        return numpy.array(super().sensor_angles(name, robot=robot), dtype="float64")
 
 
 def run(script=None, frame=None, duration=None, robot=None, scene=None, mesh=None, controller=None,
-        long_run=False, world=None):
+        long_run=False, world=None, seed=None):
     """Runs a drive as ``vorlix-sim run`` does and returns its CSV text (header first).
 
     ``script`` is the drive: text holding at least one line end, or the path of a script or
@@ -133,7 +160,8 @@ def run(script=None, frame=None, duration=None, robot=None, scene=None, mesh=Non
     ``World``; a recording runs in the world it names unless ``world`` or ``scene`` is given.
 
     ``controller`` is the path of a Python file whose ``control(state) -> (left, right)`` drives
-    the first robot each frame, instead of the one the world file gives it; the world file's
+    the first robot at its period of simulated time (its ``PERIOD``, else its robot file's
+    ``ControllerPeriod``, else 0.05 s), instead of the one the world file gives it; the world file's
     controllers drive the other robots. Held driving keys of the script override the first
     robot's controller. Without a script, controllers drive for ``duration`` (default 10 s); a run
     without a script, without ``controller`` and in a world that gives its robots none raises
@@ -157,7 +185,7 @@ def run(script=None, frame=None, duration=None, robot=None, scene=None, mesh=Non
     return _vorlix.run(text, path, _seconds(frame, "frame"), _seconds(duration, "duration"), _path(world, "world"),
                        _path(scene, "scene"), _mesh(mesh), robot_path,
                        None if controller is None else _file(controller, "controller"),
-                       bool(long_run))
+                       bool(long_run), _seed(seed))
 
 
 def table(csv):
@@ -177,6 +205,8 @@ def table(csv):
         csv = bytes(csv).decode()
     lines = csv.splitlines()
     header = lines[0] if lines else ""
+    if header == SENSOR_LOG_HEADER:
+        return _sensor_log(lines)
     names = header.split(",")
     if names[0] != "time" or not all(name.isidentifier() for name in names):
         raise ValueError(f"not a run's CSV: line 1, {_shown(header)}, is not a header of names starting with time")
@@ -209,4 +239,29 @@ def table(csv):
     return numpy.rec.fromarrays(data.T, names=names)
 
 
-__all__ = ["Error", "World", "run", "table", "CSV_HEADER", "TIME_SCALE"]
+SENSOR_LOG_HEADER = "time,sensor,index,value"
+"""The header of a sensor log (``vorlix-sim run --sensors FILE.csv``)."""
+
+
+def _sensor_log(lines):
+    """A sensor log's rows as a record array of time, sensor (text), index and value."""
+    import numpy
+
+    times, sensors, indices, values = [], [], [], []
+    for number, line in enumerate(lines[1:], start=2):
+        fields = line.split(",")
+        if len(fields) != 4:
+            raise ValueError(f"not a sensor log: line {number} has {len(fields)} columns, the header has 4")
+        try:
+            times.append(float(fields[0]))
+            indices.append(int(fields[2]))
+            values.append(float(fields[3]))
+        except ValueError:
+            raise ValueError(f"not a sensor log: line {number}, {_shown(line)}, is not time,sensor,index,value") from None
+        sensors.append(fields[1])
+    return numpy.rec.fromarrays(
+        [numpy.array(times, dtype="float64"), numpy.array(sensors, dtype=str), numpy.array(indices, dtype="int64"),
+         numpy.array(values, dtype="float64")], names=["time", "sensor", "index", "value"])
+
+
+__all__ = ["Error", "World", "run", "table", "CSV_HEADER", "TIME_SCALE", "SENSOR_LOG_HEADER"]

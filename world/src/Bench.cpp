@@ -6,6 +6,7 @@ TWorldModel LoadRequestedWorld(const TWorldRequest& request) {
   for (TRobotModel& robot : model.robots)
     if (robot.description.sourceName.empty()) robot.description = StockRobotDescription(request.meshPath);
   if (!request.robotPath.empty()) model.robots.front().description = LoadRobotDescription(request.robotPath);
+  if (request.seed) model.seed = *request.seed;
   return model;
 }
 

@@ -91,6 +91,18 @@ void TDriveRecorder::RobotCommands(const std::string& robot, const TMotorSpeeds&
   Write("drive " + robot + text);
 }
 
+void TDriveRecorder::FixedClock() { Write("clock fixed\n"); }
+
+void TDriveRecorder::Control(std::int64_t step, const std::string& robot, const TMotorSpeeds& commands) {
+  char text[80];
+  std::snprintf(text, sizeof text, " %.9g %.9g\n", double(commands[0]), double(commands[1]));
+  // A step's time in hundredths, exactly as it is meant.
+  char time[40];
+  std::snprintf(time, sizeof time, "%lld.%02lld", static_cast<long long>(step / 100),
+                static_cast<long long>(step % 100));
+  Write(std::string("control ") + time + " " + robot + text);
+}
+
 void TDriveRecorder::Close(const std::string& lastRow) {
   if (!lastRow.empty()) Write(kLastRowPrefix + lastRow + "\n");
   const int closed = std::fclose(FFile);

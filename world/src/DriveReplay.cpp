@@ -25,6 +25,7 @@ void HoldKeys(TKeyDownTable& table, const std::string& keys) {
 TDriveReplay::TDriveReplay(std::vector<TDriveEvent> events, double frame, double duration)
     : FEvents(std::move(events)), FFrame(frame) {
   FRecorded = std::any_of(FEvents.begin(), FEvents.end(), [](const TDriveEvent& e) { return e.frame; });
+  FFixedClock = std::any_of(FEvents.begin(), FEvents.end(), [](const TDriveEvent& e) { return e.fixedClock; });
   if (FRecorded) {
     for (const TDriveEvent& e : FEvents) {
       if (!e.frame) continue;
@@ -48,14 +49,22 @@ TReplayFrame TDriveReplay::Next() {
   TReplayFrame out;
   ++FDone;
   if (FRecorded) {
+    const auto takeControl = [&](const TDriveEvent& event) {
+      out.controls.push_back({event.step, event.robot, MakeMotorSpeeds(event.left, event.right)});
+    };
     for (; !FEvents[FNext].frame; ++FNext) {
       const TDriveEvent& event = FEvents[FNext];
-      if (event.robot.empty())
+      if (event.fixedClock) continue;
+      if (event.control)
+        takeControl(event);
+      else if (event.robot.empty())
         ++out.resets;
       else
         out.robotCommands.emplace_back(event.robot, MakeMotorSpeeds(event.left, event.right));
     }
     const TDriveEvent& frame = FEvents[FNext++];
+    // A frame's controlled instants are written after it, as they happened while it ran.
+    for (; FNext < FEvents.size() && FEvents[FNext].control; ++FNext) takeControl(FEvents[FNext]);
     HoldKeys(FKeys, frame.keys);
     if (frame.commanded) out.commands = MakeMotorSpeeds(frame.left, frame.right);
     out.deltaTime = frame.deltaTime;

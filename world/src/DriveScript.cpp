@@ -1,6 +1,7 @@
 #include "world/DriveScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "base/FileBytes.h"
 #include "base/MessageFormat.h"
 #include "base/Seconds.h"
+#include "world/SensorDescription.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ constexpr char STimesGoBack[] = "times must not go back";
 constexpr char SNoSuchRobot[] = "the world has no robot \"{}\"";
 constexpr char SFirstRobotDriven[] = "\"{}\" is the first robot, which frame and wheels lines drive";
 constexpr char SWorldAfterFrames[] = "a world line after the frames (the world is named before them)";
+constexpr char SNotAStepTime[] = "\"{}\" is not a time of the fixed clock (a whole number of 0.01 s steps)";
+constexpr char SClockAfterFrames[] = "a clock line after the frames (the clock is named before them)";
+constexpr char SExpectedClock[] = "expected \"clock fixed\"";
 constexpr char SCannotReadScript[] = "cannot read the script";
 constexpr char SDriveScript[] = "drive script";
 
@@ -112,7 +117,25 @@ TDriveEvent ParseRobotCommands(std::size_t number, const std::vector<std::string
   return event;
 }
 
-bool IsFrameLine(std::string_view word) { return word == "frame" || word == "wheels" || word == "drive"; }
+// "control SIMSECONDS ROBOT LEFT RIGHT", at a whole step of the fixed clock.
+TDriveEvent ParseControl(std::size_t number, const std::vector<std::string_view>& words) {
+  if (words.size() != 5) vorlix::FailAtLine(number, "expected \"control SIMSECONDS ROBOT LEFT RIGHT\"");
+  const std::string timeWord(words[1]);
+  const std::optional<double> time = ParseSeconds(timeWord);
+  const double steps = time ? *time * kStepsPerSecond : -1;
+  if (!time || !(steps < 9e15) || std::fabs(steps - std::round(steps)) > 1e-6)
+    vorlix::FailAtLine(number, FormatMessage(SNotAStepTime, timeWord));
+  TDriveEvent event;
+  event.control = true;
+  event.step = std::llround(steps);
+  event.robot = words[2];
+  ParseCommands(number, words[3], words[4], event);
+  return event;
+}
+
+bool IsFrameLine(std::string_view word) {
+  return word == "frame" || word == "wheels" || word == "drive" || word == "control";
+}
 
 constexpr std::string_view kWorldLine = "world ";
 
@@ -152,10 +175,20 @@ TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits) {
       while (!script.world.empty() && script.world.back() == '\r') script.world.pop_back();
       continue;
     }
-    TDriveEvent event = words[0] == "frame"    ? ParseFrame(number, words)
-                        : words[0] == "wheels" ? ParseCommandedFrame(number, words)
-                        : words[0] == "drive"  ? ParseRobotCommands(number, words)
-                                               : ParseEvent(number, words);
+    if (words[0] == "clock") {
+      if (words.size() != 2 || words[1] != "fixed") vorlix::FailAtLine(number, SExpectedClock);
+      if (frames || timedKeys) vorlix::FailAtLine(number, SClockAfterFrames);
+      TDriveEvent event;
+      event.fixedClock = true;
+      event.line = number;
+      events.push_back(std::move(event));
+      continue;
+    }
+    TDriveEvent event = words[0] == "frame"     ? ParseFrame(number, words)
+                        : words[0] == "wheels"  ? ParseCommandedFrame(number, words)
+                        : words[0] == "drive"   ? ParseRobotCommands(number, words)
+                        : words[0] == "control" ? ParseControl(number, words)
+                                                : ParseEvent(number, words);
     if (!event.robot.empty()) {
       if (timedKeys) vorlix::FailAtLine(number, SFrameAmongTimedKeys);
       frames = true;
@@ -195,6 +228,7 @@ void CheckDrivenRobots(const std::vector<TDriveEvent>& events, const std::vector
     if (event.robot.empty()) continue;
     const auto robot = std::find(robots.begin(), robots.end(), event.robot);
     if (robot == robots.end()) vorlix::FailAtLine(event.line, FormatMessage(SNoSuchRobot, event.robot));
-    if (robot == robots.begin()) vorlix::FailAtLine(event.line, FormatMessage(SFirstRobotDriven, event.robot));
+    if (robot == robots.begin() && !event.control)
+      vorlix::FailAtLine(event.line, FormatMessage(SFirstRobotDriven, event.robot));
   }
 }

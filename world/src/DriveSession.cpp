@@ -7,7 +7,12 @@
 #include "world/StateTable.h"
 #include "world/TestWorld.h"
 
-TDriveSession::TDriveSession(TTestWorld& world) : FWorld(world) {}
+TDriveSession::TDriveSession(TTestWorld& world)
+    : FWorld(world), FControllers(world, TControllerClock::TFailures::kDrop) {
+  FControllers.onCommands = [this](std::int64_t step, size_t robot, const TMotorSpeeds& commands) {
+    RecordControl(step, robot, commands);
+  };
+}
 
 TDriveSession::~TDriveSession() {
   try {
@@ -20,6 +25,7 @@ TDriveSession::~TDriveSession() {
 void TDriveSession::StartRecording(const std::string& path, const std::string& worldPath) {
   FRecorder = std::make_unique<TDriveRecorder>(path);
   FRecorder->World(worldPath);
+  FClockRecorded = false;
   FLastRow.clear();
   // A replay starts with every robot braked; what the others hold now is said before the first frame.
   FRecordedCommands.assign(FWorld.Robots().size(), TMotorSpeeds{0, 0});
@@ -34,17 +40,13 @@ void TDriveSession::StartReplay(std::vector<TDriveEvent> events, std::string nam
   for (const TWorldRobot& robot : FWorld.Robots()) robots.push_back(robot.name);
   CheckDrivenRobots(events, robots);
   FReplay = std::make_unique<TDriveReplay>(std::move(events));
+  if (FReplay->FixedClock()) FWorld.UseFixedClock();
   FReplayName = std::move(name);
   FReplayLastRow.clear();
 }
 
 void TDriveSession::SetController(size_t robot, std::unique_ptr<TDriveController> controller) {
-  if (FControllers.size() <= robot) FControllers.resize(robot + 1);
-  FControllers[robot] = std::move(controller);
-}
-
-const TDriveController* TDriveSession::Controller(size_t robot) const {
-  return robot < FControllers.size() ? FControllers[robot].get() : nullptr;
+  FControllers.Set(robot, std::move(controller));
 }
 
 void TDriveSession::SetDrivenRobot(size_t robot) {
@@ -53,24 +55,12 @@ void TDriveSession::SetDrivenRobot(size_t robot) {
   FDriven = robot;
 }
 
-// Every controller sees the world as it is before the frame. The driven robot's controller gives
-// way to held driving keys; the others' commands are held by their robots.
-void TDriveSession::ApplyControllers(const TKeyDownTable& keyboard, TReplayFrame& frame, std::string& failure) {
-  const TStateTable table(FWorld);
-  for (size_t robot = 0; robot < FControllers.size() && robot < FWorld.Robots().size(); ++robot) {
-    if (!FControllers[robot] || !FWorld.Robots()[robot].Ready()) continue;
-    try {
-      const TMotorSpeeds commands = FControllers[robot]->Control(RobotState(FTime, FWorld, table, robot));
-      if (robot != FDriven)
-        FWorld.SetCommands(robot, commands);
-      else if (!AnyDrivingKey(keyboard))
-        frame.commands = commands;
-    } catch (const std::exception& e) {
-      failure = e.what();
-      FControllers[robot].reset();
-      if (robot != FDriven) FWorld.SetCommands(robot, {0, 0});
-    }
-  }
+// A controller's commands are written as they take effect, after the line of the frame they fall
+// in; a robot after the first then holds them, which its "drive" lines need not say again.
+void TDriveSession::RecordControl(std::int64_t step, size_t robot, const TMotorSpeeds& commands) {
+  if (!Recording()) return;
+  FRecorder->Control(step, FWorld.Robots()[robot].name, commands);
+  if (robot < FRecordedCommands.size()) FRecordedCommands[robot] = commands;
 }
 
 // The first robot's frame is recorded as keys or as its commands; the others' commands as they change,
@@ -79,6 +69,10 @@ void TDriveSession::ApplyControllers(const TKeyDownTable& keyboard, TReplayFrame
 void TDriveSession::RecordFrame(const TReplayFrame& frame, size_t driven) {
   const auto& robots = FWorld.Robots();
   FRecordedCommands.resize(robots.size(), TMotorSpeeds{0, 0});
+  if (FWorld.FixedClock() && !FClockRecorded) {
+    FRecorder->FixedClock();
+    FClockRecorded = true;
+  }
   for (size_t robot = 1; robot < robots.size(); ++robot) {
     const TMotorSpeeds held =
         robot == driven ? *frame.commands : TMotorSpeeds{robots[robot].leftSpeed, robots[robot].rightSpeed};
@@ -99,18 +93,22 @@ void TDriveSession::RecordFrame(const TReplayFrame& frame, size_t driven) {
 void TDriveSession::Frame(double deltaTime, const TKeyDownTable& keyboard) {
   const bool replaying = Replaying();
   TReplayFrame frame;
-  std::string controllerFailure;
   if (replaying) {
     frame = FReplay->Next();
     for (int i = 0; i < frame.resets; ++i) Reset();
     for (const auto& [name, held] : frame.robotCommands) FWorld.SetCommands(size_t(FWorld.RobotIndex(name)), held);
+    FControllers.Schedule(frame.controls);
   } else {
     frame.deltaTime = deltaTime;
     frame.keys = keyboard;
-    ApplyControllers(keyboard, frame, controllerFailure);
   }
   const size_t driven = replaying ? 0 : FDriven;
+  const bool keysDrive = frame.commands || AnyDrivingKey(frame.keys);
+  // A robot its controller drives holds the controller's commands through a frame without keys.
+  if (!replaying && !keysDrive && Controller(driven))
+    frame.commands = TMotorSpeeds{FWorld.Robots()[driven].leftSpeed, FWorld.Robots()[driven].rightSpeed};
   if (!frame.commands && driven != 0) frame.commands = DriveCommands(frame.keys, frame.deltaTime);
+  FControllers.BeginFrame(driven, keysDrive, !replaying);
   if (Recording()) {
     try {
       RecordFrame(frame, driven);
@@ -124,11 +122,11 @@ void TDriveSession::Frame(double deltaTime, const TKeyDownTable& keyboard) {
     FWorld.Progress(frame.deltaTime, *frame.commands, driven);
   else
     FWorld.Progress(frame.deltaTime, frame.keys, driven);
-  FTime += frame.deltaTime;
   const bool allReady = !FWorld.Robots().empty() && std::all_of(FWorld.Robots().begin(), FWorld.Robots().end(),
                                                                 [](const TWorldRobot& r) { return r.Ready(); });
   if (Recording() && allReady) FLastRow = TStateTable(FWorld).CsvRow(FRecorder->Time());
   if (replaying && FReplay->Done() && allReady) FReplayLastRow = TStateTable(FWorld).CsvRow(frame.time);
+  const std::string controllerFailure = FControllers.TakeFailure();
   if (!controllerFailure.empty()) throw EControllerFailed(controllerFailure);
 }
 

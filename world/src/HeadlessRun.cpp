@@ -10,10 +10,11 @@
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
+#include "world/ControllerClock.h"
 #include "world/DriveController.h"
 #include "world/DriveReplay.h"
 #include "world/PhysicsClock.h"
-#include "world/RobotState.h"
+#include "world/SensorLog.h"
 #include "world/StateTable.h"
 #include "world/TestWorld.h"
 
@@ -143,39 +144,40 @@ std::string Run(const THeadlessRun& run, const std::function<TWorldModel()>& loa
   std::vector<std::string> robotNames;
   for (const TWorldRobot& robot : world.Robots()) robotNames.push_back(robot.name);
   CheckDrivenRobots(events, robotNames);
-  const std::vector<std::unique_ptr<TDriveController>> controllers = LoadControllers(run, bench.model, frameLines > 0);
+  std::vector<std::unique_ptr<TDriveController>> controllers = LoadControllers(run, bench.model, frameLines > 0);
   const bool controlled = std::any_of(controllers.begin(), controllers.end(), [](auto& c) { return c != nullptr; });
   const double duration = durationOf(controlled);
   if (!durationKnown) frames = CheckedFrameCount(run, duration);
   TDriveReplay replay(events, run.frame.value_or(kDefaultFrame), duration);
+  if (replay.FixedClock()) world.UseFixedClock();
+  TControllerClock clock(world, TControllerClock::TFailures::kThrow);
+  for (size_t robot = 0; robot < controllers.size(); ++robot)
+    if (controllers[robot]) clock.Set(robot, std::move(controllers[robot]));
+  std::optional<TSensorLog> sensorLog;
+  if (run.sensors) sensorLog.emplace(world, *run.sensors);
 
   const TStateTable table(world);
   csv << table.CsvHeader() << '\n';
   TProgress progress(run, frames);
   std::string row;
-  double time = 0;  // of the last row
   for (std::int64_t frame = 1; frame <= frames; ++frame) {
     if (run.beforeFrame) run.beforeFrame();
     const TReplayFrame next = replay.Next();
     for (int i = 0; i < next.resets; ++i) world.ResetWorld();
     for (const auto& [name, held] : next.robotCommands) world.SetCommands(size_t(world.RobotIndex(name)), held);
-    std::optional<TMotorSpeeds> commands = next.commands;
-    for (size_t robot = 0; robot < controllers.size(); ++robot) {
-      if (!controllers[robot]) continue;
-      const TMotorSpeeds controlled = controllers[robot]->Control(RobotState(time, world, table, robot));
-      if (robot > 0)
-        world.SetCommands(robot, controlled);
-      else if (!commands && !AnyDrivingKey(next.keys))
-        commands = controlled;
-    }
-    if (commands)
-      world.Progress(next.deltaTime, *commands);
+    clock.Schedule(next.controls);
+    const bool keysDrive = next.commands || AnyDrivingKey(next.keys);
+    clock.BeginFrame(0, keysDrive);
+    if (next.commands)
+      world.Progress(next.deltaTime, *next.commands);
+    else if (!keysDrive && clock.Get(0))  // the controller's commands hold through the frame
+      world.Progress(next.deltaTime, TMotorSpeeds{world.LeftSpeed(), world.RightSpeed()});
     else
       world.Progress(next.deltaTime, next.keys);
-    time = next.time;
     row = table.CsvRow(next.time);
     csv << row << '\n';
     CheckWritten(csv);
+    if (sensorLog) sensorLog->Check();
     progress.Update(frame);
   }
   csv.flush();

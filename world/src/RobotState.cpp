@@ -33,5 +33,12 @@ TRobotState RobotState(double time, const TTestWorld& world, const TStateTable& 
     state.wheelSpeed[i] = NewtonHingeGetJointOmega(built.Wheels()[i].Hinge);
   }
   state.commands = {owner.leftSpeed, owner.rightSpeed};
+  if (owner.sensors) {
+    for (size_t i = 0; i < owner.sensors->Descriptions().size(); ++i) {
+      const TSensorDescription& sensor = owner.sensors->Descriptions()[i];
+      const TSensorReading& reading = owner.sensors->Reading(i);
+      state.sensors.push_back({sensor.name, sensor.type, reading.time, reading.values});
+    }
+  }
   return state;
 }

@@ -55,10 +55,12 @@ TEST(DriveSession, AControllerDrivesUnlessAKeyIsHeldAndItsRecordingReplaysWithou
       if (i == 3) session.Reset();
       EXPECT_EQ(bench.world.LeftSpeed(), *held[i] ? -1.0f : 0.3f) << i;
     }
-    // Called every frame, with the time of the row before it.
-    ASSERT_EQ(turn.times.size(), std::size(deltas));
+    // Called every 0.05 s of simulated time from 0, whatever the frames: 0.101 s of frames at x5
+    // are 50 steps, of which every fifth is an instant of the controller; the state's time is
+    // the simulated time in the window's seconds.
+    ASSERT_EQ(turn.times.size(), 10u);
     EXPECT_EQ(turn.times[0], 0);
-    EXPECT_EQ(turn.times[2], 0.016 + 0.017);
+    EXPECT_DOUBLE_EQ(turn.times[3], 0.15 / 5);
     session.FinishRecording();
     lastRow = TStateTable(bench.world).CsvRow(session.Recorder()->Time());
   }
@@ -81,8 +83,8 @@ TEST(DriveSession, AControllerDrivesUnlessAKeyIsHeldAndItsRecordingReplaysWithou
 TEST(DriveSession, AFailingControllerIsDroppedAndTheKeyboardDrivesThatFrame) {
   vxtest::TWorldBench bench;
   TDriveSession session(bench.world);
+  // Healthy at its calls at steps 0 and 5 (the first frame's eight steps), failing at step 10.
   session.SetController(std::make_unique<TTurnController>(2));
-  session.Frame(0.016, Keys(""));
   session.Frame(0.016, Keys(""));
   EXPECT_EQ(bench.world.RightSpeed(), 0.8f);
   try {
@@ -97,8 +99,25 @@ TEST(DriveSession, AFailingControllerIsDroppedAndTheKeyboardDrivesThatFrame) {
   EXPECT_EQ(bench.world.LeftSpeed(), 1.0f);
 }
 
-TEST(HeadlessRun, AControllerDrivesTheFramesThatNoKeyDrives) {
+TEST(HeadlessRun, AControllerIsCalledAtItsOwnPeriodWhateverTheFramesAndKeysOverrideIt) {
   vxtest::TWorldBench bench;
+  const auto positions = [](const std::string& row) { return row.substr(row.find(',')); };
+  std::string ended;
+  for (const double frame : {1.0 / 60, 0.004, 0.002}) {
+    TTurnController turn;
+    THeadlessRun run;
+    run.world.meshPath = bench.hull.Path();
+    run.controller = &turn;
+    run.frame = frame;
+    run.duration = 0.5;
+    std::istringstream script("0 -\n");
+    std::ostringstream csv;
+    const std::string last = RunHeadless(run, ParseDriveScript(script), csv);
+    // 2.5 s of simulated time: 250 steps, a call every fifth from step 0.
+    EXPECT_EQ(turn.times.size(), 50u) << frame;
+    if (ended.empty()) ended = positions(last);
+    EXPECT_EQ(positions(last), ended) << "frames of " << frame << " s";
+  }
   TTurnController turn;
   THeadlessRun run;
   run.world.meshPath = bench.hull.Path();
@@ -107,24 +126,7 @@ TEST(HeadlessRun, AControllerDrivesTheFramesThatNoKeyDrives) {
   std::istringstream script("0 -\n0.25 S\n");
   std::ostringstream csv;
   RunHeadless(run, ParseDriveScript(script), csv);
-  EXPECT_EQ(turn.times.size(), 30u);
-  // The same drive as a recording of its frames, with the commands the controller gave.
-  std::string recording;
-  for (int frame = 1; frame <= 30; ++frame)
-    recording += frame < 15 ? "wheels 0.016666666666666666 0.3 0.8\n" : "frame 0.016666666666666666 S\n";
-  std::istringstream recorded(recording);
-  std::ostringstream replayed;
-  run.duration.reset();  // a recording's frames are its own
-  RunHeadless(run, ParseDriveScript(recorded), replayed);
-  const auto afterHeader = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
-  // The rows' times differ in the last digits (a sum of frame times against frame x 1/60).
-  const auto positions = [](const std::string& text) {
-    std::string out;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) out += line.substr(line.find(',')) + "\n";
-    return out;
-  };
-  EXPECT_EQ(positions(afterHeader(csv.str())), positions(afterHeader(replayed.str())));
+  EXPECT_EQ(turn.times.size(), 50u) << "still called while keys drive";
 }
 
 // A world of two robots side by side and a crate, in a world file; the second robot has a
@@ -192,8 +194,10 @@ TEST_F(DriveInWorld, ARecordingNamesItsWorldAndTheOtherRobotsCommandsAndReplaysT
   }
   const std::string text = Text(file);
   EXPECT_NE(text.find("\nworld " + worldPath + "\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\ndrive r2 0.300000012 0.800000012\nframe "), std::string::npos) << text;
-  EXPECT_NE(text.find("\ndrive r2 -0.5 0.5\nframe "), std::string::npos) << text;
+  // Its controller's calls, at every fifth step: the first ten give (0.3, 0.8), then (-0.5, 0.5).
+  EXPECT_NE(text.find("\nclock fixed\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ncontrol 0.00 r2 0.300000012 0.800000012\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ncontrol 0.50 r2 -0.5 0.5\n"), std::string::npos) << text;
   EXPECT_GT(std::abs(vxtest::YawDegrees(World().Robots()[1].robot->ChassisBody()) - 10), 20) << "r2 turned";
   EXPECT_EQ(Replayed(file), lastRow);
 

@@ -75,8 +75,11 @@ struct TRunCommand {
   THeadlessRun run;
   double frame = kDefaultFrame;
   double duration = -1;
-  std::string script;  // empty or "-": standard input
-  std::string plot;    // a picture of the run to draw as well, or empty
+  std::string script;   // empty or "-": standard input
+  std::string plot;     // a picture of the run to draw as well, or empty
+  std::string sensors;  // the sensor log to write, or empty
+  std::uint64_t seed = 0;
+  const CLI::Option* seedOption = nullptr;
   const CLI::Option* frameOption = nullptr;
   const CLI::Option* durationOption = nullptr;
   const CLI::Option* meshOption = nullptr;
@@ -133,11 +136,17 @@ CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
       ->excludes(world);
   command
       ->add_option("--controller", run.run.controllerPath,
-                   "A Python file whose control(state) -> (left, right) drives the first robot each frame, instead "
+                   "A Python file whose control(state) -> (left, right) drives the first robot at its period, instead "
                    "of the world file's; held keys of the script override it. Without a script, controllers drive "
                    "alone, for --duration (default " +
                        std::to_string(int(kControllerRunSeconds)) + " s)")
       ->type_name("FILE.py");
+  command
+      ->add_option("--sensors", run.sensors,
+                   "Write every sensor reading as it is taken into this CSV: time,sensor,index,value")
+      ->type_name("FILE.csv");
+  run.seedOption = command->add_option("--seed", run.seed, "Seed the sensors' noise (default: the world file's Seed)")
+                       ->type_name("N");
   command->add_option("SCRIPT", run.script,
                       "The drive script (default, or -: standard input; with --controller: none unless given)");
   return command;
@@ -182,6 +191,7 @@ int Run(const TRunCommand& command) {
   THeadlessRun run = command.run;
   if (command.frameOption->count() > 0) run.frame = command.frame;
   if (command.durationOption->count() > 0) run.duration = command.duration;
+  if (command.seedOption->count() > 0) run.world.seed = command.seed;
   // Without a script a run with controllers drives alone; which robots have controllers is the
   // world file's to say, so standard input is read only when nothing else drives. The world file is
   // read once (it may be a pipe): here when one is named, else after the script, whose recording
@@ -212,6 +222,14 @@ int Run(const TRunCommand& command) {
     run.loadController = [&python](const std::string& path) { return python.LoadController(path); };
 #endif
     if (!world) world = LoadRequestedWorld(RecordedWorld(run.world, drive));
+    std::ofstream sensorLog;
+    if (!command.sensors.empty()) {
+      sensorLog.open(command.sensors, std::ios::binary | std::ios::trunc);
+      if (!sensorLog)
+        throw vorlix::EFileError(FormatMessage("{}: cannot write ({})", command.sensors, std::strerror(errno)),
+                                 command.sensors);
+      run.sensors = &sensorLog;
+    }
     std::string lastRow;
     if (command.plot.empty()) {
       lastRow = RunHeadless(run, std::move(*world), drive.events, std::cout);
@@ -226,6 +244,12 @@ int Run(const TRunCommand& command) {
       csv.seekg(0);
       SaveRunPlot(command.plot, plotScene,
                   ReadRunCsv(csv, kRunCsvLimits, std::uintmax_t(std::max<std::streamoff>(csv.tellp(), 0))));
+    }
+    if (sensorLog.is_open()) {
+      sensorLog.close();
+      if (!sensorLog)
+        throw vorlix::EFileError(FormatMessage("{}: cannot write ({})", command.sensors, std::strerror(errno)),
+                                 command.sensors);
     }
     return recording ? CompareLastRow(drive, lastRow) : 0;
   } catch (const ERunRequest& e) {

@@ -1,7 +1,9 @@
 #pragma once
 // The bench built from its files: which world, which robot, and the running world made of them.
 // Every program (the window, vorlix-sim, the Python package, the benchmarks) loads its world here.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "world/TestWorld.h"
@@ -14,6 +16,8 @@ struct TWorldRequest {
   std::string robotPath{};  // a robot file for the first robot instead of the world's; empty: the world's
   // The hull mesh of every stock robot of the world (a robot without a file).
   std::string meshPath = "robot3.3ds";
+  // The seed of the sensors' noise instead of the world file's.
+  std::optional<std::uint64_t> seed{};
 };
 
 // The world model the request names, with its robot and hull in place. Throws what reading the

@@ -7,6 +7,10 @@
 #include "robot/KVXDiffWheelRobot.h"
 #include "world/RobotState.h"
 
+// How often a controller is called when neither it nor its robot's file says: 20 times a second of
+// simulated time.
+inline constexpr double kDefaultControllerPeriod = 0.05;
+
 class TDriveController {
  public:
   virtual ~TDriveController() = default;
@@ -15,6 +19,9 @@ class TDriveController {
   virtual TMotorSpeeds Control(const TRobotState& state) = 0;
   // What the status line and the messages call it.
   virtual const std::string& Name() const = 0;
+  // Seconds of simulated time between its calls, as it asks; 0: it does not say (its robot's
+  // file, else kDefaultControllerPeriod, decides).
+  virtual double Period() const { return 0; }
 };
 
 // A controller failed and was stopped: its message (and, from Python, the traceback). The frame it

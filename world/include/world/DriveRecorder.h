@@ -37,6 +37,10 @@ class TDriveRecorder {
   void World(const std::string& path);
   // The commands robot (a robot after the first) holds from the next frame on.
   void RobotCommands(const std::string& robot, const TMotorSpeeds& commands);
+  // The drive runs on the fixed clock ("clock fixed"). Before the first frame.
+  void FixedClock();
+  // The commands a controller gave robot at step of the fixed clock, within the frame recorded last.
+  void Control(std::int64_t step, const std::string& robot, const TMotorSpeeds& commands);
   // Writes the last frame's CSV row (none when lastRow is empty), closes and renames the file to
   // FILE. Throws when that fails, leaving the recording in FILE.partial.
   void Close(const std::string& lastRow);

@@ -21,6 +21,13 @@ struct TReplayFrame {
   std::optional<TMotorSpeeds> commands;
   // The new commands of other robots before the frame, by name, in the recording's order.
   std::vector<std::pair<std::string, TMotorSpeeds>> robotCommands;
+  // Commands that controllers gave within the frame, each from its step of the fixed clock on.
+  struct TControl {
+    std::int64_t step = 0;
+    std::string robot;
+    TMotorSpeeds commands{0, 0};
+  };
+  std::vector<TControl> controls;
 };
 
 class TDriveReplay {
@@ -31,6 +38,8 @@ class TDriveReplay {
 
   // True when the script has frame lines.
   bool Recorded() const { return FRecorded; }
+  // True when the drive was recorded on the fixed clock, which its replay must run on too.
+  bool FixedClock() const { return FFixedClock; }
   bool Done() const { return FDone >= FFrames; }
   // The next frame; the replay must not be done.
   TReplayFrame Next();
@@ -44,6 +53,7 @@ class TDriveReplay {
  private:
   std::vector<TDriveEvent> FEvents;
   bool FRecorded = false;
+  bool FFixedClock = false;
   double FFrame = 0;
   size_t FFrames = 0;
   double FDuration = 0;

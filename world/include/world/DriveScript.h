@@ -12,7 +12,12 @@
 // In a world of several robots, "drive NAME LEFT RIGHT" gives robot NAME (not the first) the wheel
 // commands it holds from the next frame on, and a line "world PATH" before the frames names the
 // world file the recording was made in (none: the built-in world).
+// A recording made on the fixed clock (a world with sensors or controllers) says "clock fixed"
+// before its frames, and after each frame line "control SIMSECONDS ROBOT LEFT RIGHT" gives, for
+// each controller call within that frame that drove a robot, the commands and the simulated time
+// (a whole number of 0.01 s steps) they took effect at.
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
@@ -30,7 +35,12 @@ struct TDriveEvent {
   // A frame driven by wheel commands rather than keys; or, with robot, a robot's new commands.
   bool commanded = false;
   float left = 0, right = 0;
-  std::string robot;     // "drive NAME LEFT RIGHT": the robot's name
+  std::string robot;  // "drive NAME LEFT RIGHT" and "control": the robot's name
+  // "control SIMSECONDS ROBOT LEFT RIGHT": robot's commands from the fixed clock's step on.
+  bool control = false;
+  std::int64_t step = 0;
+  // "clock fixed": the drive ran on the fixed clock.
+  bool fixedClock = false;
   std::size_t line = 0;  // of the script, from 1, for messages about the event (0: made, not read)
 };
 

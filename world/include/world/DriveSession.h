@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "world/ControllerClock.h"
 #include "world/DriveController.h"
 #include "world/DriveRecorder.h"
 #include "world/DriveReplay.h"
@@ -38,10 +39,12 @@ class TDriveSession {
   // key drives it (a held key overrides it for as long as it is held). Null: the keyboard alone.
   void SetController(std::unique_ptr<TDriveController> controller) { SetController(0, std::move(controller)); }
   // The same for the robot of that index in the world.
+  // A controller puts the world on the fixed clock: it is called at its own period of simulated
+  // time, whatever the frames.
   void SetController(size_t robot, std::unique_ptr<TDriveController> controller);
   // The first robot's controller, or null (none was set, or it failed).
   const TDriveController* Controller() const { return Controller(0); }
-  const TDriveController* Controller(size_t robot) const;
+  const TDriveController* Controller(size_t robot) const { return FControllers.Get(robot); }
   // The robot the keyboard drives from the next frame on (the first by default); the one it drove
   // before is braked unless a controller drives it.
   void SetDrivenRobot(size_t robot);
@@ -49,8 +52,9 @@ class TDriveSession {
 
   // One tick of deltaTime seconds of real time with the keyboard's keys down: the replay's next
   // frame while one plays, else the controllers' commands and the keyboard's. When a controller
-  // throws, it is dropped, its robot is braked (the first robot: the keyboard drives it), the frame
-  // goes on, and then EControllerFailed with the controller's message is thrown.
+  // throws, it is dropped, its robot is braked (the robot the keys drive: the keyboard drives it
+  // from the next frame), the frame goes on, and then EControllerFailed with the controller's
+  // message is thrown.
   void Frame(double deltaTime, const TKeyDownTable& keyboard);
   // "Reset world".
   void Reset();
@@ -65,15 +69,15 @@ class TDriveSession {
   const std::string& ReplayLastRow() const { return FReplayLastRow; }
 
  private:
-  void ApplyControllers(const TKeyDownTable& keyboard, TReplayFrame& frame, std::string& failure);
   // driven: the robot the frame's keys or commands drive.
   void RecordFrame(const TReplayFrame& frame, size_t driven);
+  void RecordControl(std::int64_t step, size_t robot, const TMotorSpeeds& commands);
 
   TTestWorld& FWorld;
-  std::vector<std::unique_ptr<TDriveController>> FControllers;  // by robot; null: none
+  TControllerClock FControllers;
   size_t FDriven = 0;
+  bool FClockRecorded = false;                  // "clock fixed" is in the recording
   std::vector<TMotorSpeeds> FRecordedCommands;  // the other robots' commands as recorded last
-  double FTime = 0;  // seconds of real time of the frames so far: the time of a controller's state
   std::unique_ptr<TDriveRecorder> FRecorder;
   std::string FLastRow;  // of the last frame recorded
   std::unique_ptr<TDriveReplay> FReplay;

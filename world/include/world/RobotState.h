@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "world/SensorDescription.h"
+
 class TTestWorld;
 class TStateTable;
 
@@ -20,6 +22,14 @@ struct TRobotState {
   std::array<double, 2> wheelAngle{};       // hinge angle since the robot was built, radians, unwrapped
   std::array<double, 2> wheelSpeed{};       // hinge turning speed relative to the chassis, rad/s
   std::array<double, 2> commands{};         // the wheel commands of the last frame
+  // Its robot's sensors' latest readings, in its robot file's order (values as TSensorReading's).
+  struct TSensor {
+    std::string name;
+    TSensorType type = TSensorType::kRange;
+    double time = 0;  // seconds of simulated time the reading was taken at
+    std::vector<double> values;
+  };
+  std::vector<TSensor> sensors;
 
   // The field of that name; throws vorlix::EAssertionFailed when there is none.
   double Field(const std::string& name) const;

@@ -3,11 +3,11 @@
 // carries one, the robots at their start poses, the per-frame driving and physics clock, and
 // "Reset world". Plain code without a window: the main window, the headless runner, the Python
 // package, the tests and the benchmarks all drive the bench through this class.
+#include <cstdint>
 #include <functional>
 #include <glm/mat4x4.hpp>
 #include <map>
 #include <memory>
-#include <cstdint>
 #include <string>
 #include <vector>
 

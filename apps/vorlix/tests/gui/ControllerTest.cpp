@@ -37,12 +37,13 @@ class Controller : public MainWindowFixture {
 };
 
 TEST_F(Controller, ARaisingControllerIsShownAndStoppedAndTheKeyboardDrivesOn) {
+  // Called every 0.05 s of simulated time: it fails after 10 s, 2 s of the window's.
   Drive(Write("raising.py",
               "calls = 0\n"
               "def control(state):\n"
               "    global calls\n"
               "    calls += 1\n"
-              "    if calls > 20:\n"
+              "    if calls > 200:\n"
               "        raise ValueError('lost the line')\n"
               "    return 0.5, 0.5\n"));
   TMessageBoxCloser closer;
