@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SceneSettingValue.h"
+#include "SensorFile.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
 #include "base/MessageFormat.h"
@@ -123,7 +124,7 @@ TRobotDescription ReadRobotDescription(std::string_view json, const std::string&
 
   const std::string where = sourceName + ": Robot";
   const TJson& fields = document["Robot"];
-  std::vector<std::string> known = {"Hull"};
+  std::vector<std::string> known = {"Hull", "ControllerPeriod", "Sensors"};
   for (const TCharacteristicField& characteristic : kCharacteristics) known.emplace_back(characteristic.name);
   CheckFields(fields, known, where);
 
@@ -148,6 +149,9 @@ TRobotDescription ReadRobotDescription(std::string_view json, const std::string&
          FormatMessage(SRimSpeedBeyondBound, FigureText(kMostRimSpeed), FigureText(rimSpeed)));
   if (!fields.contains("Hull")) Fail(where, "no \"Hull\"");
   ReadHull(fields["Hull"], where + ".Hull", folder, robot);
+  if (fields.contains("ControllerPeriod"))
+    robot.controllerPeriod = ReadSamplePeriod(fields["ControllerPeriod"], where + ".ControllerPeriod");
+  if (fields.contains("Sensors")) robot.sensors = ReadSensors(fields["Sensors"], where + ".Sensors");
   return robot;
 }
 
