@@ -168,9 +168,10 @@ void CompareRayCasts(const TWorldRequest& request, const TRunCost& run) {
         bullet[size_t(b)] = direct.Cast(&run.starts[first + 3 * size_t(b)], &run.ends[first + 3 * size_t(b)]);
     });
   }
-  std::printf("the lidar's first %d scans again (%zu static boxes and cylinders; %d other static bodies left out of "
-              "Bullet's):\n",
-              scans, direct.objects.size(), direct.skipped);
+  std::printf(
+      "the lidar's first %d scans again (%zu static boxes and cylinders; %d other static bodies left out of "
+      "Bullet's):\n",
+      scans, direct.objects.size(), direct.skipped);
   std::printf("  NewtonWorldRayCastBatch, a scan a call: %10.0f rays/s (median scan %.1f us)\n",
               beams / Median(batchMicros) * 1e6, Median(batchMicros));
   std::printf("  Bullet's rayTest, one ray a call:       %10.0f rays/s (median scan %.1f us)\n",
