@@ -128,7 +128,7 @@ void TRobotSensors::AfterStep(std::int64_t step, const std::function<void(size_t
         break;
     }
     FReadings[i].index = k;
-    FReadings[i].time = double(step) * kSensorStep;
+    FReadings[i].time = double(step) / kStepsPerSecond;
     if (sampled) sampled(i);
   }
   FLastStep = step;
