@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -9,9 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "SceneSettingValue.h"
+#include "SensorFile.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
 #include "base/MessageFormat.h"
+#include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "world/RobotDescription.h"
 
@@ -123,7 +126,7 @@ TRobotDescription ReadRobotDescription(std::string_view json, const std::string&
 
   const std::string where = sourceName + ": Robot";
   const TJson& fields = document["Robot"];
-  std::vector<std::string> known = {"Hull"};
+  std::vector<std::string> known = {"Hull", "ControllerPeriod", "Sensors"};
   for (const TCharacteristicField& characteristic : kCharacteristics) known.emplace_back(characteristic.name);
   CheckFields(fields, known, where);
 
@@ -148,6 +151,9 @@ TRobotDescription ReadRobotDescription(std::string_view json, const std::string&
          FormatMessage(SRimSpeedBeyondBound, FigureText(kMostRimSpeed), FigureText(rimSpeed)));
   if (!fields.contains("Hull")) Fail(where, "no \"Hull\"");
   ReadHull(fields["Hull"], where + ".Hull", folder, robot);
+  if (fields.contains("ControllerPeriod"))
+    robot.controllerPeriod = ReadSamplePeriod(fields["ControllerPeriod"], where + ".ControllerPeriod");
+  if (fields.contains("Sensors")) robot.sensors = ReadSensors(fields["Sensors"], where + ".Sensors");
   return robot;
 }
 
@@ -156,6 +162,30 @@ TRobotDescription LoadRobotDescription(const std::string& path) {
   const std::string text(bytes.begin(), bytes.end());
   return ReadRobotDescription(text, path, std::filesystem::path(path).parent_path().string());
 }
+
+namespace {
+
+// The box of all the robot's bodies as built, about the world origin: the robot's own frame then.
+std::array<float, 6> RobotBox(const TKVXFreeFormRobot& robot) {
+  std::vector<const NewtonBody*> bodies{robot.ChassisBody(), robot.Wheels()[0].Body, robot.Wheels()[1].Body};
+  for (const auto& caster : robot.Casters()) bodies.push_back(caster->Body());
+  std::array<float, 6> box{1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
+  for (const NewtonBody* body : bodies) {
+    float low[3], high[3];
+    NewtonBodyGetAABB(body, low, high);
+    for (int i = 0; i < 3; ++i) {
+      box[size_t(i)] = std::min(box[size_t(i)], low[i]);
+      box[size_t(i) + 3] = std::max(box[size_t(i) + 3], high[i]);
+    }
+  }
+  return box;
+}
+
+void CheckSensorPlacement(const TRobotDescription& description, const std::array<float, 6>& box) {
+  CheckSensorPlacement(description, box.data(), box.data() + 3);
+}
+
+}  // namespace
 
 void BuildRobot(TKVXFreeFormRobot& robot, const TRobotDescription& description) {
   const auto build = [&] {
@@ -179,6 +209,7 @@ void BuildRobot(TKVXFreeFormRobot& robot, const TRobotDescription& description) 
     const std::string field = FieldOfRobotMessage(e.what());
     Fail(description.sourceName + ": Robot." + field, e.what());
   }
+  if (!description.sensors.empty()) CheckSensorPlacement(description, RobotBox(robot));
 }
 
 std::unique_ptr<TKVXFreeFormRobot> MakeRobot(NewtonWorld* world, TGLScene& scene,

@@ -1,6 +1,6 @@
 #pragma once
 // The physics engine's procedural interface: worlds, collision shapes, rigid bodies with callbacks,
-// material pairs, ball and hinge joints, ray casts. Handles are opaque and typed, so a world cannot be passed
+// material pairs, ball and hinge joints, ray casts, contacts. Handles are opaque and typed, so a world cannot be passed
 // where a body is expected; null means none. Matrices are 16 floats: rows 0 to 2 the local X, Y, Z
 // axes, row 3 the position (the OpenGL and GLM layout).
 //
@@ -104,6 +104,24 @@ float NewtonWorldRayCast(const NewtonWorld* world, const float* p0, const float*
 void NewtonWorldRayCastBatch(const NewtonWorld* world, int count, const float* starts, const float* ends,
                              NewtonWorldRayPrefilterCallback prefilter, void* userData, float* fractions,
                              float* normals);
+
+// Contacts, for bumpers and touch sensors: where a body touches others, read between updates. The
+// points are those of the last update's collision detection (Bullet's persistent manifolds: up to
+// four points for each pair of bodies whose shapes are close), each placed again on both bodies at
+// their current poses, so that a body moved since (NewtonBodySetMatrix) is seen where it is. A point
+// counts as touching while the bodies' surfaces there are at most kNewtonContactTolerance apart
+// (or overlap); the others are not reported. Bodies joined to each other never touch. A pair
+// that came within reach only since the last update has no points yet.
+//
+// position: the point on body's own surface, world frame. normal: unit, world frame, pointing from
+// other toward body (a body resting on the ground gets normals near +Y). other: the body touched.
+// context as for NewtonBodyIterator. The callback must not change the world.
+inline constexpr float kNewtonContactTolerance = 0.01f;
+using NewtonContactIterator = void (*)(const NewtonBody* body, const NewtonBody* other, const float* position,
+                                       const float* normal, void* context);
+// Calls callback for every touching point of body, pair by pair, in no particular order; callback
+// may be null. Returns the number of touching points.
+int NewtonBodyForEachContactDo(const NewtonBody* body, NewtonContactIterator callback, void* context);
 
 // Material groups, each world its own. Every contact between a body of group id0 and one of group
 // id1 uses the values set for that unordered pair, or the engine's defaults (elasticity 0.4, softness 0.1, friction 0.9

@@ -6,6 +6,7 @@
 // same whatever the frame rate, the other sensors or the machine.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 struct NewtonWorld;
 struct NewtonBody;
+struct NewtonCollision;
 class TKVXFreeFormRobot;
 
 struct TSensorReading {
@@ -27,12 +29,18 @@ struct TSensorReading {
   std::vector<glm::vec3> directions;
 };
 
+namespace vxsense {
+class TSensorNoiseStream;
+}
+
 class TRobotSensors {
  public:
   // The robot must be built and outlive this. robotName and the sensors' names key the noise
   // streams together with seed.
   TRobotSensors(NewtonWorld* world, const TKVXFreeFormRobot& robot, std::string robotName,
                 std::vector<TSensorDescription> sensors, std::uint64_t seed);
+  ~TRobotSensors();
+  TRobotSensors(TRobotSensors&&) noexcept;
 
   // After step (counted from 0; step 0 is the state at time 0, before the first update): keeps
   // what the IMUs need from every step and samples the sensors due at step, at time step x
@@ -49,11 +57,42 @@ class TRobotSensors {
   int SensorIndex(const std::string& name) const;
 
  private:
-  // (internals are the implementer's)
+  // What one sensor keeps between samples, and the buffers its samples reuse.
+  struct TState {
+    std::unique_ptr<vxsense::TSensorNoiseStream> noise;
+    std::vector<glm::vec3> beams;                // Range, Lidar: each beam's direction, robot frame
+    std::vector<float> starts, ends, fractions;  // Lidar: the batch's arrays, 3 floats a beam (fractions 1)
+    glm::vec3 previousPointVelocity{0.0f};       // Imu: world frame, at the step before
+  };
+  // The chassis's pose and motion at the step being sampled.
+  struct TChassisFrame {
+    glm::vec3 axes[3];
+    glm::vec3 origin;
+    glm::vec3 velocity, omega;  // world frame
+    glm::vec3 ToWorld(const glm::vec3& p) const { return origin + p.x * axes[0] + p.y * axes[1] + p.z * axes[2]; }
+    glm::vec3 TurnToWorld(const glm::vec3& d) const { return d.x * axes[0] + d.y * axes[1] + d.z * axes[2]; }
+    glm::vec3 TurnToRobot(const glm::vec3& d) const;
+    glm::vec3 PointVelocity(const glm::vec3& p) const;
+  };
+
+  TChassisFrame ReadChassis() const;
+  bool IsOwnBody(const NewtonBody* body) const;
+  static unsigned SkipOwnBodies(const NewtonBody* body, const NewtonCollision* collision, void* userData);
+  void SampleRange(size_t i, const TChassisFrame& chassis, std::int64_t k);
+  void SampleLidar(size_t i, const TChassisFrame& chassis, std::int64_t k);
+  void SampleBumper(size_t i, const TChassisFrame& chassis);
+  void SampleImu(size_t i, const TChassisFrame& chassis, std::int64_t k, double dt);
+  void SampleEncoders(size_t i, std::int64_t k);
+  // A beam's fraction as a range value: no-return, too close, or the distance with noise.
+  double RangeValue(size_t i, float fraction, std::int64_t k, size_t value) const;
+
   NewtonWorld* FWorld;
   const TKVXFreeFormRobot& FRobot;
   std::string FRobotName;
   std::vector<TSensorDescription> FSensors;
   std::uint64_t FSeed;
   std::vector<TSensorReading> FReadings;
+  std::vector<TState> FStates;
+  std::vector<const NewtonBody*> FOwnBodies;  // chassis, wheels, casters: what beams skip
+  std::int64_t FLastStep = -1;                // the step AfterStep last saw; -1: none yet
 };
