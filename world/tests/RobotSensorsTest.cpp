@@ -306,7 +306,9 @@ TEST(BumperSensors, ReadOneFromTheStepTheHullMeetsAWall) {
     lastSpeed = speed;
     const double value = sensors.Reading(0).values[0];
     if (pressed < 0 && value == 1) pressed = step;
-    if (impact < 0) ASSERT_EQ(value, 0) << "step " << step;
+    if (impact < 0) {
+      ASSERT_EQ(value, 0) << "step " << step;
+    }
   });
   ASSERT_GT(impact, 0);
   EXPECT_EQ(pressed, impact);
