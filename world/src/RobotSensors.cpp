@@ -57,7 +57,10 @@ TRobotSensors::TRobotSensors(NewtonWorld* world, const TKVXFreeFormRobot& robot,
     state.noise = std::make_unique<vxsense::TSensorNoiseStream>(seed, FRobotName + "/" + d.name, d.noise, count);
     FReadings[i].values.assign(count, 0.0);
     if (d.type == TSensorType::kRange || d.type == TSensorType::kLidar) {
-      for (double angle : d.BeamAngles()) state.beams.push_back(TurnAboutY(d.direction, angle));
+      // A distance is the hit's fraction of a beam of maxRange, so the beam must be of unit length.
+      const float length = glm::length(d.direction);
+      const glm::vec3 direction = length > 0 ? d.direction / length : glm::vec3(-1, 0, 0);
+      for (double angle : d.BeamAngles()) state.beams.push_back(TurnAboutY(direction, angle));
       FReadings[i].directions.assign(state.beams.size(), glm::vec3(0.0f));
     }
     if (d.type == TSensorType::kLidar) {
