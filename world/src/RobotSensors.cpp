@@ -1,3 +1,6 @@
+// The sensors sampled from the engine between steps: beams through the ray casts (a lidar's scan
+// one batch into buffers kept from its first scan), the bumper from the chassis's contact points, the
+// IMU from the chassis's velocities, the encoders from the wheels' hinge angles.
 #include "world/RobotSensors.h"
 
 #include <algorithm>
@@ -58,8 +61,11 @@ TRobotSensors::TRobotSensors(NewtonWorld* world, const TKVXFreeFormRobot& robot,
     FReadings[i].values.assign(count, 0.0);
     if (d.type == TSensorType::kRange || d.type == TSensorType::kLidar) {
       // A distance is the hit's fraction of a beam of maxRange, so the beam must be of unit length.
-      const float length = glm::length(d.direction);
-      const glm::vec3 direction = length > 0 ? d.direction / length : glm::vec3(-1, 0, 0);
+      // A lidar scans the plane across the robot's Y axis: its direction is taken in that plane.
+      glm::vec3 direction = d.direction;
+      if (d.type == TSensorType::kLidar) direction.y = 0;
+      const float length = glm::length(direction);
+      direction = length > 0 ? direction / length : glm::vec3(-1, 0, 0);
       for (double angle : d.BeamAngles()) state.beams.push_back(TurnAboutY(direction, angle));
       FReadings[i].directions.assign(state.beams.size(), glm::vec3(0.0f));
     }
