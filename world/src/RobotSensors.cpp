@@ -1,5 +1,5 @@
 // The sensors sampled from the engine between steps: beams through the ray casts (a lidar's scan
-// one batch into buffers kept from its first scan), the bumper from the chassis's contact points, the
+// in one batch into buffers kept from its first scan), the bumper from the chassis's contact points, the
 // IMU from the chassis's velocities, the encoders from the wheels' hinge angles.
 #include "world/RobotSensors.h"
 
