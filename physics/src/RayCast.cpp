@@ -156,43 +156,69 @@ struct TRayCaster : btBroadphaseRayCallback {
     }
   }
 
-  bool process(const btBroadphaseProxy* proxy) override {
-    if (end <= 0) return false;
+  // What the test of a ray against one body needs besides the ray, made once per body and ray, or
+  // once per batch among few bodies.
+  struct TTarget {
+    NewtonBody* body = nullptr;  // null: no body to test (none, or the prefilter skipped it)
+    btCollisionObject* object = nullptr;
+    bool exact = false;
+    btTransform frame, toLocal;  // of an exact shape's planes or round sizes
+  };
+
+  TTarget Target(const btBroadphaseProxy* proxy) const {
+    TTarget target;
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     auto* body = static_cast<NewtonBody*>(object->getUserPointer());
-    if (!body) return true;
+    if (!body) return target;
     const NewtonCollision& collision = *body->collision;
-    if (prefilter && !prefilter(body, &collision, userData)) return true;
-    const btTransform& pose = object->getWorldTransform();
+    if (prefilter && !prefilter(body, &collision, userData)) return target;
     const int type = collision.core->getShapeType();
-    const bool exact = !collision.rounded && (type == BOX_SHAPE_PROXYTYPE || type == CONVEX_HULL_SHAPE_PROXYTYPE ||
-                                              type == SPHERE_SHAPE_PROXYTYPE || type == CYLINDER_SHAPE_PROXYTYPE);
-    if (!exact) {
-      if (type == EMPTY_SHAPE_PROXYTYPE) return true;
-      TBulletHits<TRayCaster> hits(*this, *body);
+    if (type == EMPTY_SHAPE_PROXYTYPE) return target;
+    target.body = body;
+    target.object = object;
+    target.exact = !collision.rounded && (type == BOX_SHAPE_PROXYTYPE || type == CONVEX_HULL_SHAPE_PROXYTYPE ||
+                                          type == SPHERE_SHAPE_PROXYTYPE || type == CYLINDER_SHAPE_PROXYTYPE);
+    if (target.exact) {
+      // Planes are in the body's frame, the round shapes' sizes in the shape's own (offset) frame.
+      const btTransform& pose = object->getWorldTransform();
+      target.frame = collision.planes.empty() ? pose * collision.offset : pose;
+      target.toLocal = target.frame.inverse();
+    }
+    return target;
+  }
+
+  // Tests the ray against the target; false once the ray is stopped.
+  bool Test(const TTarget& target) {
+    if (!target.body) return true;
+    const NewtonCollision& collision = *target.body->collision;
+    if (!target.exact) {
+      TBulletHits<TRayCaster> hits(*this, *target.body);
       btTransform rayFrom = btTransform::getIdentity(), rayTo = btTransform::getIdentity();
       rayFrom.setOrigin(from);
       rayTo.setOrigin(to);
-      btCollisionWorld::rayTestSingle(rayFrom, rayTo, object, collision.BulletShape(), pose, hits);
+      btCollisionWorld::rayTestSingle(rayFrom, rayTo, target.object, collision.BulletShape(),
+                                      target.object->getWorldTransform(), hits);
       return end > 0;
     }
-    // Planes are in the body's frame, the round shapes' sizes in the shape's own (offset) frame.
-    const btTransform frame = collision.planes.empty() ? pose * collision.offset : pose;
-    const btTransform toLocal = frame.inverse();
-    const btVector3 localFrom = toLocal * from;
-    const btVector3 localDir = toLocal.getBasis() * (to - from);
+    const btVector3 localFrom = target.toLocal * from;
+    const btVector3 localDir = target.toLocal.getBasis() * (to - from);
     THit hit{};
     bool found = false;
     if (!collision.planes.empty()) {
       found = HitPlanes(collision.planes, localFrom, localDir, end, hit);
-    } else if (type == SPHERE_SHAPE_PROXYTYPE) {
+    } else if (collision.core->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
       found = HitSphere(static_cast<const btSphereShape&>(*collision.core).getRadius(), localFrom, localDir, end, hit);
     } else {
       const btVector3 half = static_cast<const btCylinderShape&>(*collision.core).getHalfExtentsWithMargin();
       found = HitCylinder(half.y(), half.x(), localFrom, localDir, end, hit);
     }
-    if (found) Report(*body, hit.fraction, frame.getBasis() * hit.normal);
+    if (found) Report(*target.body, hit.fraction, target.frame.getBasis() * hit.normal);
     return end > 0;
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (end <= 0) return false;
+    return Test(Target(proxy));
   }
 
   void Cast(const NewtonWorld& world) {
@@ -269,16 +295,19 @@ void NewtonWorldRayCastBatch(const NewtonWorld* world, int count, const float* s
   TBoxCandidates candidates;
   const_cast<btDbvtBroadphase&>(world->broadphase).aabbTest(low, high, candidates);
   const bool few = candidates.proxies.size() <= kMostBatchCandidates;
+  std::vector<TRayCaster::TTarget> targets;
+  if (few)
+    for (const btBroadphaseProxy* proxy : candidates.proxies) targets.push_back(caster.Target(proxy));
   for (int i = 0; i < count; ++i) {
     if (caster.Begin(starts + 3 * i, ends + 3 * i)) {
       if (!few) {
         caster.Cast(*world);
       } else {
         const btVector3 delta = caster.to - caster.from;
-        for (const btBroadphaseProxy* proxy : candidates.proxies) {
-          if (caster.end <= 0) break;
-          if (SegmentMeetsBox(caster.from, delta, caster.end, proxy->m_aabbMin, proxy->m_aabbMax))
-            caster.process(proxy);
+        for (size_t c = 0; c < targets.size() && caster.end > 0; ++c) {
+          const btBroadphaseProxy* proxy = candidates.proxies[c];
+          if (targets[c].body && SegmentMeetsBox(caster.from, delta, caster.end, proxy->m_aabbMin, proxy->m_aabbMax))
+            caster.Test(targets[c]);
         }
       }
     }

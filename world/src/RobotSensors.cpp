@@ -111,6 +111,7 @@ void TRobotSensors::AfterStep(std::int64_t step, const std::function<void(size_t
   // A step that does not follow the last one (the first, or a clock started again) has no motion
   // before it to take a difference of.
   const double dt = FLastStep >= 0 && step > FLastStep ? double(step - FLastStep) * kSensorStep : 0;
+  CastRanges(step, chassis);
   for (size_t i = 0; i < FSensors.size(); ++i) {
     const TSensorDescription& d = FSensors[i];
     std::int64_t k = 0;
@@ -160,14 +161,35 @@ double TRobotSensors::RangeValue(size_t i, float fraction, std::uint64_t sampleH
   return std::clamp(noise.Apply(distance, sampleHash, value), d.minRange, d.maxRange);
 }
 
+// One batch costs less than its rays cast one by one: the bodies near them are found once.
+void TRobotSensors::CastRanges(std::int64_t step, const TChassisFrame& chassis) {
+  for (const bool seesOwnRobot : {false, true}) {
+    FRangeBatch.clear();
+    FRangeStarts.clear();
+    FRangeEnds.clear();
+    for (size_t i = 0; i < FSensors.size(); ++i) {
+      const TSensorDescription& d = FSensors[i];
+      if (d.type != TSensorType::kRange || d.seesOwnRobot != seesOwnRobot || !SampleDue(step, d.period)) continue;
+      const glm::vec3 from = chassis.ToWorld(d.position);
+      const glm::vec3 to = from + chassis.TurnToWorld(FStates[i].beams[0]) * float(d.maxRange);
+      FRangeBatch.push_back(i);
+      FRangeStarts.insert(FRangeStarts.end(), {from.x, from.y, from.z});
+      FRangeEnds.insert(FRangeEnds.end(), {to.x, to.y, to.z});
+    }
+    if (FRangeBatch.empty()) continue;
+    FRangeFractions.resize(FRangeBatch.size());
+    NewtonWorldRayCastBatch(FWorld, int(FRangeBatch.size()), FRangeStarts.data(), FRangeEnds.data(),
+                            seesOwnRobot ? nullptr : SkipOwnBodies, this, FRangeFractions.data(), nullptr);
+    for (size_t b = 0; b < FRangeBatch.size(); ++b) FStates[FRangeBatch[b]].castFraction = FRangeFractions[b];
+  }
+}
+
 void TRobotSensors::SampleRange(size_t i, const TChassisFrame& chassis, std::int64_t k) {
   const TSensorDescription& d = FSensors[i];
   TSensorReading& reading = FReadings[i];
   const glm::vec3 from = chassis.ToWorld(d.position);
   const glm::vec3 dir = chassis.TurnToWorld(FStates[i].beams[0]);
-  const glm::vec3 to = from + dir * float(d.maxRange);
-  const float fraction =
-      NewtonWorldRayCast(FWorld, &from.x, &to.x, nullptr, this, d.seesOwnRobot ? nullptr : SkipOwnBodies);
+  const float fraction = FStates[i].castFraction;
   reading.values[0] = RangeValue(i, fraction, FStates[i].noise->SampleHash(k), 0);
   reading.origin = from;
   reading.directions[0] = dir;

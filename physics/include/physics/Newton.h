@@ -99,8 +99,10 @@ float NewtonWorldRayCast(const NewtonWorld* world, const float* p0, const float*
 // count rays at once, a lidar's beams: ray i from starts[3i] to ends[3i]. fractions[i] gets ray i's
 // nearest hit fraction as NewtonWorldRayCast with a null filter gives it (1.0f: no hit); normals,
 // when not null, 3 x count floats, the unit normal at that hit, world frame, facing the ray's start
-// (0, 0, 0 for no hit). prefilter and userData as for NewtonWorldRayCast. count <= 0: nothing
-// happens, and the arrays may then be null.
+// (0, 0, 0 for no hit). prefilter and userData as for NewtonWorldRayCast, except that the batch may
+// ask the prefilter about a body once for all its rays (its answer must not depend on the ray), and
+// about bodies near the rays that no ray crosses. count <= 0: nothing happens, and the arrays may
+// then be null.
 void NewtonWorldRayCastBatch(const NewtonWorld* world, int count, const float* starts, const float* ends,
                              NewtonWorldRayPrefilterCallback prefilter, void* userData, float* fractions,
                              float* normals);

@@ -63,6 +63,7 @@ class TRobotSensors {
     std::vector<glm::vec3> beams;                // Range, Lidar: each beam's direction, robot frame
     std::vector<float> starts, ends, fractions;  // Lidar: the batch's arrays, 3 floats a beam (fractions 1)
     glm::vec3 previousPointVelocity{0.0f};       // Imu: world frame, at the step before
+    float castFraction = 1;                      // Range: its beam's, cast with the step's other ranges
   };
   // The chassis's pose and motion at the step being sampled.
   struct TChassisFrame {
@@ -78,6 +79,9 @@ class TRobotSensors {
   TChassisFrame ReadChassis() const;
   bool IsOwnBody(const NewtonBody* body) const;
   static unsigned SkipOwnBodies(const NewtonBody* body, const NewtonCollision* collision, void* userData);
+  // Casts the beams of the range finders due at step as batches (those that see the robot and
+  // those that do not), each sensor's fraction kept for SampleRange.
+  void CastRanges(std::int64_t step, const TChassisFrame& chassis);
   void SampleRange(size_t i, const TChassisFrame& chassis, std::int64_t k);
   void SampleLidar(size_t i, const TChassisFrame& chassis, std::int64_t k);
   void SampleBumper(size_t i, const TChassisFrame& chassis);
@@ -95,4 +99,6 @@ class TRobotSensors {
   std::vector<TState> FStates;
   std::vector<const NewtonBody*> FOwnBodies;  // chassis, wheels, casters: what beams skip
   std::int64_t FLastStep = -1;                // the step AfterStep last saw; -1: none yet
+  std::vector<size_t> FRangeBatch;            // the range finders of the batch being cast
+  std::vector<float> FRangeStarts, FRangeEnds, FRangeFractions;
 };
