@@ -37,6 +37,7 @@ LIDAR_AT = 4.0         # the lidar's place ahead of the chassis's origin
 _angles = None
 _last = 0.0
 _backing = 0  # calls left of backing away
+_ticks = None  # the encoders at the last call that found the robot hemmed in
 
 
 def points(scan, angles):
@@ -62,7 +63,7 @@ def clear_way(ahead, right, heading):
 
 
 def control(state):
-    global _angles, _last, _backing
+    global _angles, _last, _backing, _ticks
     if _angles is None:
         # The beams' angles: state.sensors holds only the readings, so take the robot file's
         # layout (360 beams 1 degree apart from -180 degrees).
@@ -72,10 +73,13 @@ def control(state):
     score = ways - 0.1 * numpy.degrees(numpy.abs(HEADINGS)) + PREFER_LAST * (numpy.abs(HEADINGS - _last) < 0.01)
     best = int(numpy.argmax(score))
     _last = float(HEADINGS[best])
-    straight = ways[len(HEADINGS) // 2]
+    # Turning toward it the robot sweeps through the headings between: the shortest way of those
+    # is the room it has, and a sharp turn is taken slowly, nearly in place.
+    middle = len(HEADINGS) // 2
+    sweep = float(ways[min(best, middle):max(best, middle) + 1].min())
     nearest = numpy.hypot(ahead - AXLE, right)
-    if _backing == 0 and straight >= STOP:
-        speed = SPEED * min(1.0, (straight - STOP) / SLOW + 0.2)
+    if _backing == 0 and sweep >= STOP:
+        speed = SPEED * min(1.0, (sweep - STOP) / SLOW + 0.2) * max(0.2, math.cos(_last))
         turn = max(-1.0, min(1.0, 1.2 * _last))
         # The left wheel (index 0) running ahead of the right turns the robot to the right.
         return (max(-1.0, min(1.0, speed + 0.5 * turn * SPEED)), max(-1.0, min(1.0, speed - 0.5 * turn * SPEED)))
@@ -83,7 +87,12 @@ def control(state):
         # Room to turn in place: toward the open heading, slowly enough to stop where it opens.
         rate = 0.3 if _last >= 0 else -0.3
         return rate, -rate
-    # Hemmed in: back away from the nearest point a little, then look again.
+    # Hemmed in: stop, back away from the nearest point a little, then look again.
+    ticks = state.sensors["ticks"]
+    rolling = _ticks is not None and ticks[0] + ticks[1] > _ticks[0] + _ticks[1]
+    _ticks = list(ticks)
+    if _backing == 0 and rolling:
+        return 0.0, 0.0
     if _backing == 0:
         _backing = 10
     _backing -= 1
