@@ -5,3 +5,7 @@ void TChartHistory::Add(const TMotionSample& sample) {
   FSamples.push_back(sample);
   while (FSamples.front().time < sample.time - FSpan) FSamples.pop_front();
 }
+
+void TChartHistory::ForgetSensor() {
+  for (TMotionSample& sample : FSamples) sample.sensor = kNoChartValue;
+}

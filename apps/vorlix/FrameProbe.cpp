@@ -21,7 +21,7 @@ TFrameProbe::TFrameProbe(TVorlixMainfForm& form) : QObject(&form), FForm(form) {
 
 void TFrameProbe::PostRender() {
   // Read as the handler reads it: a cleared box draws nothing and is not counted.
-  const bool drawing = FForm.chkDisplayColliders->isChecked();
+  const bool drawing = FForm.chkDisplayColliders->isChecked() || FForm.chkDisplaySensors->isChecked();
   QElapsedTimer timer;
   timer.start();
   FForm.GLSceneViewerEx1PostRender();

@@ -12,8 +12,8 @@ class TVorlixMainfForm;
 struct TFrameTimings {
   std::int64_t frames = 0;     // frame clock ticks whose handler returned
   std::int64_t physicsNs = 0;  // the whole frame handler (driving step and physics clock), over those ticks
-  std::int64_t overlays = 0;   // collider overlays drawn
-  std::int64_t overlayNs = 0;  // issuing the overlay's GL calls, over all overlays drawn
+  std::int64_t overlays = 0;   // frames with the collider or sensor overlay drawn
+  std::int64_t overlayNs = 0;  // issuing the overlays' GL calls, over those frames
 };
 
 class TFrameProbe : public QObject {

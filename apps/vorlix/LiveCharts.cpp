@@ -39,6 +39,8 @@ const std::array<TPlot, 3> kPlots{{
      {{{&TMotionSample::leftWheel, QColor(30, 140, 60)}, {&TMotionSample::rightWheel, QColor(150, 40, 170)}}},
      2},
 }};
+// A sensor's value in its own units: a bumper's 0 and 1 fill its plot.
+const TPlot kSensorPlot{nullptr, 1.0f, {{{&TMotionSample::sensor, QColor(200, 140, 0)}, {}}}, 1};
 
 // The smallest of 1, 2, 5 x a power of ten that is at least value.
 float NiceCeiling(float value) {
@@ -73,6 +75,11 @@ TLiveCharts::TLiveCharts(QWidget* parent) : QWidget(parent) {
 
 QSize TLiveCharts::sizeHint() const { return {715, 150}; }
 
+void TLiveCharts::SetSensorTitle(const QString& title) {
+  FSensorTitle = title;
+  update();
+}
+
 void TLiveCharts::paintEvent(QPaintEvent*) {
   QElapsedTimer timer;
   timer.start();
@@ -86,22 +93,28 @@ void TLiveCharts::Paint() {
   const auto& samples = FHistory.Samples();
   const double now = samples.empty() ? 0 : samples.back().time;
   const int gap = 8;
-  const int plotWidth = (width() - gap * int(kPlots.size() + 1)) / int(kPlots.size());
+  const int plotCount = int(kPlots.size()) + (FSensorTitle.isEmpty() ? 0 : 1);
+  const int plotWidth = (width() - gap * (plotCount + 1)) / plotCount;
   const int titleHeight = fontMetrics().height() + 2;
   QPolygonF line;
   line.reserve(int(samples.size()));
-  for (size_t p = 0; p < kPlots.size(); ++p) {
-    const TPlot& plot = kPlots[p];
-    const QRect frame(gap + int(p) * (plotWidth + gap), titleHeight + gap / 2, plotWidth, height() - titleHeight - gap);
+  for (int p = 0; p < plotCount; ++p) {
+    const bool sensor = p == int(kPlots.size());
+    const TPlot& plot = sensor ? kSensorPlot : kPlots[size_t(p)];
+    const QRect frame(gap + p * (plotWidth + gap), titleHeight + gap / 2, plotWidth, height() - titleHeight - gap);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(frame.left(), gap / 2, frame.width(), titleHeight, Qt::AlignLeft | Qt::AlignTop, plot.title);
+    painter.drawText(frame.left(), gap / 2, frame.width(), titleHeight, Qt::AlignLeft | Qt::AlignTop,
+                     sensor ? FSensorTitle : QString::fromUtf8(plot.title));
     painter.fillRect(frame, Qt::white);
     painter.setPen(Qt::gray);
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
 
     float largest = plot.smallestScale;
     for (const TMotionSample& s : samples)
-      for (int k = 0; k < plot.seriesCount; ++k) largest = std::max(largest, std::abs(s.*(plot.series[k].value)));
+      for (int k = 0; k < plot.seriesCount; ++k) {
+        const float value = s.*(plot.series[k].value);
+        if (!std::isnan(value)) largest = std::max(largest, std::abs(value));
+      }
     const float scale = NiceCeiling(largest);
     const double midY = frame.top() + frame.height() / 2.0;
     const double perUnit = (frame.height() / 2.0 - 2) / double(scale);
@@ -115,10 +128,18 @@ void TLiveCharts::Paint() {
                      QStringLiteral("last %1 s").arg(FHistory.Span()));
     painter.setClipRect(frame);
     for (int k = 0; k < plot.seriesCount; ++k) {
-      line.clear();
-      for (const TMotionSample& s : samples)
-        line << QPointF(frame.right() - (now - s.time) * perSecond, midY - double(s.*(plot.series[k].value)) * perUnit);
       painter.setPen(QPen(plot.series[k].colour, 1.5));
+      // A sample without a value ends the line there; the next one with a value starts another.
+      line.clear();
+      for (const TMotionSample& s : samples) {
+        const float value = s.*(plot.series[k].value);
+        if (std::isnan(value)) {
+          painter.drawPolyline(line);
+          line.clear();
+          continue;
+        }
+        line << QPointF(frame.right() - (now - s.time) * perSecond, midY - double(value) * perUnit);
+      }
       painter.drawPolyline(line);
     }
     painter.setClipping(false);

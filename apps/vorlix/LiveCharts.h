@@ -1,6 +1,7 @@
 #pragma once
 // The live charts: the chassis speed, the yaw rate and both wheels' hinge speeds over the history's
-// span of simulated time, each in a plot of its own, the newest sample at the right edge. Painted
+// span of simulated time, each in a plot of its own, the newest sample at the right edge, and a
+// fourth plot of a sensor value while one is charted (its gaps where the value is none). Painted
 // with QPainter: three polylines of at most a few thousand points each, cheaper than a chart
 // library's scene of items rebuilt every frame.
 #include <QWidget>
@@ -21,6 +22,9 @@ class TLiveCharts : public QWidget {
 
   TChartHistory& History() { return FHistory; }
   const TChartHistory& History() const { return FHistory; }
+  // The title of the sensor plot; empty: none charted, no such plot.
+  void SetSensorTitle(const QString& title);
+  const QString& SensorTitle() const { return FSensorTitle; }
 
   QSize sizeHint() const override;
 
@@ -35,6 +39,7 @@ class TLiveCharts : public QWidget {
   void Paint();
 
   TChartHistory FHistory;
+  QString FSensorTitle;
   long long FPaints = 0;
   long long FPaintNs = 0;
 };

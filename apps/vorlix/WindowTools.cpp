@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,17 +44,30 @@ TWindowTools::TWindowTools(TVorlixMainfForm& form) : QObject(&form), FForm(form)
   connect(cbSpeed, &QComboBox::currentIndexChanged, this,
           [this](int index) { FRun.SetSpeed(cbSpeed->itemData(index).toDouble()); });
 
-  // Below "display colliders", as its stored geometry has it.
-  const QRect colliders = form.chkDisplayColliders->geometry();
+  // Below "display sensors", as the stored geometries of the boxes above it have them.
+  const QRect sensors = form.chkDisplaySensors->geometry();
   chkGroundGrid = new QCheckBox(QStringLiteral("ground grid"), form.Panel1);
   chkGroundGrid->setObjectName(QStringLiteral("chkGroundGrid"));
-  chkGroundGrid->setGeometry(colliders.translated(0, 24));
+  chkGroundGrid->setGeometry(sensors.translated(0, 24));
   chkLiveCharts = new QCheckBox(QStringLiteral("live charts"), form.Panel1);
   chkLiveCharts->setObjectName(QStringLiteral("chkLiveCharts"));
-  chkLiveCharts->setGeometry(colliders.translated(0, 48));
+  chkLiveCharts->setGeometry(sensors.translated(0, 48));
   connect(chkGroundGrid, &QCheckBox::toggled, form.GLSceneViewerEx1, &TGLSceneViewer::Invalidate);
   // Under the robot's see-through hull: drawn before it, blended over by it.
   connect(form.GLSceneViewerEx1, &TGLSceneViewer::BeforeBlended, this, &TWindowTools::DrawGroundGrid);
+  // As wide as the panel's other lists, under the box that shows the charts.
+  cbChartSensor = new QComboBox(form.Panel1);
+  cbChartSensor->setObjectName(QStringLiteral("cbChartSensor"));
+  cbChartSensor->setGeometry(QRect(form.cbDrivenRobot->x(), chkLiveCharts->geometry().bottom() + 7,
+                                   form.cbDrivenRobot->width(), form.cbDrivenRobot->height()));
+  cbChartSensor->setToolTip(QStringLiteral("the sensor value the live charts show"));
+  cbChartSensor->addItem(QStringLiteral("none"));
+  // It takes no focus, and a letter that reaches it or its open list anyway drives, not searches.
+  cbChartSensor->setFocusPolicy(Qt::NoFocus);
+  auto* guard = new TDrivingKeyGuard(cbChartSensor);
+  cbChartSensor->installEventFilter(guard);
+  cbChartSensor->view()->installEventFilter(guard);
+  connect(cbChartSensor, &QComboBox::currentIndexChanged, this, &TWindowTools::ChartSensor);
 
   // Under the view, in the view's column: the panel beside keeps its full height, so the charts
   // never cover its controls (as a panel docked along the window's bottom edge did).
@@ -62,8 +76,11 @@ TWindowTools::TWindowTools(TVorlixMainfForm& form) : QObject(&form), FForm(form)
   form.ViewLayout->addWidget(liveCharts);
   liveCharts->hide();
   connect(chkLiveCharts, &QCheckBox::toggled, liveCharts, &QWidget::setVisible);
-  // The window never gets so low that the panel cuts its lowest control.
+  connect(chkLiveCharts, &QCheckBox::toggled, this, &TWindowTools::ShowSensorChoice);
+  // The window never gets so low that the panel cuts its lowest control, the sensor choice
+  // included (hidden until the charts show).
   form.Panel1->setMinimumHeight(form.Panel1->childrenRect().bottom() + 1 + kPanelMargin);
+  cbChartSensor->hide();
 
   actPause = AddKeyAction(form, QStringLiteral("Pause"), Qt::Key_Space);
   actPause->setCheckable(true);
@@ -88,7 +105,11 @@ void TWindowTools::SetPaused(bool paused) { actPause->setChecked(paused); }
 void TWindowTools::FrameDone(double deltaTime, double simulated) {
   FRun.Measure(deltaTime, simulated);
   if (simulated <= 0 || !FForm.World().RobotReady()) return;
-  liveCharts->History().Add(SampleMotion(FForm.World()));
+  TMotionSample sample = SampleMotion(FForm.World());
+  const std::vector<TWorldRobot>& robots = FForm.World().Robots();
+  if (FCharted && FSensorRobot < robots.size() && robots[FSensorRobot].sensors)
+    sample.sensor = SensorChartValue(robots[FSensorRobot].sensors->Reading(FCharted->sensor), FCharted->value);
+  liveCharts->History().Add(sample);
   if (liveCharts->isVisible()) liveCharts->update();
 }
 
@@ -117,4 +138,31 @@ TPictureResult TWindowTools::SavePicture() {
   // At once, also while no frame comes (a stopped clock).
   FForm.StatusBar1->showMessage(FForm.StatusBar1->currentMessage() + QStringLiteral("   ") + FNote);
   return result;
+}
+
+void TWindowTools::ListSensors(size_t robot) {
+  const std::vector<TWorldRobot>& robots = FForm.World().Robots();
+  FSensorRobot = robot;
+  FCharted = nullptr;
+  FSensorValues.clear();
+  if (robot < robots.size() && robots[robot].sensors)
+    FSensorValues = ChartableSensorValues(robots[robot].sensors->Descriptions());
+  {
+    const QSignalBlocker quiet(cbChartSensor);
+    while (cbChartSensor->count() > 1) cbChartSensor->removeItem(1);
+    for (const TChartedSensor& value : FSensorValues) cbChartSensor->addItem(QString::fromStdString(value.label));
+    cbChartSensor->setCurrentIndex(0);
+  }
+  ChartSensor(0);
+  ShowSensorChoice();
+}
+
+void TWindowTools::ChartSensor(int choice) {
+  FCharted = choice >= 1 && size_t(choice) <= FSensorValues.size() ? &FSensorValues[size_t(choice - 1)] : nullptr;
+  liveCharts->History().ForgetSensor();
+  liveCharts->SetSensorTitle(FCharted ? QString::fromStdString(FCharted->label) : QString());
+}
+
+void TWindowTools::ShowSensorChoice() {
+  cbChartSensor->setVisible(chkLiveCharts->isChecked() && !FSensorValues.empty());
 }

@@ -2,12 +2,15 @@
 // The window's everyday tools, added to the stored layout at run time: pause (Space) and single
 // frames while paused (the period key); the speed control beside the status line with the speed
 // the world reached; a picture of the 3D view (F12); the "ground grid" and "live charts" check
-// boxes on the side panel, and the charts under the view, beside the panel. The stored layout is unchanged
+// boxes on the side panel, the charts under the view, beside the panel, and the choice of the
+// sensor value they chart under "live charts". The stored layout is unchanged
 // until one of them is used: running at x5, no grid, no charts.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <vector>
 
+#include "ChartSensor.h"
 #include "RunControl.h"
 #include "ViewPicture.h"
 
@@ -41,17 +44,29 @@ class TWindowTools : public QObject {
   void DrawGroundGrid();
   // Writes the view's picture into the current folder and says so in the status line.
   TPictureResult SavePicture();
+  // Lists the chartable values of the sensors of the world's robot of that index (the driven one)
+  // in the sensor choice, "none" chosen.
+  void ListSensors(size_t robot);
 
   QComboBox* cbSpeed = nullptr;
   QCheckBox* chkGroundGrid = nullptr;
   QCheckBox* chkLiveCharts = nullptr;
   TLiveCharts* liveCharts = nullptr;
+  // "none", then each of the listed robot's chartable sensor values; shown with the charts while
+  // that robot has some.
+  QComboBox* cbChartSensor = nullptr;
   QAction* actPause = nullptr;
   QAction* actStep = nullptr;
   QAction* actPicture = nullptr;
 
  private:
+  void ChartSensor(int choice);
+  void ShowSensorChoice();
+
   TVorlixMainfForm& FForm;
+  size_t FSensorRobot = 0;
+  std::vector<TChartedSensor> FSensorValues;
+  const TChartedSensor* FCharted = nullptr;  // into FSensorValues; null: none
   TRunControl FRun;
   QString FNote;
   QElapsedTimer FNoteAge;

@@ -18,6 +18,7 @@
 #include "DesktopPlacement.h"
 #include "IndicatorTrackBar.h"
 #include "KeyDownFilter.h"
+#include "SensorOverlay.h"
 #include "WindowTools.h"
 #include "cli/StockFile.h"
 #include "physics/Newton.h"
@@ -74,8 +75,9 @@ TVorlixMainfForm::TVorlixMainfForm(QWidget* parent, const std::string& worldPath
   qApp->installEventFilter(FKeyDownFilter);
   FTools = new TWindowTools(*this);
 
-  // The view draws when something changes; the overlay is drawn over it.
+  // The view draws when something changes; the overlays are drawn over it.
   connect(chkDisplayColliders, &QCheckBox::toggled, GLSceneViewerEx1, &TGLSceneViewer::Invalidate);
+  connect(chkDisplaySensors, &QCheckBox::toggled, GLSceneViewerEx1, &TGLSceneViewer::Invalidate);
 
   // The robots by name; a world of one robot has nothing to choose.
   for (const TRobotModel& robot : FWorldModel.robots) cbDrivenRobot->addItem(QString::fromStdString(robot.name));
@@ -160,6 +162,7 @@ void TVorlixMainfForm::SetDrivenRobot(size_t robot) {
   FDriveSession->SetDrivenRobot(robot);
   const std::vector<TWorldRobot>& robots = FWorld->Robots();
   if (robot < robots.size() && robots[robot].robot) GLCamera1->SetTargetObject(robots[robot].robot->VisualObject());
+  FTools->ListSensors(robot);
   GLSceneViewerEx1->Invalidate();
 }
 
@@ -209,8 +212,9 @@ void TVorlixMainfForm::Button1Click() {
 }
 
 void TVorlixMainfForm::GLSceneViewerEx1PostRender() {
-  if (!chkDisplayColliders->isChecked()) return;
-  DrawColliderOverlay([this](void* segments) { DrawColliders(segments); });
+  if (chkDisplayColliders->isChecked()) DrawColliderOverlay([this](void* segments) { DrawColliders(segments); });
+  // Over the outlines: a beam or bumper on a collider's face shows in its own colour.
+  if (chkDisplaySensors->isChecked()) DrawSensorOverlay(*FWorld);
 }
 
 void TVorlixMainfForm::DrawColliders(void* segments) {

@@ -17,7 +17,7 @@ class TGLDummyCube;
 class TKeyDownFilter;
 class TWindowTools;
 
-// The controls of the layout (Panel1, GLSceneViewerEx1, chkDisplayColliders, Button1, StatusBar1,
+// The controls of the layout (Panel1, GLSceneViewerEx1, chkDisplayColliders, chkDisplaySensors, Button1, StatusBar1,
 // ...) are public members under their stored names, as are the stored scene's components.
 class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   Q_OBJECT
@@ -66,7 +66,8 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   // seconds since the previous tick; newTime is not used.
   void GLCadencer1Progress(double deltaTime, double newTime);
   void Button1Click();
-  // The collider overlay, while "display colliders" is checked.
+  // The collider overlay, while "display colliders" is checked, and the sensor overlay, while
+  // "display sensors" is.
   void GLSceneViewerEx1PostRender();
 
  protected:

@@ -3,10 +3,11 @@
 // 50 Hz, the runs alternated; then the lidar's own beams, as the run cast them, through the engine
 // interface's batch ray cast and through Bullet's per-ray rayTest on the world's static boxes and
 // cylinders, side by side.
-//   sensor-cost-bench [--world FILE] [--seconds S] [--runs N]
+//   sensor-cost-bench [--world FILE] [--seconds S] [--runs N] [--no-compare]
 #include <btBulletCollisionCommon.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -72,7 +73,9 @@ struct TRunCost {
   std::vector<float> starts, ends;  // the lidar's beams, at most the first 300 scans
 };
 
-TRunCost Drive(const TWorldRequest& request, bool sensors, double simulated) {
+// keepBeams: the lidar's beams are kept for the comparison below (in a run whose time is not
+// reported, since keeping them costs time of its own).
+TRunCost Drive(const TWorldRequest& request, bool sensors, double simulated, bool keepBeams = false) {
   TWorldModel model = LoadRequestedWorld(request);
   if (sensors) model.robots.front().description.sensors = Sensors();
   TBench bench(std::move(model));
@@ -83,6 +86,7 @@ TRunCost Drive(const TWorldRequest& request, bool sensors, double simulated) {
   world.SetSensorListener([&](size_t robot, size_t sensor, const TSensorReading& reading) {
     if (robot != 0) return;
     cost.rays += long(reading.values.size());
+    if (!keepBeams) return;
     const TSensorDescription& description = world.Robots()[0].sensors->Descriptions()[sensor];
     if (description.type != TSensorType::kLidar || cost.starts.size() >= 300 * 360 * 3) return;
     for (const glm::vec3& d : reading.directions) {
@@ -178,7 +182,7 @@ void CompareRayCasts(const TWorldRequest& request, const TRunCost& run) {
               beams / Median(bulletMicros) * 1e6, Median(bulletMicros));
 }
 
-int Bench(const TWorldRequest& request, double simulated, int runs) {
+int Bench(const TWorldRequest& request, double simulated, int runs, bool compare) {
   std::vector<double> plain, sensed;
   TRunCost last;
   for (int run = 0; run < runs; ++run) {
@@ -194,7 +198,7 @@ int Bench(const TWorldRequest& request, double simulated, int runs) {
   std::printf("  lidar 360 beams at 10 Hz, 8 ranges at 50 Hz: %8.1f us a step (%.3f s)\n", with / steps * 1e6, with);
   std::printf("  ratio: %.3f (goal <= 1.10); %lld rays, %.0f rays/s of the sensors' extra time\n", with / without,
               last.rays, with > without ? double(last.rays) / (with - without) : 0.0);
-  CompareRayCasts(request, last);
+  if (compare) CompareRayCasts(request, Drive(request, true, std::min(simulated, 30.0), true));
   return 0;
 }
 
@@ -212,9 +216,11 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.1, 36000.0).description(""))
       ->capture_default_str();
   app.add_option("--runs", runs, "Runs of each kind")->check(CLI::Range(1, 100).description(""))->capture_default_str();
+  bool noCompare = false;
+  app.add_flag("--no-compare", noCompare, "Leave out the comparison of ray casts with Bullet's rayTest");
   if (const int status = vorlix::cli::Parse(app, argc, argv); status >= 0) return status;
   try {
-    return Bench(request, seconds, runs);
+    return Bench(request, seconds, runs, !noCompare);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sensor-cost-bench: %s\n", e.what());
     return 1;

@@ -1,7 +1,9 @@
 // Contact points between updates, from the persistent manifolds the dispatcher kept from the last
 // step. A manifold holds each point in both bodies' own frames; placing those again at the current
 // poses, as Bullet's own refresh does at the start of a step, reads where the bodies touch now
-// without changing the manifolds (and so without changing the next step).
+// without changing the manifolds (and so without changing the next step). A point that pushed in
+// the last step touched too, although the bodies may have come apart by its end: a body that hits
+// a wall at speed bounces off within the step it meets it, and ends no step touching it.
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include "BulletMath.h"
@@ -28,7 +30,8 @@ int NewtonBodyForEachContactDo(const NewtonBody* body, NewtonContactIterator cal
       const btManifoldPoint& point = manifold.getContactPoint(i);
       const btVector3 onA = poseA(point.m_localPointA), onB = poseB(point.m_localPointB);
       // Bullet's normal points from B toward A; the gap is measured along it, negative where they overlap.
-      if (!((onA - onB).dot(point.m_normalWorldOnB) <= kNewtonContactTolerance)) continue;
+      const bool close = (onA - onB).dot(point.m_normalWorldOnB) <= kNewtonContactTolerance;
+      if (!close && !(point.m_appliedImpulse > 0)) continue;
       ++count;
       if (!callback) continue;
       float position[3], normal[3];

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "BulletMath.h"
 #include "World.h"
@@ -201,6 +202,39 @@ struct TRayCaster : btBroadphaseRayCallback {
   }
 };
 
+// The bodies whose boxes meet a box: a batch's candidates.
+struct TBoxCandidates : btBroadphaseAabbCallback {
+  std::vector<const btBroadphaseProxy*> proxies;
+  bool process(const btBroadphaseProxy* proxy) override {
+    proxies.push_back(proxy);
+    return true;
+  }
+};
+
+// Whether the part of the segment from `from` along `delta` up to fraction `end` meets the box
+// (a slab test; touching counts). The shapes lie within their boxes, so it never leaves out a hit.
+bool SegmentMeetsBox(const btVector3& from, const btVector3& delta, btScalar end, const btVector3& low,
+                     const btVector3& high) {
+  btScalar enter = 0, leave = end;
+  for (int i = 0; i < 3; ++i) {
+    if (delta[i] == 0) {
+      if (from[i] < low[i] || from[i] > high[i]) return false;
+      continue;
+    }
+    btScalar t0 = (low[i] - from[i]) / delta[i], t1 = (high[i] - from[i]) / delta[i];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  return true;
+}
+
+// A batch whose rays all pass among a few bodies tests each ray against those bodies' boxes, which
+// costs less than walking the broadphase's trees once per ray (a lidar in a room of a dozen walls:
+// about a third of the time); among more, each ray walks the trees.
+constexpr size_t kMostBatchCandidates = 32;
+
 }  // namespace
 
 float NewtonWorldRayCast(const NewtonWorld* world, const float* p0, const float* p1,
@@ -224,8 +258,30 @@ void NewtonWorldRayCastBatch(const NewtonWorld* world, int count, const float* s
   TRayCaster caster;
   caster.prefilter = prefilter;
   caster.userData = userData;
+  btVector3 low = VectorFrom(starts), high = low;
   for (int i = 0; i < count; ++i) {
-    if (caster.Begin(starts + 3 * i, ends + 3 * i)) caster.Cast(*world);
+    for (const float* p : {starts + 3 * i, ends + 3 * i}) {
+      low.setMin(VectorFrom(p));
+      high.setMax(VectorFrom(p));
+    }
+  }
+  // Bullet's aabbTest is not const for the same reason as its rayTest.
+  TBoxCandidates candidates;
+  const_cast<btDbvtBroadphase&>(world->broadphase).aabbTest(low, high, candidates);
+  const bool few = candidates.proxies.size() <= kMostBatchCandidates;
+  for (int i = 0; i < count; ++i) {
+    if (caster.Begin(starts + 3 * i, ends + 3 * i)) {
+      if (!few) {
+        caster.Cast(*world);
+      } else {
+        const btVector3 delta = caster.to - caster.from;
+        for (const btBroadphaseProxy* proxy : candidates.proxies) {
+          if (caster.end <= 0) break;
+          if (SegmentMeetsBox(caster.from, delta, caster.end, proxy->m_aabbMin, proxy->m_aabbMax))
+            caster.process(proxy);
+        }
+      }
+    }
     fractions[i] = float(caster.end);
     if (normals) StoreVector(caster.nearestNormal, normals + 3 * i);
   }

@@ -1,6 +1,5 @@
 // Where a body touches others between updates: the points of a body resting on the ground and of an
-// articulated chassis against a wall, which way their normals face, and points that no longer touch
-// once a body has moved.
+// articulated chassis against a wall, which way their normals face, and a bounce within one step.
 #include <vector>
 
 #include "base/Errors.h"
@@ -49,10 +48,6 @@ TEST(ContactPoints, ABoxOnTheGroundTouchesItOnItsBottomFaceWithNormalsFacingEach
     EXPECT_EQ(p.other, box);
     EXPECT_NEAR(p.normal[1], -1, 1e-4);
   }
-  // Lifted clear after the update, the manifold's points are there but no longer touch.
-  NewtonBodySetMatrix(box, Translation(20, 2.5f, 30).data());
-  EXPECT_TRUE(Contacts(box).empty());
-  EXPECT_TRUE(Contacts(ground).empty());
 }
 
 // The cart's chassis is the base link of an articulation: it touches the wall it is pushed against,
@@ -84,6 +79,33 @@ TEST(ContactPoints, AnArticulatedChassisTouchesTheWallItIsPushedAgainst) {
       EXPECT_GT(p.normal[1], 0.99f);
     }
   }
+}
+
+// A box thrown at a wall bounces off within one step: it touched the wall in that step, though it
+// ends it apart from the wall, and touches it no more in the next.
+TEST(ContactPoints, ABodyBouncingOffAWallTouchedItInTheStepItMetIt) {
+  TWorldPtr world = MakeWorld();
+  NewtonBody* wall = MakeBody(world.get(), NewtonCreateBox(world.get(), 2, 20, 20, nullptr), Translation(10, 0, 0));
+  NewtonBody* box = MakeBody(world.get(), NewtonCreateBox(world.get(), 4, 4, 4, nullptr), Translation(0, 0, 0), 1);
+  NewtonBodySetForceAndTorqueCallback(box, nullptr);  // no weight: it flies straight
+  NewtonMaterialSetDefaultElasticity(world.get(), 0, 0, 1);
+  const float speed[3] = {30, 0, 0};
+  NewtonBodySetVelocity(box, speed);
+  int touchingSteps = 0, apartAtTheEnd = 0;
+  for (int step = 0; step < 40; ++step) {
+    NewtonUpdate(world.get(), 0.01f);
+    const std::vector<TPoint> points = Contacts(box);
+    if (points.empty()) continue;
+    ++touchingSteps;
+    for (const TPoint& p : points) {
+      EXPECT_EQ(p.other, wall);
+      EXPECT_NEAR(p.normal[0], -1, 1e-4);
+    }
+    apartAtTheEnd += Position(box)[0] + 2 < 9 - kNewtonContactTolerance;
+  }
+  EXPECT_LT(Velocity(box)[0], -20);  // it did bounce
+  EXPECT_EQ(touchingSteps, 1);
+  EXPECT_EQ(apartAtTheEnd, 1);
 }
 
 TEST(ContactPoints, ANullBodyIsRefused) {

@@ -5,12 +5,11 @@
 
 #include "render/EyeSpacePull.h"
 
-void DrawOutlineOverlay(TOutlineSegments& segments) {
-  const auto& unique = segments.Unique();
+void DrawLineOverlay(std::span<const TOutlineSegments::TSegment> segments, const glm::vec4& colour) {
+  if (segments.empty()) return;
   glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
   glDisable(GL_LIGHTING);
-  const GLfloat white[] = {1.0f, 1.0f, 1.0f, 1.0f};
-  glColor4fv(white);
+  glColor4fv(glm::value_ptr(colour));
   // The view matrix is in GL_MODELVIEW, the current matrix mode.
   glm::mat4 view;
   glGetFloatv(GL_MODELVIEW_MATRIX, glm::value_ptr(view));
@@ -18,9 +17,11 @@ void DrawOutlineOverlay(TOutlineSegments& segments) {
   glLoadMatrixf(glm::value_ptr(PulledTowardEye(view)));
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, unique.data());
-  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(2 * unique.size()));
+  glVertexPointer(3, GL_FLOAT, 0, segments.data());
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(2 * segments.size()));
   glPopClientAttrib();
   glPopMatrix();
   glPopAttrib();
 }
+
+void DrawOutlineOverlay(TOutlineSegments& segments) { DrawLineOverlay(segments.Unique(), glm::vec4(1.0f)); }

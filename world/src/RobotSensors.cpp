@@ -1,3 +1,6 @@
+// The sensors sampled from the engine between steps: beams through the ray casts (a lidar's scan
+// in one batch into buffers kept from its first scan), the bumper from the chassis's contact points, the
+// IMU from the chassis's velocities, the encoders from the wheels' hinge angles.
 #include "world/RobotSensors.h"
 
 #include <algorithm>
@@ -57,7 +60,13 @@ TRobotSensors::TRobotSensors(NewtonWorld* world, const TKVXFreeFormRobot& robot,
     state.noise = std::make_unique<vxsense::TSensorNoiseStream>(seed, FRobotName + "/" + d.name, d.noise, count);
     FReadings[i].values.assign(count, 0.0);
     if (d.type == TSensorType::kRange || d.type == TSensorType::kLidar) {
-      for (double angle : d.BeamAngles()) state.beams.push_back(TurnAboutY(d.direction, angle));
+      // A distance is the hit's fraction of a beam of maxRange, so the beam must be of unit length.
+      // A lidar scans the plane across the robot's Y axis: its direction is taken in that plane.
+      glm::vec3 direction = d.direction;
+      if (d.type == TSensorType::kLidar) direction.y = 0;
+      const float length = glm::length(direction);
+      direction = length > 0 ? direction / length : glm::vec3(-1, 0, 0);
+      for (double angle : d.BeamAngles()) state.beams.push_back(TurnAboutY(direction, angle));
       FReadings[i].directions.assign(state.beams.size(), glm::vec3(0.0f));
     }
     if (d.type == TSensorType::kLidar) {
@@ -141,14 +150,14 @@ void TRobotSensors::AfterReset() {
       FStates[i].previousPointVelocity = chassis.PointVelocity(FSensors[i].position);
 }
 
-double TRobotSensors::RangeValue(size_t i, float fraction, std::int64_t k, size_t value) const {
+double TRobotSensors::RangeValue(size_t i, float fraction, std::uint64_t sampleHash, size_t value) const {
   const TSensorDescription& d = FSensors[i];
   if (!(fraction < 1.0f)) return kNoReturn;
   const double distance = double(fraction) * d.maxRange;
   if (distance < d.minRange) return kTooClose;
   const vxsense::TSensorNoiseStream& noise = *FStates[i].noise;
-  if (noise.IsSilent() && d.noise.resolution == 0) return distance;
-  return std::clamp(noise.Apply(distance, k, value), d.minRange, d.maxRange);
+  if (noise.IsSilent()) return distance;
+  return std::clamp(noise.Apply(distance, sampleHash, value), d.minRange, d.maxRange);
 }
 
 void TRobotSensors::SampleRange(size_t i, const TChassisFrame& chassis, std::int64_t k) {
@@ -159,7 +168,7 @@ void TRobotSensors::SampleRange(size_t i, const TChassisFrame& chassis, std::int
   const glm::vec3 to = from + dir * float(d.maxRange);
   const float fraction =
       NewtonWorldRayCast(FWorld, &from.x, &to.x, nullptr, this, d.seesOwnRobot ? nullptr : SkipOwnBodies);
-  reading.values[0] = RangeValue(i, fraction, k, 0);
+  reading.values[0] = RangeValue(i, fraction, FStates[i].noise->SampleHash(k), 0);
   reading.origin = from;
   reading.directions[0] = dir;
 }
@@ -182,7 +191,8 @@ void TRobotSensors::SampleLidar(size_t i, const TChassisFrame& chassis, std::int
   }
   NewtonWorldRayCastBatch(FWorld, int(beams), state.starts.data(), state.ends.data(),
                           d.seesOwnRobot ? nullptr : SkipOwnBodies, this, state.fractions.data(), nullptr);
-  for (size_t b = 0; b < beams; ++b) reading.values[b] = RangeValue(i, state.fractions[b], k, b);
+  const std::uint64_t sampleHash = state.noise->SampleHash(k);
+  for (size_t b = 0; b < beams; ++b) reading.values[b] = RangeValue(i, state.fractions[b], sampleHash, b);
   reading.origin = from;
 }
 
@@ -220,15 +230,17 @@ void TRobotSensors::SampleImu(size_t i, const TChassisFrame& chassis, std::int64
   const double heading = std::atan2(-double(chassis.axes[0].z), double(chassis.axes[0].x));
   const double raw[7] = {gyro.x, gyro.y, gyro.z, specificForce.x, specificForce.y, specificForce.z, heading};
   const vxsense::TSensorNoiseStream& noise = *FStates[i].noise;
-  for (size_t v = 0; v < 7; ++v) FReadings[i].values[v] = noise.Apply(raw[v], k, v);
+  const std::uint64_t sampleHash = noise.SampleHash(k);
+  for (size_t v = 0; v < 7; ++v) FReadings[i].values[v] = noise.Apply(raw[v], sampleHash, v);
 }
 
 void TRobotSensors::SampleEncoders(size_t i, std::int64_t k) {
   const TSensorDescription& d = FSensors[i];
   const vxsense::TSensorNoiseStream& noise = *FStates[i].noise;
+  const std::uint64_t sampleHash = noise.SampleHash(k);
   for (size_t w = 0; w < 2; ++w) {
     const double angle = NewtonHingeGetJointAngle(FRobot.Wheels()[w].Hinge);
     const double ticks = angle / (2 * std::numbers::pi) * d.ticksPerRevolution;
-    FReadings[i].values[w] = noise.Quantise(std::round(noise.AddNoise(ticks, k, w)));
+    FReadings[i].values[w] = noise.Quantise(std::round(noise.AddNoise(ticks, sampleHash, w)));
   }
 }

@@ -23,29 +23,29 @@ std::uint64_t Mix(std::uint64_t x) {
 
 double UnitInterval(std::uint64_t bits) { return (double(bits >> 11) + 0.5) * 0x1.0p-53; }
 
-double NormalDeviate(std::uint64_t seed, std::uint64_t keyHash, std::int64_t sample, std::uint64_t value,
-                     TNoiseStream stream) {
-  // Each number goes in through its own round of mixing, so that (k, i) and (i, k) differ.
-  std::uint64_t h = Mix(seed);
-  h = Mix(h ^ keyHash);
-  h = Mix(h ^ std::uint64_t(sample));
-  h = Mix(h ^ value);
-  h = Mix(h ^ std::uint64_t(stream));
+double NormalDeviate(std::uint64_t sampleHash, std::uint64_t value, TNoiseStream stream) {
+  const std::uint64_t h = Mix(Mix(sampleHash ^ value) ^ std::uint64_t(stream));
   const double u1 = UnitInterval(Mix(h ^ 1)), u2 = UnitInterval(Mix(h ^ 2));
   return std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi * u2);
 }
 
-TSensorNoiseStream::TSensorNoiseStream(std::uint64_t seed, std::string_view key, const TSensorNoise& noise,
-                                       size_t valueCount)
-    : FSeed(seed), FKeyHash(KeyHash(key)), FNoise(noise), FBiases(valueCount, 0.0) {
-  if (noise.biasStdDev != 0)
-    for (size_t i = 0; i < valueCount; ++i)
-      FBiases[i] = noise.biasStdDev * NormalDeviate(seed, FKeyHash, 0, i, TNoiseStream::kBias);
+double NormalDeviate(std::uint64_t seed, std::uint64_t keyHash, std::int64_t sample, std::uint64_t value,
+                     TNoiseStream stream) {
+  // Each number goes in through its own round of mixing, so that (k, i) and (i, k) differ.
+  return NormalDeviate(Mix(Mix(Mix(seed) ^ keyHash) ^ std::uint64_t(sample)), value, stream);
 }
 
-double TSensorNoiseStream::AddNoise(double value, std::int64_t k, size_t i) const {
+TSensorNoiseStream::TSensorNoiseStream(std::uint64_t seed, std::string_view key, const TSensorNoise& noise,
+                                       size_t valueCount)
+    : FSensorHash(Mix(Mix(seed) ^ KeyHash(key))), FNoise(noise), FBiases(valueCount, 0.0) {
+  if (noise.biasStdDev != 0)
+    for (size_t i = 0; i < valueCount; ++i)
+      FBiases[i] = noise.biasStdDev * NormalDeviate(SampleHash(0), i, TNoiseStream::kBias);
+}
+
+double TSensorNoiseStream::AddNoise(double value, std::uint64_t sampleHash, size_t i) const {
   value += FBiases[i];
-  if (FNoise.stdDev != 0) value += FNoise.stdDev * NormalDeviate(FSeed, FKeyHash, k, i, TNoiseStream::kWhite);
+  if (FNoise.stdDev != 0) value += FNoise.stdDev * NormalDeviate(sampleHash, i, TNoiseStream::kWhite);
   return value;
 }
 

@@ -22,26 +22,35 @@ std::uint64_t KeyHash(std::string_view key);
 std::uint64_t Mix(std::uint64_t x);
 // A uniform deviate in (0, 1), never 0 or 1, with 53 random bits.
 double UnitInterval(std::uint64_t bits);
-// A standard normal deviate (mean 0, standard deviation 1).
+// The deviate of a chain mixed up to the sample's hash, for value i of that stream.
+double NormalDeviate(std::uint64_t sampleHash, std::uint64_t value, TNoiseStream stream);
+// A standard normal deviate (mean 0, standard deviation 1): the chain Mix(seed), then each of keyHash,
+// sample, value and stream XORed in and mixed in turn, gives the bits of Box-Muller's two uniforms.
 double NormalDeviate(std::uint64_t seed, std::uint64_t keyHash, std::int64_t sample, std::uint64_t value,
                      TNoiseStream stream);
 
 // One sensor's noise: its biases (drawn once per run and value) and its white noise, then rounding.
+// The hash's chain up to the sample's index is shared by all of a sample's values: a lidar's scan
+// mixes it once, not once a beam.
 class TSensorNoiseStream {
  public:
   TSensorNoiseStream(std::uint64_t seed, std::string_view key, const TSensorNoise& noise, size_t valueCount);
 
-  bool IsSilent() const { return FNoise.stdDev == 0 && FNoise.biasStdDev == 0; }
-  // value plus value i's bias and sample k's white noise, unrounded.
-  double AddNoise(double value, std::int64_t k, size_t i) const;
+  // Whether values pass unchanged (no bias, no white noise, no rounding).
+  bool IsSilent() const { return FNoise.stdDev == 0 && FNoise.biasStdDev == 0 && FNoise.resolution == 0; }
+  // What AddNoise needs of sample k.
+  std::uint64_t SampleHash(std::int64_t k) const { return Mix(FSensorHash ^ std::uint64_t(k)); }
+  // value plus value i's bias and the sample's white noise, unrounded.
+  double AddNoise(double value, std::uint64_t sampleHash, size_t i) const;
   // value rounded to the nearest multiple of the resolution (unchanged without one).
   double Quantise(double value) const;
   // AddNoise, then Quantise.
-  double Apply(double value, std::int64_t k, size_t i) const { return Quantise(AddNoise(value, k, i)); }
+  double Apply(double value, std::uint64_t sampleHash, size_t i) const {
+    return Quantise(AddNoise(value, sampleHash, i));
+  }
 
  private:
-  std::uint64_t FSeed;
-  std::uint64_t FKeyHash;
+  std::uint64_t FSensorHash;  // the chain mixed up to the key
   TSensorNoise FNoise;
   std::vector<double> FBiases;  // one per value, in the value's units
 };

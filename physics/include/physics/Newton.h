@@ -110,8 +110,9 @@ void NewtonWorldRayCastBatch(const NewtonWorld* world, int count, const float* s
 // four points for each pair of bodies whose shapes are close), each placed again on both bodies at
 // their current poses, so that a body moved since (NewtonBodySetMatrix) is seen where it is. A point
 // counts as touching while the bodies' surfaces there are at most kNewtonContactTolerance apart
-// (or overlap); the others are not reported. Bodies joined to each other never touch. A pair
-// that came within reach only since the last update has no points yet.
+// (or overlap), and when it pushed the bodies apart in the last step, although they may have come
+// apart by its end (a body bouncing off a wall); the others are not reported. Bodies joined to each
+// other never touch. A pair that came within reach only since the last update has no points yet.
 //
 // position: the point on body's own surface, world frame. normal: unit, world frame, pointing from
 // other toward body (a body resting on the ground gets normals near +Y). other: the body touched.

@@ -84,7 +84,7 @@ class TRobotSensors {
   void SampleImu(size_t i, const TChassisFrame& chassis, std::int64_t k, double dt);
   void SampleEncoders(size_t i, std::int64_t k);
   // A beam's fraction as a range value: no-return, too close, or the distance with noise.
-  double RangeValue(size_t i, float fraction, std::int64_t k, size_t value) const;
+  double RangeValue(size_t i, float fraction, std::uint64_t sampleHash, size_t value) const;
 
   NewtonWorld* FWorld;
   const TKVXFreeFormRobot& FRobot;

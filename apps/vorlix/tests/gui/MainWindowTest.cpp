@@ -71,6 +71,7 @@ TEST_F(MainWindow, PanelHoldsTheStoredControls) {
       {"Label8", "QLabel", "Motor speeds :", QRect(12, 160, 0, 0), true},
       {"Button1", "QPushButton", "Reset world", QRect(16, 388, 149, 25), false},
       {"chkDisplayColliders", "QCheckBox", "display colliders", QRect(16, 440, 97, 17), false},
+      {"chkDisplaySensors", "QCheckBox", "display sensors", QRect(16, 464, 97, 17), false},
   };
   for (const auto& c : controls) {
     SCOPED_TRACE(c.name);
@@ -87,6 +88,7 @@ TEST_F(MainWindow, PanelHoldsTheStoredControls) {
     EXPECT_TRUE(widget->isEnabled());
   }
   EXPECT_TRUE(form->chkDisplayColliders->isChecked());
+  EXPECT_FALSE(form->chkDisplaySensors->isChecked());
 }
 
 TEST_F(MainWindow, TrackBarsAreInertIndicatorsAtZero) {

@@ -136,6 +136,7 @@ TEST_F(WindowTools, APausedViewDrawsOnlyWhenSomethingChanges) {
          QGuiApplication::sendEvent(view, &wheel);
        }},
       {"display colliders cleared", [&] { form->chkDisplayColliders->setChecked(false); }},
+      {"display sensors checked", [&] { form->chkDisplaySensors->setChecked(true); }},
       {"ground grid checked", [&] { tools->chkGroundGrid->setChecked(true); }},
       {"the period key", [&] { Press(Qt::Key_Period); }},
       {"Reset world", [&] { QTest::mouseClick(form->Button1, Qt::LeftButton); }},
@@ -307,6 +308,7 @@ TEST_F(WindowTools, TheLiveChartsFollowADrive) {
   ASSERT_FALSE(tools->liveCharts->isVisible());
   tools->chkLiveCharts->setChecked(true);
   ASSERT_TRUE(WaitUntil([&] { return tools->liveCharts->isVisible(); }));
+  EXPECT_FALSE(tools->cbChartSensor->isVisible()) << "a robot without sensors has none to chart";
   const TChartHistory& history = tools->liveCharts->History();
   const long long paints = tools->liveCharts->Paints();
   QTest::keyPress(form.get(), Qt::Key_S);
