@@ -108,7 +108,7 @@ def test_the_wall_follower_keeps_its_distance_through_the_bend_and_stops_where_t
     walls["TunnelSouth"] = rectangle(30, -100, 0, -30, 30, -arch - 4, -arch)
     walls["TunnelNorth"] = rectangle(30, -100, 0, -30, 30, arch, arch + 4)
     name, gap = closest(run, walls)
-    assert gap > 1, f"within {gap} of {name}"
+    assert gap > 5, f"within {gap} of {name}"
     assert not readings(log, "bumper").value.any()
 
 
