@@ -1,5 +1,6 @@
 """What the package's tests share: vorlix-sim, the example controllers, small controller and world files."""
 import contextlib
+import importlib.util
 import json
 import os
 import signal
@@ -13,6 +14,15 @@ VORLIX_SIM = os.environ.get("VORLIX_SIM", "vorlix-sim")
 EXAMPLES = os.environ.get("VORLIX_EXAMPLES", os.path.join(os.path.dirname(__file__), "..", "..", "examples",
                                                           "controllers"))
 BIN = os.environ.get("VORLIX_BIN", os.path.dirname(VORLIX_SIM))
+
+
+def example(name):
+    """The example controller of that name: its path, and its module loaded afresh (its own state)."""
+    path = os.path.join(EXAMPLES, name)
+    found = importlib.util.spec_from_file_location(name[:-3], path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
+    return path, module
 
 
 def sim_run(*args, stdin=None):

@@ -1,19 +1,8 @@
 """The example controllers, each run to its end and checked by where the robot went."""
-import importlib.util
-import os
-
 import numpy
 
 import vorlix
-from conftest import EXAMPLES
-
-
-def example(name):
-    path = os.path.join(EXAMPLES, name)
-    found = importlib.util.spec_from_file_location(name[:-3], path)
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return path, module
+from conftest import example
 
 
 def distances(run, point):
