@@ -2,6 +2,7 @@
 // which the headless run replays to the same last row without it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +98,37 @@ TEST(DriveSession, AFailingControllerIsDroppedAndTheKeyboardDrivesThatFrame) {
   EXPECT_EQ(bench.world.RightSpeed(), 1.0f);
   session.Frame(0.016, Keys("Q"));
   EXPECT_EQ(bench.world.LeftSpeed(), 1.0f);
+}
+
+// Steers by its heading, so that when it is called shows in where the robot goes.
+class TSteeringController : public TDriveController {
+ public:
+  TMotorSpeeds Control(const TRobotState& state) override {
+    const float turn = float(std::sin(state.Field("chassis_yaw") * 0.05));
+    return MakeMotorSpeeds(0.6f + 0.4f * turn, 0.6f - 0.4f * turn + 0.2f);
+  }
+  const std::string& Name() const override { return FName; }
+
+ private:
+  std::string FName = "steering";
+};
+
+TEST(DriveSession, TheWindowsUnevenFramesDriveAControllersRobotAsVorlixSimsDo) {
+  vxtest::TWorldBench bench;
+  TDriveSession session(bench.world);
+  session.SetController(std::make_unique<TSteeringController>());
+  for (int i = 0; i < 10; ++i)  // 0.5 s of the window's time in frames of 10, 15 and 25 ms
+    for (const double frame : {0.01, 0.015, 0.025}) session.Frame(frame, Keys(""));
+  const std::string windowRow = TStateTable(bench.world).CsvRow(0.5);
+
+  TSteeringController steering;
+  THeadlessRun run;
+  run.world.meshPath = bench.hull.Path();
+  run.controller = &steering;
+  run.duration = 0.5;
+  std::istringstream script("0 -\n");
+  std::ostringstream csv;
+  EXPECT_EQ(RunHeadless(run, ParseDriveScript(script), csv), windowRow);
 }
 
 TEST(HeadlessRun, AControllerIsCalledAtItsOwnPeriodWhateverTheFramesAndKeysOverrideIt) {
