@@ -12,7 +12,7 @@ import time
 import pytest
 
 import vorlix
-from conftest import TWO_ROBOTS, write_world
+from conftest import BIN, TWO_ROBOTS, write_world
 from vorlix import sweep
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -376,3 +376,29 @@ def test_a_grid_of_worlds_gives_each_further_robot_its_summary_columns(tmp_path,
     assert sweep_command(env, tmp_path / "cases.json", "-o", out).returncode == 1
     again = read_summary(out)
     assert list(again) == list(rows) and all(again[name] == rows[name] for name in rows if name != "idle")
+
+
+def test_a_sensed_drive_reads_alike_on_any_worker_and_each_seed_its_own(tmp_path, env):
+    """A controller steered by a noisy IMU: the same case on two workers, a grid of seeds."""
+    hull = os.path.join(os.path.abspath(BIN), "robot3.3ds")
+    (tmp_path / "robot.json").write_text(json.dumps({"Robot": {
+        "Mass": 15, "WheelsRadius": 5, "WheelsWidth": 2, "WheelsMass": 0.2, "WheelsPosition": 3,
+        "WheelsDistance": 25, "CasterPosition": -10, "Hull": {"File": hull},
+        "Sensors": [{"Name": "imu", "Type": "Imu", "Noise": {"StdDev": 2}}]}}))
+    write_world(tmp_path, [{"Name": "solo", "File": "robot.json"}], "sensed.json")
+    (tmp_path / "steer.py").write_text("def control(state):\n    turn = 0.02 * (state.sensors['imu'].accel[1] % 7)\n"
+                                       "    return 0.5 + turn, 0.5 - turn\n")
+    (tmp_path / "cases.json").write_text(json.dumps({"cases": [
+        {"name": "a", "world": "sensed.json", "controller": "steer.py", "duration": 0.4, "seed": 4},
+        {"name": "b", "world": "sensed.json", "controller": "steer.py", "duration": 0.4, "seed": 4},
+        {"name": "s", "world": "sensed.json", "controller": "steer.py", "duration": 0.4, "grid": {"seed": [4, 5]}},
+    ]}))
+    out = tmp_path / "out"
+    done = sweep_command(env, tmp_path / "cases.json", "-o", out, "--workers", "2")
+    assert done.returncode == 0, done.stderr
+    expected = sim_run("--world", str(tmp_path / "sensed.json"), "--controller", str(tmp_path / "steer.py"),
+                       "--duration", "0.4", "--seed", "4")
+    assert (out / "a.csv").read_text() == (out / "b.csv").read_text() == (out / "s-seed=4.csv").read_text() == expected
+    assert (out / "s-seed=5.csv").read_text() != expected
+    rows = read_summary(out)
+    assert len({rows["a"]["worker"], rows["b"]["worker"], rows["s-seed=4"]["worker"], rows["s-seed=5"]["worker"]}) == 2

@@ -70,6 +70,8 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
     ([{"name": "a", "grid": {"name": ["b"]}}], 'grid field "name" is not one of'),
     ([{"name": "a", "grid": {"frame": [0.1, 0]}}], "frame must be a number of seconds above 0"),
     ([{"name": "a", "script": "s", "duration": 10**400}], "duration must be a number of seconds above 0"),
+    ([{"name": "a", "seed": -1}], "seed must be a whole number from 0 to 2"),
+    ([{"name": "a", "grid": {"seed": [1, 2.5]}}], "seed must be a whole number from 0 to 2"),
     ([{"name": "a", "script": "drives/\0.txt"}], "script must be a file name"),
     ([{"name": "a", "script": "\ud800.txt"}], "script must be a file name"),
     ([{"name": "a" * 300}], 'the name "a{76}\\.\\.\\. is not a safe file name'),

@@ -23,7 +23,9 @@ MAX_CASES = 100_000
 PATH_FIELDS = ("script", "controller", "world", "robot", "scene", "mesh")
 # Fields in seconds of real time, as `vorlix-sim run` takes them.
 SECONDS_FIELDS = ("duration", "frame")
-CASE_FIELDS = PATH_FIELDS + SECONDS_FIELDS
+# The sensors' seed, as `vorlix-sim run --seed` takes it.
+WHOLE_FIELDS = ("seed",)
+CASE_FIELDS = PATH_FIELDS + SECONDS_FIELDS + WHOLE_FIELDS
 
 # A case's name becomes OUT/NAME.csv: no separators, no leading dot (no "..", no hidden files),
 # nothing a shell would expand. The length leaves room for ".csv.partial" within 255 bytes.
@@ -51,6 +53,7 @@ class Case:
     mesh: str = None
     duration: float = None
     frame: float = None
+    seed: int = None
 
     def run_arguments(self):
         """The fields the case sets, as keyword arguments of `vorlix.run`."""
@@ -97,6 +100,9 @@ def _check_value(field, value, where):
     if field in PATH_FIELDS:
         if not _file_name(value):
             raise CasesError(f"{where}: {field} must be a file name, not {_shown(value)}")
+    elif field in WHOLE_FIELDS:
+        if isinstance(value, bool) or not isinstance(value, int) or not 0 <= value < 2 ** 64:
+            raise CasesError(f"{where}: {field} must be a whole number from 0 to 2^64 - 1, not {_shown(value)}")
     elif not _seconds(value):
         raise CasesError(f"{where}: {field} must be a number of seconds above 0, not {_shown(value)}")
 
