@@ -33,6 +33,8 @@ std::vector<TChartedSensor> ChartableSensorValues(const std::vector<TSensorDescr
         add(0, "left ticks");
         add(1, "right ticks");
         break;
+      case TSensorType::kCamera:
+        break;  // a picture, not a value to chart
     }
   }
   return values;

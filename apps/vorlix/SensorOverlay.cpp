@@ -95,6 +95,7 @@ void AddSensorLines(const TSensorDescription& sensor, const TSensorReading& read
       break;
     case TSensorType::kImu:
     case TSensorType::kEncoders:
+    case TSensorType::kCamera:
       break;
   }
 }

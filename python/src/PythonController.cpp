@@ -150,6 +150,8 @@ py::object SensorValue(const TRobotState::TSensor& sensor) {
       for (size_t i = 0; i < 2; ++i) ticks.append(py::int_(std::int64_t(i < v.size() ? v[i] : 0)));
       return ticks;
     }
+    case TSensorType::kCamera:
+      return py::none();  // its picture comes with the camera sampler
   }
   return py::none();
 }

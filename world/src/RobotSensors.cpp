@@ -136,6 +136,8 @@ void TRobotSensors::AfterStep(std::int64_t step, const std::function<void(size_t
         break;
       case TSensorType::kImu:
         break;
+      case TSensorType::kCamera:
+        break;  // drawn by the world's camera sampler (not yet)
     }
     FReadings[i].index = k;
     FReadings[i].time = double(step) / kStepsPerSecond;

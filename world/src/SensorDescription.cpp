@@ -15,6 +15,8 @@ std::string_view SensorTypeName(TSensorType type) {
       return "Imu";
     case TSensorType::kEncoders:
       return "Encoders";
+    case TSensorType::kCamera:
+      return "Camera";
   }
   return "";
 }
@@ -27,6 +29,8 @@ size_t TSensorDescription::ValueCount() const {
       return 7;
     case TSensorType::kEncoders:
       return 2;
+    case TSensorType::kCamera:
+      return 0;  // its picture is the reading's image and depth
     default:
       return 1;
   }

@@ -27,6 +27,10 @@ struct TSensorReading {
   // a picture shows what was read, not where the robot is now).
   glm::vec3 origin{0.0f};
   std::vector<glm::vec3> directions;
+  // Camera: width x height x 3 bytes of colour (RGB, row 0 the top) and, with depth, width x height
+  // distances along each pixel's ray (+inf where nothing lies within its farthest distance).
+  std::vector<std::uint8_t> image;
+  std::vector<float> depth;
 };
 
 namespace vxsense {

@@ -10,7 +10,7 @@
 
 #include <glm/vec3.hpp>
 
-enum class TSensorType { kRange, kLidar, kBumper, kImu, kEncoders };
+enum class TSensorType { kRange, kLidar, kBumper, kImu, kEncoders, kCamera };
 
 // The name a robot file gives the type ("Range", "Lidar", "Bumper", "Imu", "Encoders").
 std::string_view SensorTypeName(TSensorType type);
@@ -48,6 +48,12 @@ struct TSensorDescription {
   glm::vec3 size{0.0f};                 // Bumper: the box's full extents about position, robot frame
   double ticksPerRevolution = 1024;     // Encoders
   bool seesOwnRobot = false;            // Range, Lidar: beams also meet the robot's own bodies
+  // Camera: the picture's size in pixels, its horizontal field of view (fieldOfView, degrees), the
+  // nearest and farthest distances it draws, and whether it also reads depth. It looks along
+  // direction; the picture's up is the robot's +Y, row 0 its top.
+  int width = 160, height = 120;
+  double nearDistance = 1, farDistance = 1000;
+  bool depth = false;
 
   // How many values one reading has: 1 (Range, Bumper), beams (Lidar), 7 (Imu: gyro x y z, accel x
   // y z, heading), 2 (Encoders: left, right).
