@@ -17,6 +17,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/glx.h>
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
@@ -195,6 +196,46 @@ void DepthToDistance(std::vector<float>& depth, int width, int height, const glm
   }
 }
 
+// The context current on this thread before a picture, put back after it. libglvnd refuses to make
+// an EGL context current while a GLX one is (the window's, under X11: EGL_BAD_ACCESS), so that one
+// is released for the picture; an EGL context of another display is simply replaced. Either is
+// current again afterwards, as its owner (Qt) believes it still is.
+class TCurrentContextKeeper {
+ public:
+  TCurrentContextKeeper()
+      : FGlxDisplay(glXGetCurrentDisplay()),
+        FGlxDraw(glXGetCurrentDrawable()),
+        FGlxRead(glXGetCurrentReadDrawable()),
+        FGlxContext(glXGetCurrentContext()),
+        FEglDisplay(eglGetCurrentDisplay()),
+        FEglDraw(eglGetCurrentSurface(EGL_DRAW)),
+        FEglRead(eglGetCurrentSurface(EGL_READ)),
+        FEglContext(eglGetCurrentContext()),
+        FEglApi(eglQueryAPI()) {
+    if (FGlxContext) glXMakeContextCurrent(FGlxDisplay, None, None, nullptr);
+  }
+  ~TCurrentContextKeeper() {
+    if (FEglContext != EGL_NO_CONTEXT) {
+      eglBindAPI(FEglApi);
+      eglMakeCurrent(FEglDisplay, FEglDraw, FEglRead, FEglContext);
+    } else if (FEglDisplay != EGL_NO_DISPLAY || eglGetCurrentContext() != EGL_NO_CONTEXT) {
+      eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    if (FGlxContext) glXMakeContextCurrent(FGlxDisplay, FGlxDraw, FGlxRead, FGlxContext);
+  }
+  TCurrentContextKeeper(const TCurrentContextKeeper&) = delete;
+  TCurrentContextKeeper& operator=(const TCurrentContextKeeper&) = delete;
+
+ private:
+  Display* FGlxDisplay;
+  GLXDrawable FGlxDraw, FGlxRead;
+  GLXContext FGlxContext;
+  EGLDisplay FEglDisplay;
+  EGLSurface FEglDraw, FEglRead;
+  EGLContext FEglContext;
+  EGLenum FEglApi;
+};
+
 }  // namespace
 
 struct TOffscreenRenderer::TState {
@@ -317,6 +358,7 @@ TOffscreenRenderer::TOffscreenRenderer() : FState(std::make_unique<TState>()) {
       s.surface = eglCreatePbufferSurface(s.display, config, size);
       if (s.surface == EGL_NO_SURFACE) throw vorlix::Exception(FormatMessage(SNoPbuffer, EglErrorName(eglGetError())));
     }
+    const TCurrentContextKeeper keeper;
     s.MakeCurrent();
     GLint profile = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
@@ -324,7 +366,6 @@ TOffscreenRenderer::TOffscreenRenderer() : FState(std::make_unique<TState>()) {
     while (glGetError() != GL_NO_ERROR) {
     }
     if (profile & GL_CONTEXT_CORE_PROFILE_BIT) throw vorlix::Exception(SCoreProfile);
-    eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   } catch (...) {
     if (s.context != EGL_NO_CONTEXT) eglDestroyContext(s.display, s.context);
     if (s.surface != EGL_NO_SURFACE) eglDestroySurface(s.display, s.surface);
@@ -335,31 +376,29 @@ TOffscreenRenderer::TOffscreenRenderer() : FState(std::make_unique<TState>()) {
 
 TOffscreenRenderer::~TOffscreenRenderer() {
   TState& s = *FState;
-  if (eglMakeCurrent(s.display, s.surface, s.surface, s.context)) {
-    s.renderer.ReleaseGLObjects();
-    s.DeleteFramebuffers();
-  } else {
-    s.renderer.ForgetGLObjects();
+  {
+    const TCurrentContextKeeper keeper;
+    eglBindAPI(EGL_OPENGL_API);
+    if (eglMakeCurrent(s.display, s.surface, s.surface, s.context)) {
+      s.renderer.ReleaseGLObjects();
+      s.DeleteFramebuffers();
+    } else {
+      s.renderer.ForgetGLObjects();
+    }
   }
-  eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(s.display, s.context);
   if (s.surface != EGL_NO_SURFACE) eglDestroySurface(s.display, s.surface);
   std::lock_guard lock(GDisplayMutex);
-  if (--GDisplayUsers == 0) {
-    eglTerminate(s.display);
-    eglReleaseThread();
-  }
+  if (--GDisplayUsers == 0) eglTerminate(s.display);
 }
 
 TOffscreenPicture TOffscreenRenderer::Render(const TGLBaseSceneObject& root, const TGLCamera& camera, int width,
                                              int height, bool depth) {
+  // Whatever was current before is current again afterwards, whatever happens, and this context
+  // is released, so that it can be made current on another thread next time.
+  const TCurrentContextKeeper keeper;
+  eglBindAPI(EGL_OPENGL_API);
   FState->MakeCurrent();
-  // Released again whatever happens, so that another context (the window's, another renderer's)
-  // can be made current on this thread, and this one on another thread.
-  struct TRelease {
-    EGLDisplay display;
-    ~TRelease() { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
-  } release{FState->display};
   return FState->Draw(root, camera, width, height, depth);
 }
 
