@@ -10,6 +10,7 @@
 #include <limits>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <string>
 
 // The framebuffer calls are OpenGL 3.0's; libOpenGL and libGL export them, so they are linked as
@@ -94,16 +95,17 @@ bool HasExtension(const char* extensions, const char* name) {
 }
 
 // EGL displays are the process's: the same platform gives the same display to every renderer, and
-// eglTerminate would pull it from under the others. The last renderer to go terminates it.
+// eglTerminate would pull it from under the others. It is opened once and kept to the process's
+// end: terminated, Mesa unloads its driver, whose few allocations that outlive the display then
+// read as leaks of an unknown module, and the next renderer would load it all again.
 std::mutex GDisplayMutex;
-int GDisplayUsers = 0;
 
 struct TDisplay {
   EGLDisplay display = EGL_NO_DISPLAY;
   bool surfaceless = false;  // Mesa's surfaceless platform: no pbuffer needed
 };
 
-TDisplay OpenDisplay() {
+TDisplay OpenNewDisplay() {
   std::string tried;
   const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
@@ -121,6 +123,14 @@ TDisplay OpenDisplay() {
   if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return {display, false};
   tried += "; default display: " + EglErrorName(eglGetError());
   throw vorlix::Exception(FormatMessage(SNoEglDisplay, " (" + tried.substr(2) + ")"));
+}
+
+// Throws, each time it is asked, while no display can be had.
+TDisplay OpenDisplay() {
+  static std::optional<TDisplay> display;
+  std::lock_guard lock(GDisplayMutex);
+  if (!display) display = OpenNewDisplay();
+  return *display;
 }
 
 EGLConfig ChooseConfig(EGLDisplay display, bool pbuffer) {
@@ -342,9 +352,7 @@ TOffscreenPicture TOffscreenRenderer::TState::Draw(const TGLBaseSceneObject& roo
 }
 
 TOffscreenRenderer::TOffscreenRenderer() : FState(std::make_unique<TState>()) {
-  std::lock_guard lock(GDisplayMutex);
   const TDisplay display = OpenDisplay();
-  ++GDisplayUsers;
   TState& s = *FState;
   s.display = display.display;
   try {
@@ -369,7 +377,6 @@ TOffscreenRenderer::TOffscreenRenderer() : FState(std::make_unique<TState>()) {
   } catch (...) {
     if (s.context != EGL_NO_CONTEXT) eglDestroyContext(s.display, s.context);
     if (s.surface != EGL_NO_SURFACE) eglDestroySurface(s.display, s.surface);
-    if (--GDisplayUsers == 0) eglTerminate(s.display);
     throw;
   }
 }
@@ -388,8 +395,6 @@ TOffscreenRenderer::~TOffscreenRenderer() {
   }
   eglDestroyContext(s.display, s.context);
   if (s.surface != EGL_NO_SURFACE) eglDestroySurface(s.display, s.surface);
-  std::lock_guard lock(GDisplayMutex);
-  if (--GDisplayUsers == 0) eglTerminate(s.display);
 }
 
 TOffscreenPicture TOffscreenRenderer::Render(const TGLBaseSceneObject& root, const TGLCamera& camera, int width,
