@@ -10,6 +10,7 @@
 #include <limits>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <string>
 
 // The framebuffer calls are OpenGL 3.0's; libOpenGL and libGL export them, so they are linked as
@@ -17,6 +18,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/glx.h>
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
@@ -93,16 +95,17 @@ bool HasExtension(const char* extensions, const char* name) {
 }
 
 // EGL displays are the process's: the same platform gives the same display to every renderer, and
-// eglTerminate would pull it from under the others. The last renderer to go terminates it.
+// eglTerminate would pull it from under the others. It is opened once and kept to the process's
+// end: terminated, Mesa unloads its driver, whose few allocations that outlive the display then
+// read as leaks of an unknown module, and the next renderer would load it all again.
 std::mutex GDisplayMutex;
-int GDisplayUsers = 0;
 
 struct TDisplay {
   EGLDisplay display = EGL_NO_DISPLAY;
   bool surfaceless = false;  // Mesa's surfaceless platform: no pbuffer needed
 };
 
-TDisplay OpenDisplay() {
+TDisplay OpenNewDisplay() {
   std::string tried;
   const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
@@ -120,6 +123,14 @@ TDisplay OpenDisplay() {
   if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return {display, false};
   tried += "; default display: " + EglErrorName(eglGetError());
   throw vorlix::Exception(FormatMessage(SNoEglDisplay, " (" + tried.substr(2) + ")"));
+}
+
+// Throws, each time it is asked, while no display can be had.
+TDisplay OpenDisplay() {
+  static std::optional<TDisplay> display;
+  std::lock_guard lock(GDisplayMutex);
+  if (!display) display = OpenNewDisplay();
+  return *display;
 }
 
 EGLConfig ChooseConfig(EGLDisplay display, bool pbuffer) {
@@ -194,6 +205,46 @@ void DepthToDistance(std::vector<float>& depth, int width, int height, const glm
     }
   }
 }
+
+// The context current on this thread before a picture, put back after it. libglvnd refuses to make
+// an EGL context current while a GLX one is (the window's, under X11: EGL_BAD_ACCESS), so that one
+// is released for the picture; an EGL context of another display is simply replaced. Either is
+// current again afterwards, as its owner (Qt) believes it still is.
+class TCurrentContextKeeper {
+ public:
+  TCurrentContextKeeper()
+      : FGlxDisplay(glXGetCurrentDisplay()),
+        FGlxDraw(glXGetCurrentDrawable()),
+        FGlxRead(glXGetCurrentReadDrawable()),
+        FGlxContext(glXGetCurrentContext()),
+        FEglDisplay(eglGetCurrentDisplay()),
+        FEglDraw(eglGetCurrentSurface(EGL_DRAW)),
+        FEglRead(eglGetCurrentSurface(EGL_READ)),
+        FEglContext(eglGetCurrentContext()),
+        FEglApi(eglQueryAPI()) {
+    if (FGlxContext) glXMakeContextCurrent(FGlxDisplay, None, None, nullptr);
+  }
+  ~TCurrentContextKeeper() {
+    if (FEglContext != EGL_NO_CONTEXT) {
+      eglBindAPI(FEglApi);
+      eglMakeCurrent(FEglDisplay, FEglDraw, FEglRead, FEglContext);
+    } else if (FEglDisplay != EGL_NO_DISPLAY || eglGetCurrentContext() != EGL_NO_CONTEXT) {
+      eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    if (FGlxContext) glXMakeContextCurrent(FGlxDisplay, FGlxDraw, FGlxRead, FGlxContext);
+  }
+  TCurrentContextKeeper(const TCurrentContextKeeper&) = delete;
+  TCurrentContextKeeper& operator=(const TCurrentContextKeeper&) = delete;
+
+ private:
+  Display* FGlxDisplay;
+  GLXDrawable FGlxDraw, FGlxRead;
+  GLXContext FGlxContext;
+  EGLDisplay FEglDisplay;
+  EGLSurface FEglDraw, FEglRead;
+  EGLContext FEglContext;
+  EGLenum FEglApi;
+};
 
 }  // namespace
 
@@ -301,9 +352,7 @@ TOffscreenPicture TOffscreenRenderer::TState::Draw(const TGLBaseSceneObject& roo
 }
 
 TOffscreenRenderer::TOffscreenRenderer() : FState(std::make_unique<TState>()) {
-  std::lock_guard lock(GDisplayMutex);
   const TDisplay display = OpenDisplay();
-  ++GDisplayUsers;
   TState& s = *FState;
   s.display = display.display;
   try {
@@ -317,6 +366,7 @@ TOffscreenRenderer::TOffscreenRenderer() : FState(std::make_unique<TState>()) {
       s.surface = eglCreatePbufferSurface(s.display, config, size);
       if (s.surface == EGL_NO_SURFACE) throw vorlix::Exception(FormatMessage(SNoPbuffer, EglErrorName(eglGetError())));
     }
+    const TCurrentContextKeeper keeper;
     s.MakeCurrent();
     GLint profile = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
@@ -324,42 +374,36 @@ TOffscreenRenderer::TOffscreenRenderer() : FState(std::make_unique<TState>()) {
     while (glGetError() != GL_NO_ERROR) {
     }
     if (profile & GL_CONTEXT_CORE_PROFILE_BIT) throw vorlix::Exception(SCoreProfile);
-    eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   } catch (...) {
     if (s.context != EGL_NO_CONTEXT) eglDestroyContext(s.display, s.context);
     if (s.surface != EGL_NO_SURFACE) eglDestroySurface(s.display, s.surface);
-    if (--GDisplayUsers == 0) eglTerminate(s.display);
     throw;
   }
 }
 
 TOffscreenRenderer::~TOffscreenRenderer() {
   TState& s = *FState;
-  if (eglMakeCurrent(s.display, s.surface, s.surface, s.context)) {
-    s.renderer.ReleaseGLObjects();
-    s.DeleteFramebuffers();
-  } else {
-    s.renderer.ForgetGLObjects();
+  {
+    const TCurrentContextKeeper keeper;
+    eglBindAPI(EGL_OPENGL_API);
+    if (eglMakeCurrent(s.display, s.surface, s.surface, s.context)) {
+      s.renderer.ReleaseGLObjects();
+      s.DeleteFramebuffers();
+    } else {
+      s.renderer.ForgetGLObjects();
+    }
   }
-  eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(s.display, s.context);
   if (s.surface != EGL_NO_SURFACE) eglDestroySurface(s.display, s.surface);
-  std::lock_guard lock(GDisplayMutex);
-  if (--GDisplayUsers == 0) {
-    eglTerminate(s.display);
-    eglReleaseThread();
-  }
 }
 
 TOffscreenPicture TOffscreenRenderer::Render(const TGLBaseSceneObject& root, const TGLCamera& camera, int width,
                                              int height, bool depth) {
+  // Whatever was current before is current again afterwards, whatever happens, and this context
+  // is released, so that it can be made current on another thread next time.
+  const TCurrentContextKeeper keeper;
+  eglBindAPI(EGL_OPENGL_API);
   FState->MakeCurrent();
-  // Released again whatever happens, so that another context (the window's, another renderer's)
-  // can be made current on this thread, and this one on another thread.
-  struct TRelease {
-    EGLDisplay display;
-    ~TRelease() { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
-  } release{FState->display};
   return FState->Draw(root, camera, width, height, depth);
 }
 

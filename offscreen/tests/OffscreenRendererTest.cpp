@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <thread>
 
 #include <glm/geometric.hpp>
 
@@ -178,6 +179,22 @@ TEST_F(OffscreenWall, NothingDrawnIsInfinitelyFar) {
   // Farther than the far plane is nothing too.
   const TOffscreenPicture beyond = GRenderer->RenderFrom(FRoot, EyeAt({0, 0, 0}), 60, 0.1, 30, 32, 24, true);
   EXPECT_EQ(CentreDepth(beyond), std::numeric_limits<float>::infinity());
+}
+
+// Renderers share the process's EGL display: one that goes takes nothing from another, and a
+// renderer can draw on another thread than the one that made it.
+TEST_F(OffscreenWall, RenderersComeAndGoBesideEachOther) {
+  const TRgb expected = Centre(GRenderer->RenderFrom(FRoot, EyeAt({0, 0, 0}), 60, 0.1, 200, 64, 48));
+  {
+    TOffscreenRenderer other;
+    EXPECT_EQ(Centre(other.RenderFrom(FRoot, EyeAt({0, 0, 0}), 60, 0.1, 200, 64, 48)), expected);
+  }
+  EXPECT_EQ(Centre(GRenderer->RenderFrom(FRoot, EyeAt({0, 0, 0}), 60, 0.1, 200, 64, 48)), expected);
+  TRgb onAnotherThread{};
+  std::thread([&] {
+    onAnotherThread = Centre(GRenderer->RenderFrom(FRoot, EyeAt({0, 0, 0}), 60, 0.1, 200, 64, 48));
+  }).join();
+  EXPECT_EQ(onAnotherThread, expected);
 }
 
 TEST_F(OffscreenRenderer, RefusesPicturesWithoutAreaAndEyesWithoutAView) {
