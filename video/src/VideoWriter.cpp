@@ -97,9 +97,9 @@ TVideoWriter::TVideoWriter(const std::string& path, int width, int height, int f
   const std::string rate = std::to_string(framesPerSecond);
   // "file:" keeps a path that begins with "-" or holds a ":" a file name, not an option or a protocol.
   const std::string output = "file:" + path;
-  std::vector<std::string> arguments = {program, "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                        "-s", size, "-r", rate, "-i", "-", "-c:v", "libx264", "-pix_fmt",
-                                        "yuv420p", "-movflags", "+faststart", output};
+  std::vector<std::string> arguments = {
+      program, "-loglevel", "error", "-y",   "-f",      "rawvideo", "-pix_fmt", "rgb24",     "-s",         size,  "-r",
+      rate,    "-i",        "-",     "-c:v", "libx264", "-pix_fmt", "yuv420p",  "-movflags", "+faststart", output};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -182,9 +182,9 @@ void TVideoWriter::Failed(const std::string& what) {
     how = what + ", and ended";
   } else {
     how = (what.empty() ? "" : what + ": ") +
-          (WIFSIGNALED(FStatus) ? "ended by signal " + std::to_string(WTERMSIG(FStatus)) + " (" +
-                                      strsignal(WTERMSIG(FStatus)) + ")"
-                                : "ended with status " + std::to_string(WEXITSTATUS(FStatus)));
+          (WIFSIGNALED(FStatus)
+               ? "ended by signal " + std::to_string(WTERMSIG(FStatus)) + " (" + strsignal(WTERMSIG(FStatus)) + ")"
+               : "ended with status " + std::to_string(WEXITSTATUS(FStatus)));
   }
   throw vorlix::Exception(FormatMessage(SEnded, FProgram, how, FPath) + LastLines(FErrors));
 }

@@ -8,8 +8,8 @@ namespace {
 
 struct TClockCase {
   const char* name;
-  double frame;    // seconds between the clock's readings
-  int readings;    // how many
+  double frame;  // seconds between the clock's readings
+  int readings;  // how many
   std::int64_t taken;
 };
 

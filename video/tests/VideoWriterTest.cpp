@@ -96,13 +96,17 @@ TEST_P(VideoWriterFailure, NamesTheEncoderAndWhatItSaid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encoders, VideoWriterFailure,
-    ::testing::Values(
-        TFailureCase{"EndsAtOnce", "echo 'starting' >&2; echo 'no encoder here' >&2; exit 3", "run.mp4",
-                     {"ended with status 3", "no encoder here", "run.mp4"}},
-        TFailureCase{"Crashes", "head -c 100000 >/dev/null; kill -SEGV $$", "run.mp4", {"ended by signal 11"}},
-        TFailureCase{"FailsOnlyAtTheEnd", "cat >/dev/null; echo 'trailer lost' >&2; exit 1", "run.mp4",
-                     {"ended with status 1", "trailer lost"}},
-        TFailureCase{"CannotWriteTheFile", "", "no-such-folder/run.mp4", {"No such file or directory"}}),
+    ::testing::Values(TFailureCase{"EndsAtOnce",
+                                   "echo 'starting' >&2; echo 'no encoder here' >&2; exit 3",
+                                   "run.mp4",
+                                   {"ended with status 3", "no encoder here", "run.mp4"}},
+                      TFailureCase{
+                          "Crashes", "head -c 100000 >/dev/null; kill -SEGV $$", "run.mp4", {"ended by signal 11"}},
+                      TFailureCase{"FailsOnlyAtTheEnd",
+                                   "cat >/dev/null; echo 'trailer lost' >&2; exit 1",
+                                   "run.mp4",
+                                   {"ended with status 1", "trailer lost"}},
+                      TFailureCase{"CannotWriteTheFile", "", "no-such-folder/run.mp4", {"No such file or directory"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VideoWriterStart, NamesAMissingEncoderAndAnOddSize) {

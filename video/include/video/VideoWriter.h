@@ -50,8 +50,8 @@ class TVideoWriter {
   std::string FProgram;
   int FWidth, FHeight;
   std::int64_t FFrames = 0;
-  int FInput = -1;                // our end of the encoder's standard input (a stream socket)
-  std::FILE* FErrors = nullptr;   // the encoder's standard error, an unnamed temporary file
-  pid_t FChild = -1;              // -1 once waited for
-  int FStatus = 0;                // waitpid's status, once waited for
+  int FInput = -1;               // our end of the encoder's standard input (a stream socket)
+  std::FILE* FErrors = nullptr;  // the encoder's standard error, an unnamed temporary file
+  pid_t FChild = -1;             // -1 once waited for
+  int FStatus = 0;               // waitpid's status, once waited for
 };
