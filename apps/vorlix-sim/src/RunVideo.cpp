@@ -8,16 +8,19 @@
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
-#include "offscreen/OffscreenRenderer.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
+#ifdef VORLIX_OFFSCREEN
+#include "offscreen/OffscreenRenderer.h"
+#endif
 
 namespace {
 
-constexpr char SBadCamera[] = "--video-camera {}: one of follow, stored, robot:NAME (a camera sensor of the first robot)";
-constexpr char SBadSize[] = "--video-size {}: WxH, each even and from 2 to {}";
+constexpr char SBadCamera[] = "{}: one of follow, stored, robot:NAME (a camera sensor of the first robot)";
+constexpr char SBadSize[] = "{}: WxH, each even and from 2 to {}";
 constexpr char SNoCameraSensor[] = "--video-camera robot:{}: the first robot ({}) has no camera sensor {}{}";
 constexpr char SCameraSensors[] = " (its cameras: {})";
+constexpr char SNoOffscreen[] = "this build draws no videos: it was built without the renderer (VORLIX_GUI off)";
 constexpr char SNoRobot[] = "the video follows the first robot, which is not built";
 
 // The place nearest to the follow camera's sight line that it looks at: the chassis's origin.
@@ -42,6 +45,18 @@ glm::mat4 ChassisMatrix(const TTestWorld& world) {
 }
 
 }  // namespace
+
+#ifdef VORLIX_OFFSCREEN
+class TVideoFrameDrawer {
+ public:
+  TOffscreenRenderer renderer;
+};
+#else
+class TVideoFrameDrawer {
+ public:
+  TVideoFrameDrawer() { throw vorlix::Exception(SNoOffscreen); }
+};
+#endif
 
 TVideoCamera ParseVideoCamera(const std::string& text) {
   if (text == "follow") return {TVideoCameraKind::kFollow, ""};
@@ -97,7 +112,7 @@ TRunVideo::TRunVideo(const TVideoRequest& request, const TWorldModel& model) : F
   if (request.size) FSize = *request.size;
   // The encoder first: a missing ffmpeg is the likelier failure, and the cheaper one to find.
   FWriter = std::make_unique<TVideoWriter>(request.path, FSize.width, FSize.height);
-  FRenderer = std::make_unique<TOffscreenRenderer>();
+  FDrawer = std::make_unique<TVideoFrameDrawer>();
 }
 
 TRunVideo::~TRunVideo() = default;
@@ -105,6 +120,8 @@ TRunVideo::~TRunVideo() = default;
 void TRunVideo::AfterFrame(const TTestWorld& world, const TWorldModel& model, double time) {
   const std::int64_t due = FClock.FramesDue(time);
   if (due == 0) return;
+#ifdef VORLIX_OFFSCREEN
+  TOffscreenRenderer& renderer = FDrawer->renderer;
   const TGLBaseSceneObject& root = model.scene->Scene().Objects();
   TOffscreenPicture picture;
   switch (FCamera.kind) {
@@ -116,7 +133,7 @@ void TRunVideo::AfterFrame(const TTestWorld& world, const TWorldModel& model, do
       TGLBaseSceneObject* const stored = camera.TargetObject();
       camera.SetTargetObject(world.Robots().front().robot->VisualObject());
       try {
-        picture = FRenderer->Render(root, camera, FSize.width, FSize.height);
+        picture = renderer.Render(root, camera, FSize.width, FSize.height);
       } catch (...) {
         camera.SetTargetObject(stored);
         throw;
@@ -125,15 +142,19 @@ void TRunVideo::AfterFrame(const TTestWorld& world, const TWorldModel& model, do
       break;
     }
     case TVideoCameraKind::kFollow:
-      picture = FRenderer->RenderFrom(root, FollowEye(ChassisMatrix(world)), kFollowFieldOfView, 1, 5000, FSize.width,
-                                      FSize.height);
+      picture = renderer.RenderFrom(root, FollowEye(ChassisMatrix(world)), kFollowFieldOfView, 1, 5000, FSize.width,
+                                    FSize.height);
       break;
     case TVideoCameraKind::kRobot:
-      picture = FRenderer->RenderFrom(root, SensorEye(ChassisMatrix(world), *FSensor), FSensor->fieldOfView,
-                                      FSensor->nearDistance, FSensor->farDistance, FSize.width, FSize.height);
+      picture = renderer.RenderFrom(root, SensorEye(ChassisMatrix(world), *FSensor), FSensor->fieldOfView,
+                                    FSensor->nearDistance, FSensor->farDistance, FSize.width, FSize.height);
       break;
   }
   for (std::int64_t i = 0; i < due; ++i) FWriter->AddFrame(picture.rgb.data(), picture.rgb.size());
+#else
+  (void)world;
+  (void)model;
+#endif
 }
 
 void TRunVideo::Finish() { FWriter->Finish(); }

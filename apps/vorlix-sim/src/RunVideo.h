@@ -14,7 +14,8 @@
 #include "world/TestWorld.h"
 #include "world/WorldModel.h"
 
-class TOffscreenRenderer;
+// What draws the frames: the offscreen renderer, in a build that has it.
+class TVideoFrameDrawer;
 
 enum class TVideoCameraKind {
   kStored,  // the world's stored camera, turned toward the first robot as the window starts it
@@ -77,6 +78,6 @@ class TRunVideo {
   std::optional<TSensorDescription> FSensor;  // kRobot's
   TVideoSize FSize;
   TVideoClock FClock{kVideoFramesPerSecond};
-  std::unique_ptr<TOffscreenRenderer> FRenderer;
+  std::unique_ptr<TVideoFrameDrawer> FDrawer;
   std::unique_ptr<TVideoWriter> FWriter;
 };
