@@ -61,9 +61,9 @@ class TVideoFrameDrawer {
 TVideoCamera ParseVideoCamera(const std::string& text) {
   if (text == "follow") return {TVideoCameraKind::kFollow, ""};
   if (text == "stored") return {TVideoCameraKind::kStored, ""};
-  constexpr std::string_view robot = "robot:";
-  if (text.size() > robot.size() && text.compare(0, robot.size(), robot) == 0)
-    return {TVideoCameraKind::kRobot, text.substr(robot.size())};
+  constexpr std::string_view kRobotPrefix = "robot:";
+  if (text.size() > kRobotPrefix.size() && text.compare(0, kRobotPrefix.size(), kRobotPrefix) == 0)
+    return {TVideoCameraKind::kRobot, text.substr(kRobotPrefix.size())};
   throw vorlix::Exception(FormatMessage(SBadCamera, text));
 }
 
