@@ -37,7 +37,8 @@ glm::mat4 LookingAt(const glm::vec3& eye, const glm::vec3& target, const glm::ve
   return m;
 }
 
-glm::mat4 ChassisMatrix(const TTestWorld& world) {
+// Unused in a build without the renderer.
+[[maybe_unused]] glm::mat4 ChassisMatrix(const TTestWorld& world) {
   if (world.Robots().empty() || !world.Robots().front().Ready()) throw vorlix::Exception(SNoRobot);
   glm::mat4 m;
   NewtonBodyGetMatrix(world.Robots().front().robot->ChassisBody(), &m[0][0]);
