@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -38,13 +39,21 @@ constexpr char SNoPbuffer[] =
 constexpr char SCannotMakeCurrent[] = "offscreen pictures: the context cannot be made current ({})";
 constexpr char SCoreProfile[] =
     "offscreen pictures: the EGL context came back as an OpenGL core profile context, which cannot draw the scene";
-constexpr char SIncompleteFramebuffer[] = "offscreen pictures: the {} framebuffer of {}x{} is incomplete (0x{:x})";
+constexpr char SIncompleteFramebuffer[] = "offscreen pictures: the {} framebuffer of {}x{} is incomplete ({})";
+constexpr char SBadEye[] =
+    "offscreen pictures: a field of view of {} degrees from {} to {} (the angle above 0 and below 180, 0 < near < far)";
 constexpr char SBadPictureSize[] = "offscreen pictures: a picture of {}x{} pixels (each side from 1 to {})";
 
 // As the window's view: four samples a pixel (its antiAliasing aa4x), a 24-bit depth buffer.
 constexpr int kSamples = 4;
 // The window's view background (fVorlix.ui's backgroundColor), opaque.
 constexpr glm::vec4 kBackground{0.0f, 0.0f, 0.0f, 1.0f};
+
+std::string Hex(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", value);
+  return text;
+}
 
 std::string EglErrorName(EGLint error) {
   switch (error) {
@@ -71,7 +80,7 @@ std::string EglErrorName(EGLint error) {
     case EGL_BAD_SURFACE:
       return "EGL_BAD_SURFACE";
     default:
-      return FormatMessage("EGL error 0x{:x}", unsigned(error));
+      return "EGL error " + Hex(unsigned(error));
   }
 }
 
@@ -157,7 +166,7 @@ EGLContext CreateCompatibilityContext(EGLDisplay display, EGLConfig config) {
 void CheckFramebuffer(const char* which, int width, int height) {
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE)
-    throw vorlix::Exception(FormatMessage(SIncompleteFramebuffer, which, width, height, unsigned(status)));
+    throw vorlix::Exception(FormatMessage(SIncompleteFramebuffer, which, width, height, Hex(status)));
 }
 
 // The window depth d (0 at the near plane, 1 at the far one) back to the distance along each
@@ -357,6 +366,9 @@ TOffscreenPicture TOffscreenRenderer::Render(const TGLBaseSceneObject& root, con
 TOffscreenPicture TOffscreenRenderer::RenderFrom(const TGLBaseSceneObject& root, const glm::mat4& eye,
                                                  double fieldOfView, double nearDistance, double farDistance, int width,
                                                  int height, bool depth) {
+  if (!(fieldOfView > 0 && fieldOfView < 180 && nearDistance > 0 && farDistance > nearDistance &&
+        std::isfinite(farDistance)))
+    throw vorlix::Exception(FormatMessage(SBadEye, fieldOfView, nearDistance, farDistance));
   // A camera of the scene layer without a target looks along its local +Z with its local +Y up.
   TGLCamera camera;
   camera.SetMatrix(glm::mat4(-eye[0], eye[1], -eye[2], eye[3]));

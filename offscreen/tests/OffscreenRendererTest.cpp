@@ -180,10 +180,18 @@ TEST_F(OffscreenWall, NothingDrawnIsInfinitelyFar) {
   EXPECT_EQ(CentreDepth(beyond), std::numeric_limits<float>::infinity());
 }
 
-TEST_F(OffscreenRenderer, RefusesPicturesWithoutArea) {
+TEST_F(OffscreenRenderer, RefusesPicturesWithoutAreaAndEyesWithoutAView) {
   TGLDummyCube root;
   for (const auto& [w, h] : {std::pair{0, 10}, std::pair{10, -1}, std::pair{100000, 10}})
     EXPECT_THROW(GRenderer->RenderFrom(root, EyeAt({0, 0, 0}), 60, 0.1, 10, w, h), vorlix::Exception) << w << "x" << h;
+  struct TEye {
+    double fieldOfView, nearDistance, farDistance;
+  };
+  for (const TEye& e : {TEye{0, 0.1, 10}, TEye{180, 0.1, 10}, TEye{60, 0, 10}, TEye{60, 10, 10},
+                        TEye{60, 0.1, std::numeric_limits<double>::infinity()}})
+    EXPECT_THROW(GRenderer->RenderFrom(root, EyeAt({0, 0, 0}), e.fieldOfView, e.nearDistance, e.farDistance, 8, 8),
+                 vorlix::Exception)
+        << e.fieldOfView << " " << e.nearDistance << " " << e.farDistance;
   // Still usable afterwards.
   EXPECT_EQ(GRenderer->RenderFrom(root, EyeAt({0, 0, 0}), 60, 0.1, 10, 8, 8).rgb.size(), 8u * 8u * 3u);
 }

@@ -178,7 +178,7 @@ std::string Run(const THeadlessRun& run, const std::function<TWorldModel()>& loa
     csv << row << '\n';
     CheckWritten(csv);
     if (sensorLog) sensorLog->Check();
-    if (run.afterFrame) run.afterFrame(world, bench.model, next.time);
+    if (run.afterFrame) run.afterFrame(world, bench.model, next.time, frame == frames);
     progress.Update(frame);
   }
   csv.flush();

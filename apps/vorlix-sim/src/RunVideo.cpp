@@ -10,7 +10,8 @@
 #include "base/MessageFormat.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
-#ifdef VORLIX_OFFSCREEN
+#ifdef VORLIX_OFFSCREEN_PICTURES
+#include "WorldPicture.h"
 #include "offscreen/OffscreenRenderer.h"
 #endif
 
@@ -47,7 +48,7 @@ glm::mat4 LookingAt(const glm::vec3& eye, const glm::vec3& target, const glm::ve
 
 }  // namespace
 
-#ifdef VORLIX_OFFSCREEN
+#ifdef VORLIX_OFFSCREEN_PICTURES
 class TVideoFrameDrawer {
  public:
   TOffscreenRenderer renderer;
@@ -121,27 +122,15 @@ TRunVideo::~TRunVideo() = default;
 void TRunVideo::AfterFrame(const TTestWorld& world, const TWorldModel& model, double time) {
   const std::int64_t due = FClock.FramesDue(time);
   if (due == 0) return;
-#ifdef VORLIX_OFFSCREEN
+#ifdef VORLIX_OFFSCREEN_PICTURES
   TOffscreenRenderer& renderer = FDrawer->renderer;
   const TGLBaseSceneObject& root = model.scene->Scene().Objects();
   TOffscreenPicture picture;
   switch (FCamera.kind) {
-    case TVideoCameraKind::kStored: {
-      TGLCamera& camera = *model.scene->ViewerCamera();
-      if (world.Robots().empty() || !world.Robots().front().Ready()) throw vorlix::Exception(SNoRobot);
-      // As the window points it, at the robot's hull; then back to the stored target, since the
-      // robot frees its hull before the scene goes.
-      TGLBaseSceneObject* const stored = camera.TargetObject();
-      camera.SetTargetObject(world.Robots().front().robot->VisualObject());
-      try {
-        picture = renderer.Render(root, camera, FSize.width, FSize.height);
-      } catch (...) {
-        camera.SetTargetObject(stored);
-        throw;
-      }
-      camera.SetTargetObject(stored);
+    case TVideoCameraKind::kStored:
+      // As run --picture draws it: the window's view at its start.
+      picture = WorldPicture(renderer, world, model, FSize.width, FSize.height);
       break;
-    }
     case TVideoCameraKind::kFollow:
       picture = renderer.RenderFrom(root, FollowEye(ChassisMatrix(world)), kFollowFieldOfView, 1, 5000, FSize.width,
                                     FSize.height);

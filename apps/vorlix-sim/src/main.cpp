@@ -37,12 +37,23 @@
 #ifdef VORLIX_PYTHON_CONTROLLERS
 #include "EmbeddedPython.h"
 #endif
+#ifdef VORLIX_OFFSCREEN_PICTURES
+#include "WorldPicture.h"
+#else
+// The window's view size, for --picture-size's default in the help.
+constexpr int kViewPictureWidth = 530;
+constexpr int kViewPictureHeight = 573;
+#endif
 
 namespace {
 
 using vorlix::cli::kFailed;
 
 constexpr char kStandardInput[] = "standard input";
+constexpr char SNoFrameForPicture[] = "--picture-at {} s: the run has no frame at or after it (its last is at {} s)";
+#ifndef VORLIX_OFFSCREEN_PICTURES
+constexpr char SNoOffscreenPictures[] = "--picture: this vorlix-sim was built without the offscreen renderer";
+#endif
 
 struct TMeshCommand {
   std::vector<std::string> files;
@@ -79,6 +90,10 @@ struct TRunCommand {
   std::string script;   // empty or "-": standard input
   std::string plot;     // a picture of the run to draw as well, or empty
   std::string sensors;  // the sensor log to write, or empty
+  std::string picture;  // a PNG of the world to write, or empty
+  double pictureAt = 0;
+  int pictureWidth = kViewPictureWidth, pictureHeight = kViewPictureHeight;
+  const CLI::Option* pictureAtOption = nullptr;
   TVideoRequest video;  // path empty: no video
   std::uint64_t seed = 0;
   const CLI::Option* seedOption = nullptr;
@@ -116,6 +131,43 @@ CLI::Validator PicturePath() {
       "", "PICTURE");
 }
 
+// A picture of the world is a PNG.
+CLI::Validator PngPath() {
+  return CLI::Validator(
+      [](const std::string& path) {
+        const std::size_t dot = path.rfind('.');
+        std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        return extension == "png" ? std::string() : "the picture must be a .png file: " + path;
+      },
+      "", "PICTURE.png");
+}
+
+// The most pixels a side of the world's picture may have: Mesa's largest renderbuffer.
+constexpr int kLargestPictureSide = 16384;
+
+// "WxH", each side from 1 to kLargestPictureSide.
+void AddPictureSizeOption(CLI::App& command, TRunCommand& run) {
+  auto store = [&run](const std::string& text) {
+    int width = 0, height = 0;
+    char x = 0;
+    std::istringstream in(text);
+    const bool read = static_cast<bool>(in >> width >> x >> height) && x == 'x' && in.peek() == EOF;
+    if (!read || width < 1 || height < 1 || width > kLargestPictureSide || height > kLargestPictureSide ||
+        !std::isdigit(static_cast<unsigned char>(text.front())))
+      throw CLI::ValidationError("--picture-size", "needs WIDTHxHEIGHT in pixels, each from 1 to " +
+                                                       std::to_string(kLargestPictureSide) + ", not \"" + text + "\"");
+    run.pictureWidth = width;
+    run.pictureHeight = height;
+  };
+  command
+      .add_option_function<std::string>("--picture-size", store,
+                                        "The picture's size in pixels (default " + std::to_string(kViewPictureWidth) +
+                                            "x" + std::to_string(kViewPictureHeight) + ", the window's view)")
+      ->type_name("WxH");
+}
+
 CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
   CLI::App* command = app.add_subcommand(
       "run", "Drives the bench from a script of lines \"SECONDS KEYS\" or \"SECONDS reset\"; one CSV row per frame");
@@ -125,6 +177,18 @@ CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
       vorlix::cli::AddSecondsOption(*command, "--duration", run.duration,
                                     "Real time to run (default: the last event's time plus 1; not for a recording)");
   command->add_option("--plot", run.plot, "Draw the run as well, into a PNG or SVG file")->check(PicturePath());
+  CLI::Option* picture =
+      command
+          ->add_option("--picture", run.picture,
+                       "Write a PNG of the world as the window's view shows it (its camera aimed at the first robot) "
+                       "at the run's end, or at --picture-at; needs no display")
+          ->check(PngPath());
+  run.pictureAtOption = vorlix::cli::AddSecondsOption(
+                            *command, "--picture-at", run.pictureAt,
+                            "The picture shows the first frame whose row's time is at or after this (default: the end)",
+                            vorlix::cli::TSecondsFloor::kZeroOrMore)
+                            ->needs(picture);
+  AddPictureSizeOption(*command, run);
   CLI::Option* mesh =
       command
           ->add_option("--mesh", run.run.world.meshPath,
@@ -267,6 +331,25 @@ int Run(const TRunCommand& command) {
                                  command.sensors);
       run.sensors = &sensorLog;
     }
+#ifdef VORLIX_OFFSCREEN_PICTURES
+    // Made before the run, so that a machine that cannot draw says so before the work.
+    std::optional<TOffscreenRenderer> renderer;
+    std::optional<TOffscreenPicture> picture;
+    double lastTime = 0;
+    if (!command.picture.empty()) {
+      renderer.emplace();
+      // Times are compared as the CSV prints them, not as the frames' sums round them.
+      const std::optional<double> at =
+          command.pictureAtOption->count() > 0 ? std::optional(command.pictureAt - 1e-9) : std::nullopt;
+      run.afterFrame = [&, at](const TTestWorld& w, const TWorldModel& model, double time, bool last) {
+        lastTime = time;
+        if (picture || !(at ? time >= *at : last)) return;
+        picture = WorldPicture(*renderer, w, model, command.pictureWidth, command.pictureHeight);
+      };
+    }
+#else
+    if (!command.picture.empty()) throw vorlix::Exception(SNoOffscreenPictures);
+#endif
     // A video that fails (no encoder, one that dies, no OpenGL) leaves the run whole: its CSV is
     // written to the end, and the status says the video failed.
     std::unique_ptr<TRunVideo> video;
@@ -277,7 +360,10 @@ int Run(const TRunCommand& command) {
       } catch (const std::exception& e) {
         videoError = e.what();
       }
-      run.afterFrame = [&](const TTestWorld& frameWorld, const TWorldModel& model, double time) {
+      // After the picture's hook, when --picture asks for one too.
+      run.afterFrame = [&, picturing = run.afterFrame](const TTestWorld& frameWorld, const TWorldModel& model,
+                                                       double time, bool last) {
+        if (picturing) picturing(frameWorld, model, time, last);
         if (!video) return;
         try {
           video->AfterFrame(frameWorld, model, time);
@@ -302,6 +388,12 @@ int Run(const TRunCommand& command) {
       SaveRunPlot(command.plot, plotScene,
                   ReadRunCsv(csv, kRunCsvLimits, std::uintmax_t(std::max<std::streamoff>(csv.tellp(), 0))));
     }
+#ifdef VORLIX_OFFSCREEN_PICTURES
+    if (!command.picture.empty()) {
+      if (!picture) throw vorlix::Exception(FormatMessage(SNoFrameForPicture, command.pictureAt, lastTime));
+      SaveOpaquePng(*picture, command.picture);
+    }
+#endif
     if (sensorLog.is_open()) {
       sensorLog.close();
       if (!sensorLog)

@@ -24,6 +24,8 @@ class TOffscreenRenderer {
   // Makes the context; throws vorlix::Exception naming what is missing when none can be had (no EGL
   // display, no surfaceless platform or pbuffer, no OpenGL compatibility profile).
   TOffscreenRenderer();
+  // The context is made current on the calling thread for each picture and released again, so a
+  // renderer may be used from any one thread at a time and beside the window's own context.
   ~TOffscreenRenderer();
   TOffscreenRenderer(const TOffscreenRenderer&) = delete;
   TOffscreenRenderer& operator=(const TOffscreenRenderer&) = delete;
@@ -33,9 +35,12 @@ class TOffscreenRenderer {
   // and multisampling), read back.
   TOffscreenPicture Render(const TGLBaseSceneObject& root, const TGLCamera& camera, int width, int height,
                            bool depth = false);
-  // The scene from an eye: eye's rows 0 to 2 the picture's right, up and backward axes (it looks
-  // along -row 2), row 3 its place; fieldOfView the horizontal angle in degrees; nothing nearer
-  // than nearDistance or farther than farDistance is drawn.
+  // The scene from an eye: eye is the eye's frame in the world, eye[0] to eye[2] (glm's columns)
+  // the picture's right, up and backward axes (it looks along -eye[2]), eye[3] its place;
+  // fieldOfView the horizontal angle in degrees (above 0, below 180; the vertical one follows from
+  // the picture's shape, pixels being square); nothing nearer than nearDistance or farther than
+  // farDistance is drawn (0 < nearDistance < farDistance). Throws vorlix::Exception for other
+  // values and for a size of which a side is below 1 or beyond what the context can hold.
   TOffscreenPicture RenderFrom(const TGLBaseSceneObject& root, const glm::mat4& eye, double fieldOfView,
                                double nearDistance, double farDistance, int width, int height, bool depth = false);
 

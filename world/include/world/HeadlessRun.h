@@ -42,9 +42,10 @@ struct THeadlessRun {
   // exception does: the Python package raises Ctrl-C's KeyboardInterrupt from it, since the run
   // holds no GIL and Python's own handler cannot run until it returns.
   std::function<void()> beforeFrame;
-  // Called after each frame, once its CSV row is written, with the world as the frame left it and
-  // the row's time (seconds of real time); null: never. What it throws ends the run there.
-  std::function<void(const TTestWorld& world, const TWorldModel& model, double time)> afterFrame;
+  // Called after each frame's row is written, with the world as that row shows it, the row's time
+  // (seconds of real time) and whether it is the run's last frame; null: never. What it throws ends
+  // the run there. vorlix-sim takes its picture of the world from here.
+  std::function<void(const TTestWorld& world, const TWorldModel& model, double time, bool last)> afterFrame;
   // Where every sensor reading goes as it is taken (a CSV, see SensorLog.h), or nowhere.
   std::ostream* sensors = nullptr;
   // What the front end calls frame and duration, for its messages.
