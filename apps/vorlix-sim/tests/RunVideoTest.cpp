@@ -85,6 +85,15 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunVideoFrames,
                                                       "640,480,30"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Both are taken after the frames: neither may take the other's place.
+TEST_F(RunVideo, AndAPictureOfTheRunAreBothWritten) {
+  const std::string video = dir.PathOf("run.mp4"), picture = dir.PathOf("end.png");
+  const TProgramOutput run = Sim("--duration 1 --video '" + video + "' --picture '" + picture + "'", "run.csv");
+  ASSERT_EQ(run.status, 0) << run.text;
+  EXPECT_EQ(Probe(video), "640,480,30\n");
+  EXPECT_FALSE(Contents(picture).empty());
+}
+
 TEST_F(RunVideo, WithoutTheEncoderWritesTheWholeRunAndFails) {
   const TProgramOutput plain = Sim("--duration 2", "plain.csv");
   ASSERT_EQ(plain.status, 0) << plain.text;
