@@ -22,6 +22,8 @@ QImage AsShown(const QImage& picture) {
 
 }  // namespace
 
+QImage ShownPicture(const QImage& picture) { return AsShown(picture); }
+
 QString FreePictureName(const QDir& folder, const QDateTime& when) {
   const QString stem = QStringLiteral("vorlix-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString name = stem + QStringLiteral(".png");

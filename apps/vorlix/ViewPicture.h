@@ -10,6 +10,10 @@
 // that names no file in folder.
 QString FreePictureName(const QDir& folder, const QDateTime& when);
 
+// The picture as the screen shows it, opaque (see SaveViewPicture): what F12 writes and a video
+// of the view records.
+QImage ShownPicture(const QImage& picture);
+
 // What became of a picture: written to path, or not, with the reason in message.
 struct TPictureResult {
   bool written = false;

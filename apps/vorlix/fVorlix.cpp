@@ -193,6 +193,14 @@ void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
   // gathering ticks) leaves the picture as it is: what else changes it (the camera, the boxes,
   // Reset world, the window's size) asks for a new one itself.
   if (frame) GLSceneViewerEx1->Invalidate();
+  if (frame && FVideo)
+    FVideo->AfterFrame(FWorld->SimulatedTime(), [this] { return GLSceneViewerEx1->GrabFramebuffer(); });
+}
+
+void TVorlixMainfForm::StartVideo(const std::string& path) { FVideo = std::make_unique<TViewVideo>(path); }
+
+void TVorlixMainfForm::FinishVideo() {
+  if (FVideo) FVideo->Finish();
 }
 
 // The session drops a failed controller: the robot that had one before the frame and has none now.

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include "ViewVideo.h"
 #include "ui_fVorlix.h"
 #include "viewer/GLCadencer.h"
 #include "world/DriveSession.h"
@@ -55,6 +56,11 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   // Where the stock robots' hull is looked for when the current folder has none: the program's
   // own folder unless set (before the window is shown).
   void SetProgramFolder(const std::string& folder) { FProgramFolder = folder; }
+  // Records the view into a video at path from the next frame on (see ViewVideo.h); FinishVideo
+  // ends it, throwing what failed. Video() is null without one.
+  void StartVideo(const std::string& path);
+  void FinishVideo();
+  const TViewVideo* Video() const { return FVideo.get(); }
   // Pause, speed, picture, grid and charts; the window owns them.
   TWindowTools& Tools() { return *FTools; }
 
@@ -85,6 +91,7 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   std::unique_ptr<TDriveSession> FDriveSession;
   TKeyDownFilter* FKeyDownFilter = nullptr;
   TWindowTools* FTools = nullptr;
+  std::unique_ptr<TViewVideo> FVideo;
   bool FShown = false;
   std::string FProgramFolder;
 };

@@ -29,6 +29,7 @@ namespace {
 // What the command line asks of the window, beyond Qt's own options (-platform, -style, ...).
 struct TVorlixOptions {
   std::string record;      // the file to record the drive into, or empty
+  std::string video;       // the video of the view to record, or empty
   std::string replay;      // the drive script to play, or empty
   std::string controller;  // the Python controller to drive with, or empty
   std::string robot;       // the robot file, or empty for the world's first robot
@@ -50,6 +51,10 @@ int ParseOptions(int argc, char** argv, TVorlixOptions& options, TQtOptions qt) 
                  "Record the drive (every frame's time, the keys held, every \"Reset world\") into FILE, which "
                  "vorlix-sim run replays exactly")
       ->type_name("FILE");
+  app.add_option("--record-video", options.video,
+                 "Record the 3D view as shown into the H.264 MP4 FILE (through Debian's ffmpeg): a frame each 1/6 s "
+                 "of simulated time, 30 frames a second at x5, finished when the window closes")
+      ->type_name("FILE.mp4");
   app.add_option("--replay", options.replay,
                  "Play the drive script or recording FILE with its own frame times; the keyboard drives again at "
                  "its end")
@@ -134,16 +139,25 @@ int main(int argc, char** argv) {
       std::cerr << "vorlix: " << e.what() << '\n';
       return vorlix::cli::kFailed;
     }
+    if (!options.video.empty()) form.StartVideo(options.video);
     form.show();
     termination->WindowShown();
     const int status = application.exec();
+    // Both are finished whatever the other does.
+    int finished = status;
     try {
       form.DriveSession().FinishRecording();
     } catch (const std::exception& e) {
       std::cerr << "vorlix: " << e.what() << '\n';
-      return vorlix::cli::kFailed;
+      finished = vorlix::cli::kFailed;
     }
-    return status;
+    try {
+      form.FinishVideo();
+    } catch (const std::exception& e) {
+      std::cerr << "vorlix: " << e.what() << '\n';
+      finished = vorlix::cli::kFailed;
+    }
+    return finished;
   } catch (const std::exception& e) {
     // Only a window that cannot be built gets here; handlers report their own errors and go on.
     QMessageBox::critical(nullptr, application.applicationName(), QString::fromUtf8(e.what()));

@@ -23,6 +23,7 @@
 
 #include "MeshReport.h"
 #include "RunPicture.h"
+#include "RunVideo.h"
 #include "base/Errors.h"
 #include "base/FileBytes.h"
 #include "base/MessageFormat.h"
@@ -93,12 +94,28 @@ struct TRunCommand {
   double pictureAt = 0;
   int pictureWidth = kViewPictureWidth, pictureHeight = kViewPictureHeight;
   const CLI::Option* pictureAtOption = nullptr;
+  TVideoRequest video;  // path empty: no video
   std::uint64_t seed = 0;
   const CLI::Option* seedOption = nullptr;
   const CLI::Option* frameOption = nullptr;
   const CLI::Option* durationOption = nullptr;
   const CLI::Option* meshOption = nullptr;
 };
+
+// A check of an option's text by a parser that throws what is wrong with it.
+template <class TParse>
+CLI::Validator ParsedBy(TParse parse, const std::string& typeName) {
+  return CLI::Validator(
+      [parse](const std::string& text) {
+        try {
+          parse(text);
+        } catch (const std::exception& e) {
+          return std::string(e.what());
+        }
+        return std::string();
+      },
+      "", typeName);
+}
 
 // A picture's path must say PNG or SVG; said before the run, not after it.
 CLI::Validator PicturePath() {
@@ -211,6 +228,26 @@ CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
       ->type_name("FILE.csv");
   run.seedOption = command->add_option("--seed", run.seed, "Seed the sensors' noise (default: the world file's Seed)")
                        ->type_name("N");
+  CLI::Option* video =
+      command
+          ->add_option("--video", run.video.path,
+                       "Write a video of the run: H.264 MP4 through Debian's ffmpeg, 30 frames a second of the run's "
+                       "time (of the x5 clock: a 4 s run is a 4 s video of 120 frames)")
+          ->type_name("FILE.mp4");
+  command
+      ->add_option_function<std::string>(
+          "--video-size", [&run](const std::string& text) { run.video.size = ParseVideoSize(text); },
+          "The video's size (default 640x480; a robot camera's own size)")
+      ->check(ParsedBy(ParseVideoSize, "WxH"))
+      ->needs(video);
+  command
+      ->add_option_function<std::string>(
+          "--video-camera", [&run](const std::string& text) { run.video.camera = ParseVideoCamera(text); },
+          "What the video sees: stored (default: the world's camera, turned to the first robot as the window "
+          "starts it), follow (60 behind and 40 above the first robot, looking at its chassis) or robot:NAME "
+          "(the first robot's camera sensor NAME)")
+      ->check(ParsedBy(ParseVideoCamera, "follow|stored|robot:NAME"))
+      ->needs(video);
   command->add_option("SCRIPT", run.script,
                       "The drive script (default, or -: standard input; with --controller: none unless given)");
   return command;
@@ -313,6 +350,29 @@ int Run(const TRunCommand& command) {
 #else
     if (!command.picture.empty()) throw vorlix::Exception(SNoOffscreenPictures);
 #endif
+    // A video that fails (no encoder, one that dies, no OpenGL) leaves the run whole: its CSV is
+    // written to the end, and the status says the video failed.
+    std::unique_ptr<TRunVideo> video;
+    std::string videoError;
+    if (!command.video.path.empty()) {
+      try {
+        video = std::make_unique<TRunVideo>(command.video, *world);
+      } catch (const std::exception& e) {
+        videoError = e.what();
+      }
+      // After the picture's hook, when --picture asks for one too.
+      run.afterFrame = [&, picturing = run.afterFrame](const TTestWorld& frameWorld, const TWorldModel& model,
+                                                       double time, bool last) {
+        if (picturing) picturing(frameWorld, model, time, last);
+        if (!video) return;
+        try {
+          video->AfterFrame(frameWorld, model, time);
+        } catch (const std::exception& e) {
+          videoError = e.what();
+          video.reset();
+        }
+      };
+    }
     std::string lastRow;
     if (command.plot.empty()) {
       lastRow = RunHeadless(run, std::move(*world), drive.events, std::cout);
@@ -340,7 +400,19 @@ int Run(const TRunCommand& command) {
         throw vorlix::EFileError(FormatMessage("{}: cannot write ({})", command.sensors, std::strerror(errno)),
                                  command.sensors);
     }
-    return recording ? CompareLastRow(drive, lastRow) : 0;
+    if (video) {
+      try {
+        video->Finish();
+      } catch (const std::exception& e) {
+        videoError = e.what();
+      }
+    }
+    const int replayStatus = recording ? CompareLastRow(drive, lastRow) : 0;
+    if (!videoError.empty()) {
+      std::cerr << "vorlix-sim: the video " << command.video.path << " failed: " << videoError << '\n';
+      return kFailed;
+    }
+    return replayStatus;
   } catch (const ERunRequest& e) {
     std::cerr << "vorlix-sim: " << e.what() << '\n';
     return vorlix::cli::kUsage;
