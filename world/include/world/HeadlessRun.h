@@ -42,6 +42,9 @@ struct THeadlessRun {
   // exception does: the Python package raises Ctrl-C's KeyboardInterrupt from it, since the run
   // holds no GIL and Python's own handler cannot run until it returns.
   std::function<void()> beforeFrame;
+  // Makes what draws the robots' cameras, called only for a world with one (null: cameras read
+  // empty pictures).
+  TCameraSamplerFactory cameras;
   // Where every sensor reading goes as it is taken (a CSV, see SensorLog.h), or nowhere.
   std::ostream* sensors = nullptr;
   // What the front end calls frame and duration, for its messages.
