@@ -26,6 +26,7 @@
 #include "QuotedText.h"
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
+#include "offscreen/OffscreenCameraSampler.h"
 #include "physics/Newton.h"
 #include "world/Bench.h"
 #include "world/DriveScript.h"
@@ -135,7 +136,8 @@ class TPyWorld {
  public:
   TPyWorld(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
            const std::string& robotPath, std::optional<std::uint64_t> seed)
-      : FBench(LoadWorld(Request(worldPath, scenePath, meshPath, robotPath, seed))), FTable(*FBench->world) {}
+      : FBench(LoadWorld(Request(worldPath, scenePath, meshPath, robotPath, seed), MakeOffscreenCameraSampler)),
+        FTable(*FBench->world) {}
 
   void Command(double left, double right, const std::optional<std::string>& robot) {
     const size_t index = RobotIndex(robot);
@@ -337,6 +339,7 @@ std::string Run(std::optional<std::string> text, std::optional<std::string> path
   run.durationName = "duration";
   run.world = Request(worldPath, scenePath, meshPath, robotPath, seed);
   run.longRun = longRun;
+  run.cameras = MakeOffscreenCameraSampler;
   if (controllerPath) run.controllerPath = *controllerPath;
   // Which robots have controllers is the world file's to say: known once the run has read it (once:
   // it may be a pipe), before the first frame.

@@ -111,11 +111,13 @@ void CheckSensorFields(const TSceneJson& sensor, TSensorType type, const std::st
   for (const auto& [key, value] : sensor.items()) {
     if (std::find(known.begin(), known.end(), key) != known.end()) continue;
     if (type == TSensorType::kBumper && key == "Noise") FailAt(where, SNoiseOfBumper);
+    std::vector<std::string_view> types;
+    for (const TSensorFields& entry : kSensorFields)
+      if (std::find(entry.fields.begin(), entry.fields.end(), key) != entry.fields.end())
+        types.push_back(SensorTypeName(entry.type));
     std::string owners;
-    for (const TSensorFields& entry : kSensorFields) {
-      if (std::find(entry.fields.begin(), entry.fields.end(), key) == entry.fields.end()) continue;
-      owners += (owners.empty() ? "" : " and ") + std::string(SensorTypeName(entry.type));
-    }
+    for (size_t t = 0; t < types.size(); ++t)
+      owners += std::string(t == 0 ? "" : t + 1 == types.size() ? " and " : ", ") + std::string(types[t]);
     if (!owners.empty()) FailAt(where, FormatMessage(SFieldOfOtherTypes, key, owners, SensorTypeName(type)));
   }
   CheckFields(sensor, known, where);

@@ -28,6 +28,7 @@
 #include "base/MessageFormat.h"
 #include "cli/CommandLine.h"
 #include "cli/StockFile.h"
+#include "offscreen/OffscreenCameraSampler.h"
 #include "plot/RunCsv.h"
 #include "world/DriveController.h"
 #include "world/DriveScript.h"
@@ -217,6 +218,8 @@ int Run(const TRunCommand& command) {
   // What fails from here names its own file (the world file, the hull mesh, the controller).
   try {
     if (isatty(STDERR_FILENO)) run.progress = &std::cerr;
+    // An offscreen context only for a world with a camera: others run where no EGL is.
+    run.cameras = MakeOffscreenCameraSampler;
 #ifdef VORLIX_PYTHON_CONTROLLERS
     TEmbeddedPython python;
     run.loadController = [&python](const std::string& path) { return python.LoadController(path); };
