@@ -156,6 +156,10 @@ int TTestWorld::RobotIndex(const std::string& name) const {
   return -1;
 }
 
+TGLBaseSceneObject* TTestWorld::RobotVisualObject(size_t robot) const {
+  return robot < FRobots.size() && FRobots[robot].robot ? FRobots[robot].robot->VisualObject() : nullptr;
+}
+
 const TRobotDescription& TTestWorld::RobotDescription() const {
   static const TRobotDescription stock = StockRobotDescription();
   return FRobots.empty() ? stock : FRobots[0].description;

@@ -124,6 +124,9 @@ class TTestWorld {
   const std::vector<NewtonBody*>& StaticBodies() const { return FStaticBodies; }
   // The index of the robot of that name, or -1.
   int RobotIndex(const std::string& name) const;
+  // The scene object that draws robot's hull (what the window's camera aims at when the keys drive
+  // it), or null when there is no such robot or it is not built. The world's scene owns it.
+  TGLBaseSceneObject* RobotVisualObject(size_t robot) const;
   // The first robot once one is made (built or not), else null.
   TKVXFreeFormRobot* Robot() const { return FRobots.empty() ? nullptr : FRobots[0].robot.get(); }
   // True when the first robot exists and was built completely.
