@@ -40,8 +40,9 @@ def test_a_camera_facing_a_coloured_wall_sees_its_colour(tmp_path, colour, chann
     eye = w.sensors()["eye"]
     assert eye.color.shape == (48, 64, 3) and eye.color.dtype == numpy.uint8
     assert eye.depth.shape == (48, 64) and eye.depth.dtype == numpy.float32
-    # Every pixel shows the wall, lit: its own channel well above the other two.
-    pixels = eye.color.reshape(-1, 3).astype(int)
+    # Every pixel above the horizon shows the wall, lit: its own channel well above the other two
+    # (below it, the camera 7 above the ground sees the ground from 5 degrees down).
+    pixels = eye.color[:24].reshape(-1, 3).astype(int)
     others = numpy.delete(pixels, channel, axis=1)
     assert (pixels[:, channel] > others.max(axis=1) + 40).all(), pixels[:: len(pixels) // 8]
     assert w.state().sensors["eye"].color.tobytes() == eye.color.tobytes()
