@@ -13,6 +13,8 @@
 #include "world/TestWorld.h"
 #include "world/WorldModel.h"
 
+class TCameraPanel;
+class TCameraSampler;
 class TGLDummyCube;
 class TKeyDownFilter;
 class TWindowTools;
@@ -57,6 +59,8 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   void SetProgramFolder(const std::string& folder) { FProgramFolder = folder; }
   // Pause, speed, picture, grid and charts; the window owns them.
   TWindowTools& Tools() { return *FTools; }
+  // "display camera" and its picture; the window owns them.
+  TCameraPanel& CameraPanel() { return *FCameraPanel; }
 
  public slots:
   // The window's event handlers, bound by the stored layout and the constructor.
@@ -81,10 +85,13 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
 
   // Declared first so that it outlives everything that points into the scene.
   TWorldModel FWorldModel;
+  // What draws the robots' cameras offscreen, made only for a world with one; the world borrows it.
+  std::unique_ptr<TCameraSampler> FCameraSampler;
   std::unique_ptr<TTestWorld> FWorld;
   std::unique_ptr<TDriveSession> FDriveSession;
   TKeyDownFilter* FKeyDownFilter = nullptr;
   TWindowTools* FTools = nullptr;
+  TCameraPanel* FCameraPanel = nullptr;
   bool FShown = false;
   std::string FProgramFolder;
 };
