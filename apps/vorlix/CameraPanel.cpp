@@ -34,7 +34,6 @@ TCameraPanel::TCameraPanel(TVorlixMainfForm& form) : QObject(&form), FForm(form)
   const int lowest = std::max(form.Panel1->childrenRect().bottom(), form.Tools().cbChartSensor->geometry().bottom());
   chkDisplayCamera->setGeometry(QRect(box.x(), lowest + 8, box.width() + 8, box.height()));
   chkDisplayCamera->hide();
-  form.Panel1->setMinimumHeight(std::max(form.Panel1->minimumHeight(), chkDisplayCamera->geometry().bottom() + 9));
   // Over the view's corner: a child of the view, so that it moves with it and never takes the keys.
   lblCamera = new QLabel(form.GLSceneViewerEx1);
   lblCamera->setObjectName(QStringLiteral("lblCamera"));
@@ -49,6 +48,9 @@ void TCameraPanel::RobotsBuilt() {
   bool any = false;
   for (const TWorldRobot& robot : FForm.World().Robots()) any = any || FirstCamera(robot) >= 0;
   chkDisplayCamera->setVisible(any);
+  // Only then does the window need the room: without a camera it keeps its stored size.
+  if (any)
+    FForm.Panel1->setMinimumHeight(std::max(FForm.Panel1->minimumHeight(), chkDisplayCamera->geometry().bottom() + 9));
 }
 
 void TCameraPanel::SetRobot(std::size_t robot) {
