@@ -6,12 +6,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QOpenGLContext>
 #include <QShowEvent>
 #include <algorithm>
 #include <iostream>
 #include <optional>
 #include <vector>
 
+#include "CameraPanel.h"
 #include "ColliderOverlay.h"
 #include "ControllerStatus.h"
 #include "DeltaTimeText.h"
@@ -21,10 +23,12 @@
 #include "SensorOverlay.h"
 #include "WindowTools.h"
 #include "cli/StockFile.h"
+#include "offscreen/OffscreenCameraSampler.h"
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLGeomObjects.h"
 #include "scene/GLObjects.h"
+#include "world/Bench.h"
 
 namespace {
 
@@ -39,6 +43,21 @@ QString ReplayText(const TDriveSession& session) {
       .arg(QString::fromStdString(session.ReplayName()), locale.toString(session.Replay()->Time(), 'f', 2),
            locale.toString(session.Replay()->Duration(), 'f', 2));
 }
+
+// The offscreen sampler, with the window's own OpenGL context let go first: a thread holds one
+// context at a time, and EGL refuses its own while the view's GLX context is current
+// (EGL_BAD_ACCESS). The view makes its context current again itself before it draws.
+class TWindowCameraSampler : public TCameraSampler {
+ public:
+  explicit TWindowCameraSampler(std::unique_ptr<TCameraSampler> sampler) : FSampler(std::move(sampler)) {}
+  void Capture(const TCameraShot& shot, std::vector<std::uint8_t>& rgb, std::vector<float>& depth) override {
+    if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
+    FSampler->Capture(shot, rgb, depth);
+  }
+
+ private:
+  std::unique_ptr<TCameraSampler> FSampler;
+};
 
 }  // namespace
 
@@ -74,6 +93,7 @@ TVorlixMainfForm::TVorlixMainfForm(QWidget* parent, const std::string& worldPath
   FKeyDownFilter = new TKeyDownFilter(this);
   qApp->installEventFilter(FKeyDownFilter);
   FTools = new TWindowTools(*this);
+  FCameraPanel = new TCameraPanel(*this);
 
   // The view draws when something changes; the overlays are drawn over it.
   connect(chkDisplayColliders, &QCheckBox::toggled, GLSceneViewerEx1, &TGLSceneViewer::Invalidate);
@@ -119,6 +139,7 @@ void TVorlixMainfForm::FormCreate() {
 void TVorlixMainfForm::FormShow() {
   CreateWorldBodies();
   CreateRobot();
+  FCameraPanel->RobotsBuilt();
   SetDrivenRobot(size_t(std::max(0, cbDrivenRobot->currentIndex())));
   GLSceneViewerEx1->setFocus();
 }
@@ -141,6 +162,17 @@ void TVorlixMainfForm::CreateRobot() {
     if (!hull) hull = vorlix::cli::FindStockFile(robot.description.hullFile, FProgramFolder);
     if (robot.description.hullFile == hull->name) robot.description.hullFile = hull->path;
   }
+  // An offscreen context only for a world with a camera; without one the window runs on, its
+  // cameras reading empty pictures.
+  if (HasCamera(FWorldModel) && !FCameraSampler) {
+    try {
+      if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
+      FCameraSampler = std::make_unique<TWindowCameraSampler>(MakeOffscreenCameraSampler(GLScene->Objects()));
+    } catch (const vorlix::Exception& e) {
+      std::cerr << "vorlix: the robots' cameras cannot be drawn: " << e.what() << '\n';
+    }
+  }
+  FWorld->SetCameraSampler(FCameraSampler.get());
   try {
     FWorld->CreateRobots(FWorldModel, *GLScene);
   } catch (const vorlix::EFileError& e) {
@@ -163,6 +195,7 @@ void TVorlixMainfForm::SetDrivenRobot(size_t robot) {
   const std::vector<TWorldRobot>& robots = FWorld->Robots();
   if (robot < robots.size() && robots[robot].robot) GLCamera1->SetTargetObject(robots[robot].robot->VisualObject());
   FTools->ListSensors(robot);
+  FCameraPanel->SetRobot(robot);
   GLSceneViewerEx1->Invalidate();
 }
 
@@ -183,6 +216,7 @@ void TVorlixMainfForm::GLCadencer1Progress(double deltaTime, double) {
     }
   }
   FTools->FrameDone(deltaTime, FWorld->SimulatedTime() - before);
+  if (frame) FCameraPanel->FrameDone();
   StatusBar1->showMessage(DeltaTimeText(deltaTime) + FTools->StatusText() +
                           (replaying ? ReplayText(*FDriveSession) : QString()) +
                           ControllerText(*FDriveSession, *FWorld, replaying));

@@ -14,6 +14,8 @@
 #include "world/TestWorld.h"
 #include "world/WorldModel.h"
 
+class TCameraPanel;
+class TCameraSampler;
 class TGLDummyCube;
 class TKeyDownFilter;
 class TWindowTools;
@@ -63,6 +65,8 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
   const TViewVideo* Video() const { return FVideo.get(); }
   // Pause, speed, picture, grid and charts; the window owns them.
   TWindowTools& Tools() { return *FTools; }
+  // "display camera" and its picture; the window owns them.
+  TCameraPanel& CameraPanel() { return *FCameraPanel; }
 
  public slots:
   // The window's event handlers, bound by the stored layout and the constructor.
@@ -87,11 +91,14 @@ class TVorlixMainfForm : public QMainWindow, public Ui::VorlixMainfForm {
 
   // Declared first so that it outlives everything that points into the scene.
   TWorldModel FWorldModel;
+  // What draws the robots' cameras offscreen, made only for a world with one; the world borrows it.
+  std::unique_ptr<TCameraSampler> FCameraSampler;
   std::unique_ptr<TTestWorld> FWorld;
   std::unique_ptr<TDriveSession> FDriveSession;
   TKeyDownFilter* FKeyDownFilter = nullptr;
   TWindowTools* FTools = nullptr;
   std::unique_ptr<TViewVideo> FVideo;
+  TCameraPanel* FCameraPanel = nullptr;
   bool FShown = false;
   std::string FProgramFolder;
 };

@@ -2,8 +2,9 @@
 // simulated time, without sensors and with a 360-beam lidar at 10 Hz and eight range finders at
 // 50 Hz, the runs alternated; then the lidar's own beams, as the run cast them, through the engine
 // interface's batch ray cast and through Bullet's per-ray rayTest on the world's static boxes and
-// cylinders, side by side.
-//   sensor-cost-bench [--world FILE] [--seconds S] [--runs N] [--no-compare]
+// cylinders, side by side. With --camera WxH, instead: a camera of that size at 10 Hz on the hull's
+// front face, drawn offscreen, against the same run without it.
+//   sensor-cost-bench [--world FILE] [--seconds S] [--runs N] [--no-compare] [--camera WxH]
 #include <btBulletCollisionCommon.h>
 #include <time.h>
 
@@ -23,15 +24,32 @@
 #include "scene/GLGeomObjects.h"
 #include "scene/GLObjects.h"
 #include "world/Bench.h"
+#ifdef VORLIX_OFFSCREEN_CAMERAS
+#include "offscreen/OffscreenCameraSampler.h"
+#endif
 
 namespace {
 
 using vorlix::bench::Median;
 
-double ThreadSeconds() {
+double ClockSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+double ThreadSeconds() { return ClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// A camera as the sample robot file camera.json has it: on the hull's front face, looking ahead.
+TSensorDescription Camera(int width, int height) {
+  TSensorDescription camera;
+  camera.name = "eye";
+  camera.type = TSensorType::kCamera;
+  camera.position = {-16, 7, 0};
+  camera.period = 0.1;
+  camera.fieldOfView = 60;
+  camera.width = width;
+  camera.height = height;
+  return camera;
 }
 
 // The sensors of the comparison: a lidar on top and a ring of range finders round the hull.
@@ -68,17 +86,24 @@ TMotorSpeeds Commands(double time) {
 }
 
 struct TRunCost {
-  double seconds = 0;  // thread CPU time
+  double seconds = 0;                          // thread CPU time
+  double processSeconds = 0, wallSeconds = 0;  // every thread's (the software rasteriser's own), and wall
   long long rays = 0;
   std::vector<float> starts, ends;  // the lidar's beams, at most the first 300 scans
 };
 
 // keepBeams: the lidar's beams are kept for the comparison below (in a run whose time is not
 // reported, since keeping them costs time of its own).
-TRunCost Drive(const TWorldRequest& request, bool sensors, double simulated, bool keepBeams = false) {
+// camera, when given, is the run's one sensor instead of the lidar and the ranges.
+TRunCost Drive(const TWorldRequest& request, bool sensors, double simulated, bool keepBeams = false,
+               const TSensorDescription* camera = nullptr) {
   TWorldModel model = LoadRequestedWorld(request);
-  if (sensors) model.robots.front().description.sensors = Sensors();
-  TBench bench(std::move(model));
+  if (sensors) model.robots.front().description.sensors = camera ? std::vector{*camera} : Sensors();
+  TCameraSamplerFactory cameras;
+#ifdef VORLIX_OFFSCREEN_CAMERAS
+  cameras = MakeOffscreenCameraSampler;
+#endif
+  TBench bench(std::move(model), cameras);
   TTestWorld& world = *bench.world;
   // Both on the clock that sensors put a world on, so that both drive alike.
   world.UseFixedClock();
@@ -96,9 +121,12 @@ TRunCost Drive(const TWorldRequest& request, bool sensors, double simulated, boo
     }
   });
   const long long steps = std::llround(simulated / kSensorStep);
-  const double start = ThreadSeconds();
+  const double start = ThreadSeconds(), processStart = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID),
+               wallStart = ClockSeconds(CLOCK_MONOTONIC);
   for (long long i = 0; i < steps; ++i) world.Advance(kSensorStep, Commands(double(i) * kSensorStep));
   cost.seconds = ThreadSeconds() - start;
+  cost.processSeconds = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+  cost.wallSeconds = ClockSeconds(CLOCK_MONOTONIC) - wallStart;
   world.SetSensorListener(nullptr);
   return cost;
 }
@@ -202,6 +230,35 @@ int Bench(const TWorldRequest& request, double simulated, int runs, bool compare
   return 0;
 }
 
+// A camera's cost: the software rasteriser draws on threads of its own, so every thread's CPU time
+// and the wall time are the figures, beside the run's own thread.
+int CameraBench(const TWorldRequest& request, double simulated, int runs, int width, int height) {
+  const TSensorDescription camera = Camera(width, height);
+  std::vector<double> plainCpu, plainWall, cpu, wall, thread;
+  long long pictures = 0;
+  for (int run = 0; run < runs; ++run) {
+    const TRunCost plain = Drive(request, false, simulated);
+    plainCpu.push_back(plain.processSeconds);
+    plainWall.push_back(plain.wallSeconds);
+    const TRunCost seen = Drive(request, true, simulated, false, &camera);
+    cpu.push_back(seen.processSeconds);
+    wall.push_back(seen.wallSeconds);
+    thread.push_back(seen.seconds);
+    pictures = std::llround(simulated / camera.period) + 1;
+  }
+  std::printf("%s, %.0f s of simulated time, medians of %d alternated runs:\n",
+              request.worldPath.empty() ? "the built-in world" : request.worldPath.c_str(), simulated, runs);
+  std::printf("  without the camera:             CPU %.3f s, wall %.3f s\n", Median(plainCpu), Median(plainWall));
+  std::printf("  camera %dx%d at 10 Hz:         CPU %.3f s (its thread %.3f s), wall %.3f s\n", width, height,
+              Median(cpu), Median(thread), Median(wall));
+  std::printf(
+      "  ratio: CPU %.2f, wall %.2f (goal <= 1.5); %lld pictures, %.2f ms of CPU and %.2f ms of wall a picture\n",
+      Median(cpu) / Median(plainCpu), Median(wall) / Median(plainWall), pictures,
+      (Median(cpu) - Median(plainCpu)) / double(pictures) * 1e3,
+      (Median(wall) - Median(plainWall)) / double(pictures) * 1e3);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,8 +275,24 @@ int main(int argc, char** argv) {
   app.add_option("--runs", runs, "Runs of each kind")->check(CLI::Range(1, 100).description(""))->capture_default_str();
   bool noCompare = false;
   app.add_flag("--no-compare", noCompare, "Leave out the comparison of ray casts with Bullet's rayTest");
+  std::string camera;
+  app.add_option("--camera", camera, "Measure a camera of this size at 10 Hz instead of the lidar and ranges")
+      ->type_name("WxH")
+      ->check([](const std::string& text) {
+        int w = 0, h = 0;
+        char x = 0, rest = 0;
+        return std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) == 3 && x == 'x' && w >= 1 && h >= 1 &&
+                       w <= 4096 && h <= 4096
+                   ? std::string()
+                   : std::string("expected WxH, each 1 to 4096");
+      });
   if (const int status = vorlix::cli::Parse(app, argc, argv); status >= 0) return status;
   try {
+    if (!camera.empty()) {
+      int width = 0, height = 0;
+      std::sscanf(camera.c_str(), "%dx%d", &width, &height);
+      return CameraBench(request, seconds, runs, width, height);
+    }
     return Bench(request, seconds, runs, !noCompare);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sensor-cost-bench: %s\n", e.what());

@@ -26,6 +26,9 @@
 #include "QuotedText.h"
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
+#ifdef VORLIX_OFFSCREEN_CAMERAS
+#include "offscreen/OffscreenCameraSampler.h"
+#endif
 #include "physics/Newton.h"
 #include "world/Bench.h"
 #include "world/DriveScript.h"
@@ -113,6 +116,16 @@ class TSignalCheck {
   static inline std::chrono::steady_clock::time_point GNext{};
 };
 
+// What draws the robots' cameras: offscreen, called only for a world with one (no EGL context
+// otherwise); a build without the renderer has none, and its cameras read empty pictures.
+TCameraSamplerFactory Cameras() {
+#ifdef VORLIX_OFFSCREEN_CAMERAS
+  return MakeOffscreenCameraSampler;
+#else
+  return nullptr;
+#endif
+}
+
 TWorldRequest Request(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
                       const std::string& robotPath, std::optional<std::uint64_t> seed = std::nullopt) {
   TWorldRequest request;
@@ -135,7 +148,8 @@ class TPyWorld {
  public:
   TPyWorld(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
            const std::string& robotPath, std::optional<std::uint64_t> seed)
-      : FBench(LoadWorld(Request(worldPath, scenePath, meshPath, robotPath, seed))), FTable(*FBench->world) {}
+      : FBench(LoadWorld(Request(worldPath, scenePath, meshPath, robotPath, seed), Cameras())),
+        FTable(*FBench->world) {}
 
   void Command(double left, double right, const std::optional<std::string>& robot) {
     const size_t index = RobotIndex(robot);
@@ -337,6 +351,7 @@ std::string Run(std::optional<std::string> text, std::optional<std::string> path
   run.durationName = "duration";
   run.world = Request(worldPath, scenePath, meshPath, robotPath, seed);
   run.longRun = longRun;
+  run.cameras = Cameras();
   if (controllerPath) run.controllerPath = *controllerPath;
   // Which robots have controllers is the world file's to say: known once the run has read it (once:
   // it may be a pipe), before the first frame.

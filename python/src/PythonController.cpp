@@ -130,6 +130,27 @@ py::object Array(const double* values, size_t count) {
   return numpy.attr("array")(items, py::arg("dtype") = "float64");
 }
 
+// A camera's picture as numpy arrays made from its bytes at once (a list of pixels would cost a
+// Python object each): color (H, W, 3) uint8, and with depth, depth (H, W) float32. Before the first
+// picture, or without anything to draw it, both are empty (0, 0, 3) and (0, 0).
+py::object CameraValue(const TRobotState::TSensor& sensor) {
+  py::object numpy = py::module_::import("numpy");
+  const bool drawn = sensor.image.size() == size_t(sensor.width) * size_t(sensor.height) * 3 && !sensor.image.empty();
+  const int height = drawn ? sensor.height : 0, width = drawn ? sensor.width : 0;
+  const auto array = [&](const void* data, size_t bytes, const char* type, py::tuple shape) {
+    const py::bytes raw(static_cast<const char*>(data), bytes);
+    return numpy.attr("frombuffer")(raw, py::arg("dtype") = type).attr("reshape")(shape).attr("copy")();
+  };
+  py::dict fields;
+  fields["color"] =
+      array(sensor.image.data(), drawn ? sensor.image.size() : 0, "uint8", py::make_tuple(height, width, 3));
+  const bool depth = drawn && sensor.depth.size() == size_t(width) * size_t(height);
+  if (sensor.readsDepth)
+    fields["depth"] = array(sensor.depth.data(), depth ? sensor.depth.size() * sizeof(float) : 0, "float32",
+                            py::make_tuple(depth ? height : 0, depth ? width : 0));
+  return py::module_::import("types").attr("SimpleNamespace")(**fields);
+}
+
 py::object SensorValue(const TRobotState::TSensor& sensor) {
   const std::vector<double>& v = sensor.values;
   switch (sensor.type) {
@@ -151,7 +172,7 @@ py::object SensorValue(const TRobotState::TSensor& sensor) {
       return ticks;
     }
     case TSensorType::kCamera:
-      return py::none();  // its picture comes with the camera sampler
+      return CameraValue(sensor);
   }
   return py::none();
 }

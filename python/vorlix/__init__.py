@@ -126,7 +126,10 @@ class World(_vorlix.World):
     name to its latest reading (a float for a range finder, +inf for no return and -inf for nearer
     than its MinRange; a numpy array of the beams' ranges for a lidar; 0 or 1 for a bumper; an object
     of ``gyro``, ``accel`` (numpy arrays of 3, the chassis's frame) and ``heading`` for an IMU;
-    ``[left, right]`` ticks for encoders), ``sensor_times(robot=None)`` the simulated time of each,
+    ``[left, right]`` ticks for encoders; an object of ``color``, a numpy (height, width, 3) uint8
+    array, row 0 the top, and with Depth ``depth``, a (height, width) float32 array of distances
+    along each pixel's ray, for a camera, drawn offscreen without a display),
+    ``sensor_times(robot=None)`` the simulated time of each,
     and ``sensor_angles(name, robot=None)`` a lidar's beam angles in radians from its direction,
     positive by the right hand about the robot's +Y (+pi/2 from a forward direction points toward
     +Z, the right wheel's side). ``state()`` has them too, as ``sensors`` and ``sensor_times``.

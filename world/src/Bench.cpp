@@ -10,11 +10,23 @@ TWorldModel LoadRequestedWorld(const TWorldRequest& request) {
   return model;
 }
 
-TBench::TBench(TWorldModel worldModel) : model(std::move(worldModel)), world(std::make_unique<TTestWorld>()) {
+bool HasCamera(const TWorldModel& model) {
+  for (const TRobotModel& robot : model.robots)
+    for (const TSensorDescription& sensor : robot.description.sensors)
+      if (sensor.type == TSensorType::kCamera) return true;
+  return false;
+}
+
+TBench::TBench(TWorldModel worldModel, const TCameraSamplerFactory& cameras)
+    : model(std::move(worldModel)), world(std::make_unique<TTestWorld>()) {
+  if (cameras && HasCamera(model)) {
+    cameraSampler = cameras(model.scene->Scene().Objects());
+    world->SetCameraSampler(cameraSampler.get());
+  }
   world->CreateWorldBodies(model);
   world->CreateRobots(model, model.scene->Scene());
 }
 
-std::unique_ptr<TBench> LoadWorld(const TWorldRequest& request) {
-  return std::make_unique<TBench>(LoadRequestedWorld(request));
+std::unique_ptr<TBench> LoadWorld(const TWorldRequest& request, const TCameraSamplerFactory& cameras) {
+  return std::make_unique<TBench>(LoadRequestedWorld(request), cameras);
 }

@@ -139,7 +139,7 @@ std::string Run(const THeadlessRun& run, const std::function<TWorldModel()>& loa
                                           : (events.empty() ? 0 : events.back().time) + 1;
   };
   std::int64_t frames = frameLines > 0 ? std::int64_t(frameLines) : CheckedFrameCount(run, durationOf(false));
-  TBench bench(loadWorld());
+  TBench bench(loadWorld(), run.cameras);
   TTestWorld& world = *bench.world;
   std::vector<std::string> robotNames;
   for (const TWorldRobot& robot : world.Robots()) robotNames.push_back(robot.name);

@@ -15,6 +15,7 @@
 #include "physics/Newton.h"
 #include "robot/BodyCallbacks.h"
 #include "robot/KVXFreeFormRobot.h"
+#include "world/CameraSampler.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ TRobotSensors::TRobotSensors(NewtonWorld* world, const TKVXFreeFormRobot& robot,
     const TSensorDescription& d = FSensors[i];
     TState& state = FStates[i];
     const size_t count = d.ValueCount();
-    state.noise = std::make_unique<vxsense::TSensorNoiseStream>(seed, FRobotName + "/" + d.name, d.noise, count);
+    // A camera's bias is one per colour channel; its white noise is drawn per byte.
+    const size_t biases = d.type == TSensorType::kCamera ? 3 : count;
+    state.noise = std::make_unique<vxsense::TSensorNoiseStream>(seed, FRobotName + "/" + d.name, d.noise, biases);
     FReadings[i].values.assign(count, 0.0);
     if (d.type == TSensorType::kRange || d.type == TSensorType::kLidar) {
       // A distance is the hit's fraction of a beam of maxRange, so the beam must be of unit length.
@@ -137,7 +140,8 @@ void TRobotSensors::AfterStep(std::int64_t step, const std::function<void(size_t
       case TSensorType::kImu:
         break;
       case TSensorType::kCamera:
-        break;  // drawn by the world's camera sampler (not yet)
+        SampleCamera(i, chassis, k);
+        break;
     }
     FReadings[i].index = k;
     FReadings[i].time = double(step) / kStepsPerSecond;
@@ -266,5 +270,54 @@ void TRobotSensors::SampleEncoders(size_t i, std::int64_t k) {
     const double angle = NewtonHingeGetJointAngle(FRobot.Wheels()[w].Hinge);
     const double ticks = angle / (2 * std::numbers::pi) * d.ticksPerRevolution;
     FReadings[i].values[w] = noise.Quantise(std::round(noise.AddNoise(ticks, sampleHash, w)));
+  }
+}
+
+namespace {
+
+// The camera's frame in the world (see TCameraShot) from the chassis's axes and the camera's place.
+TCameraShot CameraShot(const TSensorDescription& d, const glm::vec3 (&axes)[3], const glm::vec3& place) {
+  const glm::vec3 look = glm::normalize(d.direction.x * axes[0] + d.direction.y * axes[1] + d.direction.z * axes[2]);
+  const glm::vec3 z = -look;
+  // The picture's up is the robot's up made square to the line of sight; a camera looking straight
+  // up or down takes the robot's forward (-X) instead.
+  glm::vec3 y = axes[1] - glm::dot(axes[1], z) * z;
+  if (glm::length(y) < 1e-4f) y = -axes[0] - glm::dot(-axes[0], z) * z;
+  y = glm::normalize(y);
+  const glm::vec3 x = glm::cross(y, z);
+  TCameraShot shot;
+  shot.pose[0] = glm::vec4(x, 0);
+  shot.pose[1] = glm::vec4(y, 0);
+  shot.pose[2] = glm::vec4(z, 0);
+  shot.pose[3] = glm::vec4(place, 1);
+  shot.width = d.width;
+  shot.height = d.height;
+  shot.fieldOfView = d.fieldOfView;
+  shot.nearDistance = d.nearDistance;
+  shot.farDistance = d.farDistance;
+  shot.depth = d.depth;
+  return shot;
+}
+
+}  // namespace
+
+void TRobotSensors::SampleCamera(size_t i, const TChassisFrame& chassis, std::int64_t k) {
+  TSensorReading& reading = FReadings[i];
+  if (!FCameraSampler) {
+    reading.image.clear();
+    reading.depth.clear();
+    return;
+  }
+  const TSensorDescription& d = FSensors[i];
+  reading.origin = chassis.ToWorld(d.position);
+  FCameraSampler->Capture(CameraShot(d, chassis.axes, reading.origin), reading.image, reading.depth);
+  VX_ASSERT(reading.image.size() == size_t(d.width) * size_t(d.height) * 3);
+  if (!d.depth) reading.depth.clear();
+  const vxsense::TSensorNoiseStream& noise = *FStates[i].noise;
+  if (noise.IsSilent()) return;
+  const std::uint64_t sampleHash = noise.SampleHash(k);
+  for (size_t b = 0; b < reading.image.size(); ++b) {
+    const double value = noise.Quantise(noise.AddNoise(reading.image[b], sampleHash, b % 3, b));
+    reading.image[b] = std::uint8_t(std::clamp(std::round(value), 0.0, 255.0));
   }
 }

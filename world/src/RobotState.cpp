@@ -37,7 +37,8 @@ TRobotState RobotState(double time, const TTestWorld& world, const TStateTable& 
     for (size_t i = 0; i < owner.sensors->Descriptions().size(); ++i) {
       const TSensorDescription& sensor = owner.sensors->Descriptions()[i];
       const TSensorReading& reading = owner.sensors->Reading(i);
-      state.sensors.push_back({sensor.name, sensor.type, reading.time, reading.values});
+      state.sensors.push_back({sensor.name, sensor.type, reading.time, reading.values, sensor.width, sensor.height,
+                               sensor.depth, reading.image, reading.depth});
     }
   }
   return state;

@@ -16,7 +16,8 @@ namespace {
 constexpr char SNotASensorName[] =
     "\"{}\" is not a sensor name (letters, digits and _, starting with a letter or _, at most {} characters)";
 constexpr char SSecondSensor[] = "a second sensor is named \"{}\" (the first is Sensors[{}])";
-constexpr char SUnknownSensorType[] = "unknown sensor type \"{}\" (expected Range, Lidar, Bumper, Imu or Encoders)";
+constexpr char SUnknownSensorType[] =
+    "unknown sensor type \"{}\" (expected Range, Lidar, Bumper, Imu, Encoders or Camera)";
 constexpr char SFieldOfOtherTypes[] = "unknown field \"{}\" (for {}, not {})";
 constexpr char SNoiseOfBumper[] = "unknown field \"Noise\" (a Bumper reads 0 or 1, without noise)";
 constexpr char STooManySensors[] = "more than {} sensors (found {})";
@@ -27,6 +28,10 @@ constexpr char SZeroDirection[] = "a direction cannot be of zero length";
 constexpr char SMaxNotAboveMin[] = "must be above MinRange (found {} <= {})";
 constexpr char SMinNotBelowDefaultMax[] = "must be below MaxRange, 100 when left out (found {})";
 constexpr char SNotABeamCount[] = "must be a whole number from 1 to {} (found {})";
+constexpr char SNotAPixelCount[] = "must be a whole number from 1 to {} (found {})";
+constexpr char SFarNotAboveNear[] = "must be above Near (found {} <= {})";
+constexpr char SNearNotBelowDefaultFar[] = "must be below Far, 1000 when left out (found {})";
+constexpr char SFieldOfViewOfCamera[] = "must be below 180 degrees for a Camera (found {})";
 constexpr char SBelowOneStep[] = "at least one physics step, 0.01 s";
 constexpr char SOffTheRobot[] =
     "lies {} from the robot's box, farther than its largest extent {} (the box spans [{}, {}, {}] to [{}, {}, {}] "
@@ -43,6 +48,7 @@ const TSensorFields kSensorFields[] = {
     {TSensorType::kBumper, {"Size"}},
     {TSensorType::kImu, {"Noise"}},
     {TSensorType::kEncoders, {"Noise", "TicksPerRevolution"}},
+    {TSensorType::kCamera, {"Noise", "Direction", "FieldOfView", "Width", "Height", "Near", "Far", "Depth"}},
 };
 constexpr std::string_view kCommonFields[] = {"Name", "Type", "Position", "Period"};
 
@@ -105,11 +111,13 @@ void CheckSensorFields(const TSceneJson& sensor, TSensorType type, const std::st
   for (const auto& [key, value] : sensor.items()) {
     if (std::find(known.begin(), known.end(), key) != known.end()) continue;
     if (type == TSensorType::kBumper && key == "Noise") FailAt(where, SNoiseOfBumper);
+    std::vector<std::string_view> types;
+    for (const TSensorFields& entry : kSensorFields)
+      if (std::find(entry.fields.begin(), entry.fields.end(), key) != entry.fields.end())
+        types.push_back(SensorTypeName(entry.type));
     std::string owners;
-    for (const TSensorFields& entry : kSensorFields) {
-      if (std::find(entry.fields.begin(), entry.fields.end(), key) == entry.fields.end()) continue;
-      owners += (owners.empty() ? "" : " and ") + std::string(SensorTypeName(entry.type));
-    }
+    for (size_t t = 0; t < types.size(); ++t)
+      owners += std::string(t == 0 ? "" : t + 1 == types.size() ? " and " : ", ") + std::string(types[t]);
     if (!owners.empty()) FailAt(where, FormatMessage(SFieldOfOtherTypes, key, owners, SensorTypeName(type)));
   }
   CheckFields(sensor, known, where);
@@ -139,10 +147,39 @@ void ReadRanges(const TSceneJson& sensor, const std::string& where, TSensorDescr
   }
 }
 
+// A picture's width or height in pixels.
+int PixelCount(const TSceneJson& value, const std::string& where) {
+  const double count = Real(value, where);
+  if (count != std::floor(count) || count < 1 || count > kMostCameraPixels)
+    FailAt(where, FormatMessage(SNotAPixelCount, kMostCameraPixels, FigureText(count)));
+  return static_cast<int>(count);
+}
+
+void ReadCamera(const TSceneJson& sensor, const std::string& where, TSensorDescription& into) {
+  if (sensor.contains("Width")) into.width = PixelCount(sensor["Width"], where + ".Width");
+  if (sensor.contains("Height")) into.height = PixelCount(sensor["Height"], where + ".Height");
+  if (sensor.contains("Near")) {
+    const std::string at = where + ".Near";
+    into.nearDistance = Positive(sensor["Near"], at);
+    CheckBetween(into.nearDistance, 0, kMostSensorRange, at);
+  }
+  if (sensor.contains("Far")) {
+    const std::string at = where + ".Far";
+    into.farDistance = Real(sensor["Far"], at);
+    if (!(into.farDistance > into.nearDistance))
+      FailAt(at, FormatMessage(SFarNotAboveNear, FigureText(into.farDistance), FigureText(into.nearDistance)));
+    CheckBetween(into.farDistance, 0, kMostSensorRange, at);
+  } else if (!(into.farDistance > into.nearDistance)) {
+    FailAt(where + ".Near", FormatMessage(SNearNotBelowDefaultFar, FigureText(into.nearDistance)));
+  }
+  if (sensor.contains("Depth")) into.depth = TSettingValue(sensor["Depth"], where + ".Depth").Flag();
+}
+
 // where names the sensor ("SOURCE: Robot.Sensors[2] (front)").
 void ReadSensorValues(const TSceneJson& sensor, const std::string& where, TSensorDescription& into) {
   const auto value = [&](const char* key) { return TSettingValue(sensor[key], where + "." + key); };
   const bool beams = into.type == TSensorType::kRange || into.type == TSensorType::kLidar;
+  const bool camera = into.type == TSensorType::kCamera;
 
   if (sensor.contains("Position")) {
     into.position = value("Position").Vector();
@@ -150,14 +187,14 @@ void ReadSensorValues(const TSceneJson& sensor, const std::string& where, TSenso
       CheckBetween(into.position[i], -kMostSensorRange, kMostSensorRange,
                    where + ".Position[" + std::to_string(i) + "]");
   }
-  if (beams && sensor.contains("Direction")) {
+  if ((beams || camera) && sensor.contains("Direction")) {
     // Normalised in double: a tiny direction's length would vanish in float.
     const glm::dvec3 direction(value("Direction").Vector());
     const double length = glm::length(direction);
     if (!(length > 0)) FailAt(where + ".Direction", SZeroDirection);
     into.direction = glm::vec3(direction / length);
   }
-  into.period = into.type == TSensorType::kLidar ? 0.1 : kSensorStep;
+  into.period = into.type == TSensorType::kLidar || camera ? 0.1 : kSensorStep;
   if (sensor.contains("Period")) into.period = ReadSamplePeriod(sensor["Period"], where + ".Period");
   if (sensor.contains("Noise")) ReadNoise(sensor["Noise"], where + ".Noise", into.noise);
   if (beams) ReadRanges(sensor, where, into);
@@ -170,11 +207,16 @@ void ReadSensorValues(const TSceneJson& sensor, const std::string& where, TSenso
       FailAt(at, FormatMessage(SNotABeamCount, kMostLidarBeams, FigureText(count)));
     into.beams = static_cast<int>(count);
   }
+  if (camera) into.fieldOfView = 60;
   if (sensor.contains("FieldOfView")) {
     const std::string at = where + ".FieldOfView";
     into.fieldOfView = Positive(sensor["FieldOfView"], at);
+    // A perspective picture spans less than a half turn: at 180 degrees its plane would be infinitely wide.
+    if (camera && !(into.fieldOfView < 180))
+      FailAt(at, FormatMessage(SFieldOfViewOfCamera, FigureText(into.fieldOfView)));
     CheckBetween(into.fieldOfView, 0, 360, at, " degrees");
   }
+  if (camera) ReadCamera(sensor, where, into);
   if (into.type == TSensorType::kBumper) {
     if (!sensor.contains("Size")) FailAt(where, "no \"Size\" (the bumper's box)");
     into.size = value("Size").Vector();

@@ -15,6 +15,9 @@ inline constexpr size_t kMostSensors = 256;
 // Encoders count at most this many ticks per wheel turn (an optical encoder's 1024 to 10000,
 // quadrature counted, with room above).
 inline constexpr double kMostTicksPerRevolution = 1e6;
+// A camera's picture is at most this many pixels wide and high (so at most 16 M pixels, 48 MiB of
+// colour a sample).
+inline constexpr int kMostCameraPixels = 4096;
 // The longest sensor name: it names the sensor's CSV columns and Python fields.
 inline constexpr size_t kLongestSensorName = 64;
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
@@ -47,7 +48,14 @@ TSensorLog::TSensorLog(TTestWorld& world, std::ostream& out) : FWorld(world), FO
 TSensorLog::~TSensorLog() { FWorld.SetSensorListener(nullptr); }
 
 void TSensorLog::Write(size_t robot, size_t sensor, const TSensorReading& reading) {
-  for (size_t i = 0; i < reading.values.size(); ++i) {
+  // A picture is too large for rows of values: its mean tells a run that sees differently apart.
+  double mean = 0;
+  const bool picture = !reading.image.empty();
+  if (picture)
+    mean = double(std::accumulate(reading.image.begin(), reading.image.end(), std::uint64_t(0))) /
+           double(reading.image.size());
+  const size_t count = picture ? 1 : reading.values.size();
+  for (size_t i = 0; i < count; ++i) {
     FRow.clear();
     AppendNumber(FRow, reading.time);
     FRow += ',';
@@ -55,7 +63,7 @@ void TSensorLog::Write(size_t robot, size_t sensor, const TSensorReading& readin
     FRow += ',';
     FRow += std::to_string(i);
     FRow += ',';
-    AppendNumber(FRow, reading.values[i]);
+    AppendNumber(FRow, picture ? mean : reading.values[i]);
     FRow += '\n';
     FOut.write(FRow.data(), std::streamsize(FRow.size()));
   }

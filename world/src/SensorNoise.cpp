@@ -44,8 +44,12 @@ TSensorNoiseStream::TSensorNoiseStream(std::uint64_t seed, std::string_view key,
 }
 
 double TSensorNoiseStream::AddNoise(double value, std::uint64_t sampleHash, size_t i) const {
-  value += FBiases[i];
-  if (FNoise.stdDev != 0) value += FNoise.stdDev * NormalDeviate(sampleHash, i, TNoiseStream::kWhite);
+  return AddNoise(value, sampleHash, i, i);
+}
+
+double TSensorNoiseStream::AddNoise(double value, std::uint64_t sampleHash, size_t bias, std::uint64_t white) const {
+  value += FBiases[bias];
+  if (FNoise.stdDev != 0) value += FNoise.stdDev * NormalDeviate(sampleHash, white, TNoiseStream::kWhite);
   return value;
 }
 

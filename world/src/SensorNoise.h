@@ -44,6 +44,9 @@ class TSensorNoiseStream {
   double AddNoise(double value, std::uint64_t sampleHash, size_t i) const;
   // value rounded to the nearest multiple of the resolution (unchanged without one).
   double Quantise(double value) const;
+  // The same with the bias of value bias and the white noise of value white (a camera's channel
+  // and byte).
+  double AddNoise(double value, std::uint64_t sampleHash, size_t bias, std::uint64_t white) const;
   // AddNoise, then Quantise.
   double Apply(double value, std::uint64_t sampleHash, size_t i) const {
     return Quantise(AddNoise(value, sampleHash, i));

@@ -84,6 +84,7 @@ void TTestWorld::CreateRobot(TGLScene& scene, const TRobotDescription& descripti
 void TTestWorld::StartSensors(TWorldRobot& robot) {
   if (robot.description.sensors.empty() || !robot.Ready()) return;
   robot.sensors = std::make_unique<TRobotSensors>(FWorld, *robot.robot, robot.name, robot.description.sensors, FSeed);
+  robot.sensors->SetCameraSampler(FCameraSampler);
   if (!FFixedClock) {
     UseFixedClock();
     return;
@@ -92,6 +93,12 @@ void TTestWorld::StartSensors(TWorldRobot& robot) {
   robot.sensors->AfterStep(FSteps, [&](size_t sensor) {
     if (FSensorListener) FSensorListener(index, sensor, robot.sensors->Reading(sensor));
   });
+}
+
+void TTestWorld::SetCameraSampler(TCameraSampler* sampler) {
+  FCameraSampler = sampler;
+  for (TWorldRobot& robot : FRobots)
+    if (robot.sensors) robot.sensors->SetCameraSampler(sampler);
 }
 
 bool TTestWorld::HasSensors() const {

@@ -3,6 +3,7 @@
 // against walls and the ground, the encoders and the IMU.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "WorldFixture.h"
 #include "physics/Newton.h"
+#include "world/CameraSampler.h"
 #include "world/RobotDescription.h"
 #include "world/RobotSensors.h"
 #include "world/WorldModel.h"
@@ -423,3 +426,136 @@ TEST(ImuSensors, TurningInPlaceReadTheYawRateAndAResetIsNoJolt) {
 }
 
 }  // namespace
+
+// A sampler that draws every picture in one colour at a depth of 25, and keeps the shots it was given.
+class TFlatCameraSampler : public TCameraSampler {
+ public:
+  explicit TFlatCameraSampler(std::array<std::uint8_t, 3> colour) : FColour(colour) {}
+  void Capture(const TCameraShot& shot, std::vector<std::uint8_t>& rgb, std::vector<float>& depth) override {
+    shots.push_back(shot);
+    rgb.resize(size_t(shot.width) * size_t(shot.height) * 3);
+    for (size_t b = 0; b < rgb.size(); ++b) rgb[b] = FColour[b % 3];
+    depth.assign(shot.depth ? size_t(shot.width) * size_t(shot.height) : 0, 25.0f);
+  }
+  std::vector<TCameraShot> shots;
+
+ private:
+  std::array<std::uint8_t, 3> FColour;
+};
+
+TSensorDescription Camera(const glm::vec3& direction, const TSensorNoise& noise = {}) {
+  TSensorDescription d;
+  d.name = "eye";
+  d.type = TSensorType::kCamera;
+  d.position = {-16, 7, 0};
+  d.direction = glm::normalize(direction);
+  d.period = 0.1;
+  d.fieldOfView = 60;
+  d.width = 8;
+  d.height = 6;
+  d.depth = true;
+  d.noise = noise;
+  return d;
+}
+
+// The shot's frame is the chassis's pose times the camera's: it looks along its direction, its up
+// is the robot's up made square to that, and its axes are right-handed.
+TEST(CameraSensors, LookAlongTheirDirectionWithTheRobotsUpAsThePicturesUp) {
+  struct TCase {
+    const char* what;
+    float turn;
+    glm::vec3 direction;  // robot frame
+    glm::vec3 look, up;   // world frame, expected
+  };
+  const float s = std::sqrt(0.5f);
+  const std::vector<TCase> cases = {
+      {"ahead", 0, {-1, 0, 0}, {-1, 0, 0}, {0, 1, 0}},
+      {"ahead, the robot turned left", 90, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {"to the right wheel's side", 0, {0, 0, 1}, {0, 0, 1}, {0, 1, 0}},
+      {"ahead and down", 0, {-1, -1, 0}, {-s, -s, 0}, {-s, s, 0}},
+      {"straight up: the picture's up is forward", 0, {0, 1, 0}, {0, 1, 0}, {-1, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    TSensorWorld world({}, Turned(c.turn));
+    TFlatCameraSampler sampler({0, 0, 0});
+    TRobotSensors& sensors = world.AddSensors({Camera(c.direction)});
+    sensors.SetCameraSampler(&sampler);
+    world.Run(0.1);
+    ASSERT_EQ(sampler.shots.size(), 1u) << c.what << ": sampled at time 0.1 only (AddSensors' step 0 had none)";
+    const TCameraShot& shot = sampler.shots.back();
+    const glm::vec3 x(shot.pose[0]), y(shot.pose[1]), z(shot.pose[2]), place(shot.pose[3]);
+    float m[16];
+    NewtonBodyGetMatrix(world.Chassis(), m);
+    const glm::vec3 expectedPlace = glm::vec3(glm::make_mat4(m) * glm::vec4(-16, 7, 0, 1));
+    EXPECT_LT(glm::length(place - expectedPlace), 1e-3f) << c.what;
+    EXPECT_LT(glm::length(-z - c.look), 0.02f) << c.what << ": it looks along -Z";
+    EXPECT_LT(glm::length(y - c.up), 0.02f) << c.what;
+    EXPECT_LT(glm::length(x - glm::cross(y, z)), 1e-5f) << c.what;
+    EXPECT_NEAR(glm::dot(y, z), 0, 1e-5f) << c.what;
+    EXPECT_EQ(shot.width, 8);
+    EXPECT_EQ(shot.height, 6);
+    EXPECT_TRUE(shot.depth);
+    const TSensorReading& reading = sensors.Reading(0);
+    EXPECT_EQ(reading.image.size(), 8u * 6 * 3);
+    EXPECT_EQ(reading.depth, std::vector<float>(48, 25.0f)) << "depth takes no noise";
+  }
+}
+
+TEST(CameraSensors, WithoutASamplerReadAnEmptyPicture) {
+  TSensorWorld world;
+  TRobotSensors& sensors = world.AddSensors({Camera({-1, 0, 0})});
+  world.Run(0.2);
+  EXPECT_EQ(sensors.Reading(0).index, 2);
+  EXPECT_TRUE(sensors.Reading(0).image.empty());
+  EXPECT_TRUE(sensors.Reading(0).depth.empty());
+}
+
+// Noise in colour units: a bias per channel, white noise per byte, clamped to a byte; the same seed
+// gives the same bytes, another seed others.
+TEST(CameraSensors, NoiseIsAPerChannelBiasAndPerByteWhiteNoiseClampedToAByte) {
+  const auto pictures = [](std::uint64_t seed, const TSensorNoise& noise) {
+    TSensorWorld world;
+    TFlatCameraSampler sampler({0, 128, 255});
+    TSensorDescription camera = Camera({-1, 0, 0}, noise);
+    camera.width = 64;
+    camera.height = 48;
+    TRobotSensors& sensors = world.AddSensors({camera}, seed);
+    sensors.SetCameraSampler(&sampler);
+    std::vector<std::vector<std::uint8_t>> each;
+    world.Run(0.3, {0, 0}, [&](std::int64_t step) {
+      if (step % 10 == 0) each.push_back(sensors.Reading(0).image);
+    });
+    return each;
+  };
+  const auto white = pictures(1, {10, 0, 0});
+  ASSERT_EQ(white.size(), 3u);
+  EXPECT_EQ(white, pictures(1, {10, 0, 0}));
+  EXPECT_NE(white, pictures(2, {10, 0, 0}));
+  EXPECT_NE(white[0], white[1]) << "each sample its own noise";
+  double sum[3] = {0, 0, 0}, squares = 0;
+  size_t zeros = 0, fulls = 0;
+  for (size_t b = 0; b < white[0].size(); ++b) {
+    const std::uint8_t v = white[0][b];
+    sum[b % 3] += v;
+    if (b % 3 == 1) squares += (v - 128.0) * (v - 128.0);
+    if (b % 3 == 0) zeros += v == 0;
+    if (b % 3 == 2) fulls += v == 255;
+  }
+  const double count = double(white[0].size()) / 3;
+  EXPECT_NEAR(sum[1] / count, 128, 1);
+  EXPECT_NEAR(std::sqrt(squares / count), 10, 1);
+  // Half of the black channel's noise is clamped at 0 (and half of the full one's at 255).
+  EXPECT_NEAR(double(zeros) / count, 0.5, 0.05);
+  EXPECT_NEAR(double(fulls) / count, 0.5, 0.05);
+
+  const auto biased = pictures(3, {0, 20, 0});
+  const auto channelMean = [](const std::vector<std::uint8_t>& image, size_t channel) {
+    double total = 0;
+    for (size_t b = channel; b < image.size(); b += 3) total += image[b];
+    return total / double(image.size() / 3);
+  };
+  EXPECT_EQ(biased[0], biased[2]) << "a bias alone is the same every sample";
+  const double green = channelMean(biased[0], 1);
+  EXPECT_EQ(green, std::round(green)) << "one bias for every byte of a channel";
+  EXPECT_NE(green, 128);
+}

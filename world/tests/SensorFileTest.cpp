@@ -69,7 +69,7 @@ TEST_F(SensorFile, EveryBadSensorIsAnErrorNamingTheFileTheSensorAndTheField) {
           "must be at most 100000 (found 1e+06)"),
 
       Bad("unknown type", R"({"Name": "s", "Type": "Sonar"})", "Robot.Sensors[0] (s).Type",
-          "unknown sensor type \"Sonar\" (expected Range, Lidar, Bumper, Imu or Encoders)"),
+          "unknown sensor type \"Sonar\" (expected Range, Lidar, Bumper, Imu, Encoders or Camera)"),
       Bad("type in lower case", R"({"Name": "s", "Type": "range"})", "Robot.Sensors[0] (s).Type",
           "unknown sensor type \"range\""),
       Bad("no type", R"({"Name": "s"})", "Robot.Sensors[0] (s)", "no \"Type\""),
@@ -79,7 +79,7 @@ TEST_F(SensorFile, EveryBadSensorIsAnErrorNamingTheFileTheSensorAndTheField) {
       Bad("a lidar's field on a range", R"({"Name": "s", "Type": "Range", "Beams": 10})", "Robot.Sensors[0] (s)",
           "unknown field \"Beams\" (for Lidar, not Range)"),
       Bad("a beam's field on an imu", R"({"Name": "s", "Type": "Imu", "Direction": [1, 0, 0]})", "Robot.Sensors[0] (s)",
-          "unknown field \"Direction\" (for Range and Lidar, not Imu)"),
+          "unknown field \"Direction\" (for Range, Lidar and Camera, not Imu)"),
       Bad("an encoder's field on a lidar", R"({"Name": "s", "Type": "Lidar", "TicksPerRevolution": 10})",
           "Robot.Sensors[0] (s)", "unknown field \"TicksPerRevolution\" (for Encoders, not Lidar)"),
       Bad("noise on a bumper", R"({"Name": "s", "Type": "Bumper", "Size": [1, 1, 1], "Noise": {"StdDev": 1}})",
@@ -135,6 +135,28 @@ TEST_F(SensorFile, EveryBadSensorIsAnErrorNamingTheFileTheSensorAndTheField) {
           "Robot.Sensors[0] (s).TicksPerRevolution", "must be > 0"),
       Bad("ticks beyond the bound", R"({"Name": "s", "Type": "Encoders", "TicksPerRevolution": 2e6})",
           "Robot.Sensors[0] (s).TicksPerRevolution", "must be at most 1e+06 (found 2e+06)"),
+      Bad("camera without pixels", R"({"Name": "s", "Type": "Camera", "Width": 0})", "Robot.Sensors[0] (s).Width",
+          "must be a whole number from 1 to 4096 (found 0)"),
+      Bad("camera too high", R"({"Name": "s", "Type": "Camera", "Height": 4097})", "Robot.Sensors[0] (s).Height",
+          "must be a whole number from 1 to 4096 (found 4097)"),
+      Bad("half a pixel", R"({"Name": "s", "Type": "Camera", "Width": 160.5})", "Robot.Sensors[0] (s).Width",
+          "must be a whole number"),
+      Bad("camera's half turn", R"({"Name": "s", "Type": "Camera", "FieldOfView": 180})",
+          "Robot.Sensors[0] (s).FieldOfView", "must be below 180 degrees for a Camera (found 180)"),
+      Bad("camera's near at 0", R"({"Name": "s", "Type": "Camera", "Near": 0})", "Robot.Sensors[0] (s).Near",
+          "must be > 0"),
+      Bad("camera's far below near", R"({"Name": "s", "Type": "Camera", "Near": 5, "Far": 5})",
+          "Robot.Sensors[0] (s).Far", "must be above Near (found 5 <= 5)"),
+      Bad("camera's near beyond the far left out", R"({"Name": "s", "Type": "Camera", "Near": 2000})",
+          "Robot.Sensors[0] (s).Near", "must be below Far, 1000 when left out (found 2000)"),
+      Bad("camera's far beyond the world", R"({"Name": "s", "Type": "Camera", "Far": 2e5})", "Robot.Sensors[0] (s).Far",
+          "must be at most 100000"),
+      Bad("depth as a number", R"({"Name": "s", "Type": "Camera", "Depth": 1})", "Robot.Sensors[0] (s).Depth",
+          "expected true or false"),
+      Bad("a camera's field on a lidar", R"({"Name": "s", "Type": "Lidar", "Width": 10})", "Robot.Sensors[0] (s)",
+          "unknown field \"Width\" (for Camera, not Lidar)"),
+      Bad("a range's field on a camera", R"({"Name": "s", "Type": "Camera", "MaxRange": 10})", "Robot.Sensors[0] (s)",
+          "unknown field \"MaxRange\" (for Range and Lidar, not Camera)"),
       Bad("sees own robot as text", R"({"Name": "s", "Type": "Range", "SeesOwnRobot": "yes"})",
           "Robot.Sensors[0] (s).SeesOwnRobot", "expected true or false, found a text"),
       Bad("field given twice", R"({"Name": "s", "Type": "Range", "Period": 0.1, "Period": 0.2})", "Robot.Sensors[0]",
@@ -278,6 +300,35 @@ TEST_F(SensorFile, EveryFieldGivenIsReadAsGiven) {
   EXPECT_EQ(robot.sensors[2].ticksPerRevolution, 4096);
   EXPECT_EQ(robot.sensors[2].noise.stdDev, 1);
   EXPECT_EQ(robot.controllerPeriod, 0.05);
+}
+
+TEST_F(SensorFile, ACameraIsReadWithItsDefaultsAndAsGiven) {
+  const TRobotDescription robot = Read(RobotWithSensors(
+      R"({"Name": "eye", "Type": "Camera"},
+         {"Name": "cam", "Type": "Camera", "Position": [-16, 7, 0], "Direction": [0, 0, 2], "Width": 4096,
+          "Height": 1, "FieldOfView": 179.5, "Near": 0.01, "Far": 1e5, "Depth": true, "Period": 0.05,
+          "Noise": {"StdDev": 3, "BiasStdDev": 1}})"));
+  ASSERT_EQ(robot.sensors.size(), 2u);
+  const TSensorDescription& eye = robot.sensors[0];
+  EXPECT_EQ(eye.type, TSensorType::kCamera);
+  EXPECT_EQ(eye.width, 160);
+  EXPECT_EQ(eye.height, 120);
+  EXPECT_EQ(eye.fieldOfView, 60) << "a camera's default, not a lidar's 180";
+  EXPECT_EQ(eye.nearDistance, 1);
+  EXPECT_EQ(eye.farDistance, 1000);
+  EXPECT_EQ(eye.period, 0.1);
+  EXPECT_EQ(eye.direction, glm::vec3(-1, 0, 0));
+  EXPECT_FALSE(eye.depth);
+  const TSensorDescription& cam = robot.sensors[1];
+  EXPECT_EQ(cam.direction, glm::vec3(0, 0, 1));
+  EXPECT_EQ(cam.width, 4096);
+  EXPECT_EQ(cam.height, 1);
+  EXPECT_EQ(cam.fieldOfView, 179.5);
+  EXPECT_EQ(cam.nearDistance, 0.01);
+  EXPECT_EQ(cam.farDistance, 1e5);
+  EXPECT_TRUE(cam.depth);
+  EXPECT_EQ(cam.period, 0.05);
+  EXPECT_EQ(cam.noise, (TSensorNoise{3, 1, 0}));
 }
 
 // A box of the stock robot's size in its frame: 30 long, 12 high, 28 wide.

@@ -29,6 +29,9 @@
 #include "base/MessageFormat.h"
 #include "cli/CommandLine.h"
 #include "cli/StockFile.h"
+#ifdef VORLIX_OFFSCREEN_CAMERAS
+#include "offscreen/OffscreenCameraSampler.h"
+#endif
 #include "plot/RunCsv.h"
 #include "world/DriveController.h"
 #include "world/DriveScript.h"
@@ -318,6 +321,10 @@ int Run(const TRunCommand& command) {
   // What fails from here names its own file (the world file, the hull mesh, the controller).
   try {
     if (isatty(STDERR_FILENO)) run.progress = &std::cerr;
+      // An offscreen context only for a world with a camera: others run where no EGL is.
+#ifdef VORLIX_OFFSCREEN_CAMERAS
+    run.cameras = MakeOffscreenCameraSampler;
+#endif
 #ifdef VORLIX_PYTHON_CONTROLLERS
     TEmbeddedPython python;
     run.loadController = [&python](const std::string& path) { return python.LoadController(path); };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "world/CameraSampler.h"
 #include "world/TestWorld.h"
 #include "world/WorldModel.h"
 
@@ -24,14 +25,21 @@ struct TWorldRequest {
 // files throws (each names its file).
 TWorldModel LoadRequestedWorld(const TWorldRequest& request);
 
+// Whether some robot of the model carries a camera.
+bool HasCamera(const TWorldModel& model);
+
 struct TBench {
-  // Builds model's bodies and robots in a new world; throws what building a robot throws.
-  explicit TBench(TWorldModel model);
+  // Builds model's bodies and robots in a new world; throws what building a robot throws. When a
+  // robot carries a camera and cameras is given, the sampler it makes draws them from time 0 on;
+  // it is not called otherwise (an offscreen context costs a program that shows no picture).
+  explicit TBench(TWorldModel model, const TCameraSamplerFactory& cameras = nullptr);
 
   // Declared first so that it outlives the world, whose bodies and robots point into its scene.
   TWorldModel model;
+  // Null without a camera. Declared before the world, which borrows it.
+  std::unique_ptr<TCameraSampler> cameraSampler;
   std::unique_ptr<TTestWorld> world;
 };
 
 // Reads the world the request names and builds it.
-std::unique_ptr<TBench> LoadWorld(const TWorldRequest& request);
+std::unique_ptr<TBench> LoadWorld(const TWorldRequest& request, const TCameraSamplerFactory& cameras = nullptr);

@@ -3,6 +3,8 @@
 // offscreen gives the world a sampler (vorlix-sim, the Python package, the window); without one a
 // camera's readings keep an empty picture.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -25,3 +27,9 @@ class TCameraSampler {
   // nearer than farDistance). Throws vorlix::Exception when it cannot draw.
   virtual void Capture(const TCameraShot& shot, std::vector<std::uint8_t>& rgb, std::vector<float>& depth) = 0;
 };
+
+class TGLBaseSceneObject;
+
+// Makes the sampler that draws the scene under root (a world model's scene, which outlives it);
+// throws vorlix::Exception when it cannot draw at all (no offscreen context).
+using TCameraSamplerFactory = std::function<std::unique_ptr<TCameraSampler>(const TGLBaseSceneObject& root)>;

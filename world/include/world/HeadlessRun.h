@@ -46,6 +46,9 @@ struct THeadlessRun {
   // (seconds of real time) and whether it is the run's last frame; null: never. What it throws ends
   // the run there. vorlix-sim takes its picture of the world from here.
   std::function<void(const TTestWorld& world, const TWorldModel& model, double time, bool last)> afterFrame;
+  // Makes what draws the robots' cameras, called only for a world with one (null: cameras read
+  // empty pictures).
+  TCameraSamplerFactory cameras;
   // Where every sensor reading goes as it is taken (a CSV, see SensorLog.h), or nowhere.
   std::ostream* sensors = nullptr;
   // What the front end calls frame and duration, for its messages.

@@ -14,6 +14,7 @@
 
 #include "world/SensorDescription.h"
 
+class TCameraSampler;
 struct NewtonWorld;
 struct NewtonBody;
 struct NewtonCollision;
@@ -50,6 +51,8 @@ class TRobotSensors {
   // what the IMUs need from every step and samples the sensors due at step, at time step x
   // kSensorStep. Calls sampled(i) for each sensor i sampled, in the sensors' order.
   void AfterStep(std::int64_t step, const std::function<void(size_t sensor)>& sampled = nullptr);
+  // What draws the cameras from now on (borrowed; null: none, and a camera's image stays empty).
+  void SetCameraSampler(TCameraSampler* sampler) { FCameraSampler = sampler; }
   // After "Reset world" moved the robot: an IMU does not read the jump as an acceleration.
   void AfterReset();
 
@@ -91,6 +94,7 @@ class TRobotSensors {
   void SampleBumper(size_t i, const TChassisFrame& chassis);
   void SampleImu(size_t i, const TChassisFrame& chassis, std::int64_t k, double dt);
   void SampleEncoders(size_t i, std::int64_t k);
+  void SampleCamera(size_t i, const TChassisFrame& chassis, std::int64_t k);
   // A beam's fraction as a range value: no-return, too close, or the distance with noise.
   double RangeValue(size_t i, float fraction, std::uint64_t sampleHash, size_t value) const;
 
@@ -102,7 +106,8 @@ class TRobotSensors {
   std::vector<TSensorReading> FReadings;
   std::vector<TState> FStates;
   std::vector<const NewtonBody*> FOwnBodies;  // chassis, wheels, casters: what beams skip
-  std::int64_t FLastStep = -1;                // the step AfterStep last saw; -1: none yet
-  std::vector<size_t> FRangeBatch;            // the range finders of the batch being cast
+  TCameraSampler* FCameraSampler = nullptr;
+  std::int64_t FLastStep = -1;      // the step AfterStep last saw; -1: none yet
+  std::vector<size_t> FRangeBatch;  // the range finders of the batch being cast
   std::vector<float> FRangeStarts, FRangeEnds, FRangeFractions;
 };

@@ -3,6 +3,7 @@
 // (and every moving body's), unrounded, and what the table leaves out: the simulated time, the
 // chassis's velocity and angular velocity, and each wheel's hinge angle and turning speed.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,11 @@ struct TRobotState {
     TSensorType type = TSensorType::kRange;
     double time = 0;  // seconds of simulated time the reading was taken at
     std::vector<double> values;
+    // A camera's picture (empty before the first, or without a sampler) and its depth, when read.
+    int width = 0, height = 0;
+    bool readsDepth = false;
+    std::vector<std::uint8_t> image;
+    std::vector<float> depth;
   };
   std::vector<TSensor> sensors;
 

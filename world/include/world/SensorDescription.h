@@ -12,7 +12,7 @@
 
 enum class TSensorType { kRange, kLidar, kBumper, kImu, kEncoders, kCamera };
 
-// The name a robot file gives the type ("Range", "Lidar", "Bumper", "Imu", "Encoders").
+// The name a robot file gives the type ("Range", "Lidar", "Bumper", "Imu", "Encoders", "Camera").
 std::string_view SensorTypeName(TSensorType type);
 
 // Noise added to every value a sensor reads, never to a no-return: a constant bias drawn once per
@@ -44,7 +44,7 @@ struct TSensorDescription {
   TSensorNoise noise;
   double minRange = 0, maxRange = 100;  // Range, Lidar
   int beams = 1;                        // Lidar
-  double fieldOfView = 180;             // Lidar, degrees, above 0 and at most 360
+  double fieldOfView = 180;             // Lidar, degrees, above 0 and at most 360; a file's Camera 60 unless given
   glm::vec3 size{0.0f};                 // Bumper: the box's full extents about position, robot frame
   double ticksPerRevolution = 1024;     // Encoders
   bool seesOwnRobot = false;            // Range, Lidar: beams also meet the robot's own bodies
@@ -56,7 +56,7 @@ struct TSensorDescription {
   bool depth = false;
 
   // How many values one reading has: 1 (Range, Bumper), beams (Lidar), 7 (Imu: gyro x y z, accel x
-  // y z, heading), 2 (Encoders: left, right).
+  // y z, heading), 2 (Encoders: left, right), 0 (Camera: its reading's image and depth instead).
   size_t ValueCount() const;
   // A Lidar's beam angles in radians from direction, right-handed about the robot's +Y (the CSV
   // yaw's sense: +pi/2 from a forward direction points toward +Z, the right wheel's side); {0} for

@@ -2,8 +2,9 @@
 // Every sensor reading of a world as it is taken, as CSV: "time,sensor,index,value", a row per
 // value. time is the reading's simulated time, sensor its name (a robot's after the first as
 // ROBOT/NAME), index 0 for a single value, the beam for a lidar, 0 to 6 for an IMU (gyro x y z,
-// accel x y z, heading), 0 and 1 for the encoders; values as the shortest text that reads back to
-// the same double, +inf and -inf as "inf" and "-inf".
+// accel x y z, heading), 0 and 1 for the encoders; a camera's picture is one row of index 0, the
+// mean of all its colour bytes (0 to 255; no row while no sampler draws it); values as the
+// shortest text that reads back to the same double, +inf and -inf as "inf" and "-inf".
 #include <ostream>
 #include <string>
 #include <vector>

@@ -20,6 +20,7 @@ struct NewtonBody;
 class TGLScene;
 class TGLBaseSceneObject;
 class TKVXFreeFormRobot;
+class TCameraSampler;
 struct TWorldModel;
 
 // A body that moves: its place in the run's CSV and where "Reset world" puts it.
@@ -109,6 +110,10 @@ class TTestWorld {
   // The seed of the sensors' noise of robots made from now on (a world model's own by default).
   void SetSeed(std::uint64_t seed) { FSeed = seed; }
   std::uint64_t Seed() const { return FSeed; }
+  // What draws every robot's cameras, those built already and those built from now on (borrowed:
+  // it must outlive the world or be set to null first; null: none, and cameras read empty pictures).
+  // Set before the robots are built, their first pictures at time 0 are drawn too.
+  void SetCameraSampler(TCameraSampler* sampler);
   // True when some robot has sensors.
   bool HasSensors() const;
 
@@ -156,4 +161,5 @@ class TTestWorld {
   std::function<void(std::int64_t)> FInstantHook;
   TSensorListener FSensorListener;
   std::uint64_t FSeed = 0;
+  TCameraSampler* FCameraSampler = nullptr;
 };
