@@ -11,8 +11,10 @@ TOffscreenCameraSampler::TOffscreenCameraSampler(const TGLBaseSceneObject& root,
 
 void TOffscreenCameraSampler::Capture(const TCameraShot& shot, std::vector<std::uint8_t>& rgb,
                                       std::vector<float>& depth) {
+  // A camera's pixel is one sample, as a sensor's is: multisampling would smooth edges a real
+  // camera shows and cost about three times as much.
   TOffscreenPicture picture = FRenderer.RenderFrom(FRoot, shot.pose, shot.fieldOfView, shot.nearDistance,
-                                                   shot.farDistance, shot.width, shot.height, shot.depth);
+                                                   shot.farDistance, shot.width, shot.height, shot.depth, 1);
   rgb = std::move(picture.rgb);
   if (shot.depth)
     depth = std::move(picture.depth);

@@ -46,8 +46,8 @@ constexpr char SBadEye[] =
     "offscreen pictures: a field of view of {} degrees from {} to {} (the angle above 0 and below 180, 0 < near < far)";
 constexpr char SBadPictureSize[] = "offscreen pictures: a picture of {}x{} pixels (each side from 1 to {})";
 
-// As the window's view: four samples a pixel (its antiAliasing aa4x), a 24-bit depth buffer.
-constexpr int kSamples = 4;
+// As the window's view: four samples a pixel (its antiAliasing aa4x, kViewSamples), a 24-bit depth
+// buffer.
 // The window's view background (fVorlix.ui's backgroundColor), opaque.
 constexpr glm::vec4 kBackground{0.0f, 0.0f, 0.0f, 1.0f};
 
@@ -257,14 +257,16 @@ struct TOffscreenRenderer::TState {
   GLuint drawFramebuffer = 0, drawColor = 0, drawDepth = 0;
   GLuint readFramebuffer = 0, readColor = 0, readDepth = 0;
   int width = 0, height = 0;  // of the framebuffers, 0 before the first picture
+  int samples = 0;            // of the drawn-into framebuffer
 
   void MakeCurrent() const {
     if (!eglMakeCurrent(display, surface, surface, context))
       throw vorlix::Exception(FormatMessage(SCannotMakeCurrent, EglErrorName(eglGetError())));
   }
   void DeleteFramebuffers();
-  void MakeFramebuffers(int w, int h);
-  TOffscreenPicture Draw(const TGLBaseSceneObject& root, const TGLCamera& camera, int w, int h, bool withDepth);
+  void MakeFramebuffers(int w, int h, int drawSamples);
+  TOffscreenPicture Draw(const TGLBaseSceneObject& root, const TGLCamera& camera, int w, int h, bool withDepth,
+                         int drawSamples);
 };
 
 void TOffscreenRenderer::TState::DeleteFramebuffers() {
@@ -276,8 +278,8 @@ void TOffscreenRenderer::TState::DeleteFramebuffers() {
   width = height = 0;
 }
 
-void TOffscreenRenderer::TState::MakeFramebuffers(int w, int h) {
-  if (w == width && h == height) return;
+void TOffscreenRenderer::TState::MakeFramebuffers(int w, int h, int drawSamples) {
+  if (w == width && h == height && drawSamples == samples) return;
   DeleteFramebuffers();
   const auto attach = [w, h](GLuint& framebuffer, GLuint& color, GLuint& depth, int samples) {
     glGenFramebuffers(1, &framebuffer);
@@ -291,9 +293,11 @@ void TOffscreenRenderer::TState::MakeFramebuffers(int w, int h) {
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
   };
-  attach(drawFramebuffer, drawColor, drawDepth, kSamples);
+  // One sample a pixel is a plain renderbuffer (0), which the resolving blit then only copies.
+  attach(drawFramebuffer, drawColor, drawDepth, drawSamples > 1 ? drawSamples : 0);
   width = w;
   height = h;
+  samples = drawSamples;
   CheckFramebuffer("multisampled", w, h);
   attach(readFramebuffer, readColor, readDepth, 0);
   CheckFramebuffer("resolved", w, h);
@@ -301,12 +305,12 @@ void TOffscreenRenderer::TState::MakeFramebuffers(int w, int h) {
 }
 
 TOffscreenPicture TOffscreenRenderer::TState::Draw(const TGLBaseSceneObject& root, const TGLCamera& camera, int w,
-                                                   int h, bool withDepth) {
+                                                   int h, bool withDepth, int drawSamples) {
   GLint largest = 0;
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
   if (w < 1 || h < 1 || w > largest || h > largest)
     throw vorlix::Exception(FormatMessage(SBadPictureSize, w, h, largest));
-  MakeFramebuffers(w, h);
+  MakeFramebuffers(w, h, drawSamples);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
   TGLRenderView view;
   view.width = w;
@@ -398,18 +402,18 @@ TOffscreenRenderer::~TOffscreenRenderer() {
 }
 
 TOffscreenPicture TOffscreenRenderer::Render(const TGLBaseSceneObject& root, const TGLCamera& camera, int width,
-                                             int height, bool depth) {
+                                             int height, bool depth, int samples) {
   // Whatever was current before is current again afterwards, whatever happens, and this context
   // is released, so that it can be made current on another thread next time.
   const TCurrentContextKeeper keeper;
   eglBindAPI(EGL_OPENGL_API);
   FState->MakeCurrent();
-  return FState->Draw(root, camera, width, height, depth);
+  return FState->Draw(root, camera, width, height, depth, std::max(samples, 1));
 }
 
 TOffscreenPicture TOffscreenRenderer::RenderFrom(const TGLBaseSceneObject& root, const glm::mat4& eye,
                                                  double fieldOfView, double nearDistance, double farDistance, int width,
-                                                 int height, bool depth) {
+                                                 int height, bool depth, int samples) {
   if (!(fieldOfView > 0 && fieldOfView < 180 && nearDistance > 0 && farDistance > nearDistance &&
         std::isfinite(farDistance)))
     throw vorlix::Exception(FormatMessage(SBadEye, fieldOfView, nearDistance, farDistance));
@@ -425,5 +429,5 @@ TOffscreenPicture TOffscreenRenderer::RenderFrom(const TGLBaseSceneObject& root,
   const double pixelsPerFocal = camera.ProjectionMatrix(2.0f, 2.0f)[0][0];
   const double halfAngle = fieldOfView * std::numbers::pi / 360.0;
   camera.SetFocalLength(float(width / (2.0 * pixelsPerFocal * std::tan(halfAngle))));
-  return Render(root, camera, width, height, depth);
+  return Render(root, camera, width, height, depth, samples);
 }

@@ -33,8 +33,10 @@ class TOffscreenRenderer {
   // The scene under root through camera (a scene camera, as the window's view uses it), at width x
   // height, drawn as the window's view draws it with its boxes off (the same background, lights
   // and multisampling), read back.
+  // samples: multisampling, 4 as the window's view has it; 1 draws each pixel once, as a camera's
+  // sensor sees it, at about a third of the cost.
   TOffscreenPicture Render(const TGLBaseSceneObject& root, const TGLCamera& camera, int width, int height,
-                           bool depth = false);
+                           bool depth = false, int samples = kViewSamples);
   // The scene from an eye: eye is the eye's frame in the world, eye[0] to eye[2] (glm's columns)
   // the picture's right, up and backward axes (it looks along -eye[2]), eye[3] its place;
   // fieldOfView the horizontal angle in degrees (above 0, below 180; the vertical one follows from
@@ -42,7 +44,10 @@ class TOffscreenRenderer {
   // farDistance is drawn (0 < nearDistance < farDistance). Throws vorlix::Exception for other
   // values and for a size of which a side is below 1 or beyond what the context can hold.
   TOffscreenPicture RenderFrom(const TGLBaseSceneObject& root, const glm::mat4& eye, double fieldOfView,
-                               double nearDistance, double farDistance, int width, int height, bool depth = false);
+                               double nearDistance, double farDistance, int width, int height, bool depth = false,
+                               int samples = kViewSamples);
+  // The window view's multisampling, which pictures of the view have too.
+  static constexpr int kViewSamples = 4;
 
  private:
   struct TState;
