@@ -77,13 +77,16 @@ TEST_P(RunVideoFrames, AreThirtyASecondOfTheRunsTime) {
   EXPECT_TRUE(SameCsv("video.csv", "plain.csv"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, RunVideoFrames,
-                         ::testing::Values(TVideoCase{"FourSeconds", "--duration 4", "", "640,480,120"},
-                                           TVideoCase{"FollowAtItsSize", "--duration 4",
-                                                      "--video-camera follow --video-size 320x240", "320,240,120"},
-                                           TVideoCase{"FramesLongerThanTheVideos", "--duration 1 --frame 0.1", "",
-                                                      "640,480,30"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunVideoFrames,
+    ::testing::Values(TVideoCase{"FourSeconds", "--duration 4", "", "640,480,120"},
+                      TVideoCase{"FollowAtItsSize", "--duration 4", "--video-camera follow --video-size 320x240",
+                                 "320,240,120"},
+                      TVideoCase{"FramesLongerThanTheVideos", "--duration 1 --frame 0.1", "", "640,480,30"},
+                      // A robot's camera at its own size: robots/camera.json's eye is 160 x 120.
+                      TVideoCase{"ARobotsCameraAtItsSize", "--duration 1 --robot robots/camera.json",
+                                 "--video-camera robot:eye", "160,120,30"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Both are taken after the frames: neither may take the other's place.
 TEST_F(RunVideo, AndAPictureOfTheRunAreBothWritten) {
