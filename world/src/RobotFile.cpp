@@ -125,8 +125,8 @@ TTyreGrip ReadTyre(const TJson& tyre, const std::string& where) {
     if (!tyre.contains(key)) return;
     const std::string at = where + "." + key;
     field = Number(tyre[key], at);
-    CheckWithin(field, 0, most, at);
     if (field < 0) Fail(at, "must be >= 0");
+    CheckWithin(field, 0, most, at);
   };
   read("StaticFriction", grip.staticFriction, kTyreFrictionBound.most);
   read("KineticFriction", grip.kineticFriction, kTyreFrictionBound.most);
