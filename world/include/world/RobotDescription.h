@@ -7,6 +7,11 @@
 //              "MaxWheelSpeed": 5, "MotorTorque": 1000,
 //              "Hull": {"File": "robot3.3ds", "Scale": 1, "Up": "+Y"}}}
 //
+// and, for a robot of another shape, "Casters" (each ball's Position, Radius and Mass), "Inertia" and
+// "WheelsInertia" (principal moments), "Tyre" (StaticFriction, KineticFriction, Softness) and
+// "Hull.Position"; a WheelsPosition of any sign. Building refuses a robot that cannot stand: its
+// centre of mass outside the polygon of its wheels' and casters' ground contacts.
+//
 // Reading checks the file's own rules (known fields given once, numbers that are numbers and
 // finite, each characteristic given above 0 where the robot needs it and within the bounds below, a
 // hull file that exists); building checks the robot's rules again (wheel geometry above 0), with
