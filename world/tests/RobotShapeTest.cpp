@@ -111,6 +111,35 @@ TEST_F(RobotShape, ARobotThatCannotStandIsRefusedWithTheFigures) {
   }
 }
 
+// What a file gives of the robot's masses, its hull's place and its tyres is what the bodies have.
+TEST_F(RobotShape, TheFilesInertiasHullPlaceAndTyresReachTheBodies) {
+  Build(
+      "{\"Robot\": {\"Mass\": 15, \"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsMass\": 0.2, "
+      "\"WheelsPosition\": 3, \"WheelsDistance\": 25, \"Inertia\": [400, 900, 700], \"WheelsInertia\": [1.3, 2.5, "
+      "1.3], "
+      "\"Casters\": [{\"Position\": [-10, 2, 0], \"Radius\": 2, \"Mass\": 0.5}], "
+      "\"Tyre\": {\"StaticFriction\": 0.05, \"KineticFriction\": 0.05}, "
+      "\"Hull\": {\"File\": \"hull.3ds\", \"Position\": [-2, 13, 0]}}}");
+  const TKVXFreeFormRobot& robot = *FWorld.Robot();
+  const auto masses = [](const NewtonBody* body) {
+    float mass, ixx, iyy, izz;
+    NewtonBodyGetMassMatrix(body, &mass, &ixx, &iyy, &izz);
+    return glm::vec4(mass, ixx, iyy, izz);
+  };
+  EXPECT_EQ(masses(robot.ChassisBody()), glm::vec4(15, 400, 900, 700));
+  EXPECT_EQ(masses(robot.Wheels()[1].Body), glm::vec4(0.2f, 1.3f, 2.5f, 1.3f));
+  ASSERT_EQ(robot.Casters().size(), 1u);
+  EXPECT_EQ(masses(robot.Casters()[0]->Body()), glm::vec4(0.5f, 0.4f * 0.5f * 4, 0.4f * 0.5f * 4, 0.4f * 0.5f * 4));
+  float low[3], high[3];
+  NewtonBodyGetAABB(robot.ChassisBody(), low, high);
+  EXPECT_GE(low[1], 13 - 1e-3) << "the hull's file origin at y = 13, the stock hull's lowest point at its origin";
+  // On tyres of friction 0.05 the wheels spin under the robot: far below the R x w of 25 units/s.
+  FWorld.Advance(2, MakeMotorSpeeds(1, 1));
+  glm::vec3 velocity;
+  NewtonBodyGetVelocity(robot.ChassisBody(), &velocity.x);
+  EXPECT_LT(glm::length(velocity), 10);
+}
+
 // A file that gives the stock robot's shape field by field builds a robot that drives as the stock
 // robot does, to the last bit.
 TEST_F(RobotShape, TheStockShapeGivenInFullDrivesAsTheStockRobot) {
