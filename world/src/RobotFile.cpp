@@ -219,7 +219,12 @@ TRobotDescription ReadRobotDescription(std::string_view json, const std::string&
     robot.*characteristic.field = value;
   }
   robot.wheelsPositionAnySign = fields.contains("WheelsPosition");
-  if (fields.contains("Casters")) robot.casters = ReadCasters(fields["Casters"], where + ".Casters");
+  if (fields.contains("Casters")) {
+    // CasterPosition places only the stock casters: beside a caster list it would be dropped silently.
+    if (fields.contains("CasterPosition"))
+      Fail(where + ".CasterPosition", "the casters are placed by \"Casters\": give one or the other");
+    robot.casters = ReadCasters(fields["Casters"], where + ".Casters");
+  }
   if (fields.contains("Inertia")) robot.chassisInertia = Inertia(fields["Inertia"], where + ".Inertia");
   if (fields.contains("WheelsInertia"))
     robot.wheelsInertia = Inertia(fields["WheelsInertia"], where + ".WheelsInertia");

@@ -32,6 +32,9 @@ std::string RobotJson(const std::string& fields) { return "{\"Robot\": {" + fiel
 const std::string kWheels =
     "\"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsPosition\": 3, \"WheelsDistance\": 25, \"CasterPosition\": -10";
 
+// The same without CasterPosition, for robots that list their casters.
+const std::string kAxle = "\"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsPosition\": 3, \"WheelsDistance\": 25";
+
 // A robot file and its hull beside it, read and built.
 class RobotFile : public ::testing::Test {
  protected:
@@ -143,31 +146,34 @@ TEST_F(RobotFile, EveryBadFileIsAnErrorNamingTheFileAndTheField) {
        RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"hull.3ds\", \"Scale\": 1e6}"),
        "Robot.Hull.Scale", "must lie in 0.001..1000 (found 1e+06)"},
       // The robot's shape beyond the stock one: casters, inertias, tyres, the hull's place.
-      {"casters not a list", RobotJson("\"Mass\": 15, " + kWheels + ", \"Casters\": {}, " + hull), "Robot.Casters",
+      {"casters not a list", RobotJson("\"Mass\": 15, " + kAxle + ", \"Casters\": {}, " + hull), "Robot.Casters",
        "expected a list, found an object"},
-      {"no casters", RobotJson("\"Mass\": 15, " + kWheels + ", \"Casters\": [], " + hull), "Robot.Casters",
+      {"caster placed twice",
+       RobotJson("\"Mass\": 15, " + kWheels + ", \"Casters\": [{\"Position\": [-10, 1, 0], \"Radius\": 1}], " + hull),
+       "Robot.CasterPosition", "the casters are placed by \"Casters\""},
+      {"no casters", RobotJson("\"Mass\": 15, " + kAxle + ", \"Casters\": [], " + hull), "Robot.Casters",
        "expected at least one caster"},
-      {"caster without a place", RobotJson("\"Mass\": 15, " + kWheels + ", \"Casters\": [{\"Radius\": 1}], " + hull),
+      {"caster without a place", RobotJson("\"Mass\": 15, " + kAxle + ", \"Casters\": [{\"Radius\": 1}], " + hull),
        "Robot.Casters[0]", "no \"Position\""},
       {"caster misspelt",
-       RobotJson("\"Mass\": 15, " + kWheels +
+       RobotJson("\"Mass\": 15, " + kAxle +
                  ", \"Casters\": [{\"Position\": [-10, 1, 0], \"Radius\": 1, \"Weight\": 1}], " + hull),
        "Robot.Casters[0]", "unknown field \"Weight\""},
       {"caster of no radius",
        RobotJson(
-           "\"Mass\": 15, " + kWheels +
+           "\"Mass\": 15, " + kAxle +
            ", \"Casters\": [{\"Position\": [-10, 1, 0], \"Radius\": 1}, {\"Position\": [9, 1, 0], \"Radius\": 0}], " +
            hull),
        "Robot.Casters[1].Radius", "must be > 0"},
       {"caster of negative mass",
-       RobotJson("\"Mass\": 15, " + kWheels +
+       RobotJson("\"Mass\": 15, " + kAxle +
                  ", \"Casters\": [{\"Position\": [-10, 1, 0], \"Radius\": 1, \"Mass\": -1}], " + hull),
        "Robot.Casters[0].Mass", "must be > 0"},
       {"caster far away",
-       RobotJson("\"Mass\": 15, " + kWheels + ", \"Casters\": [{\"Position\": [-10, 1, 1e5], \"Radius\": 1}], " + hull),
+       RobotJson("\"Mass\": 15, " + kAxle + ", \"Casters\": [{\"Position\": [-10, 1, 1e5], \"Radius\": 1}], " + hull),
        "Robot.Casters[0].Position[2]", "must lie in -1000..1000 (found 100000)"},
       {"caster place of two numbers",
-       RobotJson("\"Mass\": 15, " + kWheels + ", \"Casters\": [{\"Position\": [-10, 1], \"Radius\": 1}], " + hull),
+       RobotJson("\"Mass\": 15, " + kAxle + ", \"Casters\": [{\"Position\": [-10, 1], \"Radius\": 1}], " + hull),
        "Robot.Casters[0].Position", "three"},
       {"axle far ahead",
        RobotJson("\"Mass\": 15, \"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsPosition\": -1e5, "
