@@ -374,7 +374,8 @@ TEST_P(SampleRobot, TurnsInPlaceAtTwiceRwOverD) {
   EXPECT_NEAR(rate, expected, 0.05 * expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, SampleRobot, ::testing::Values("round.json", "long.json", "stock.json"),
+INSTANTIATE_TEST_SUITE_P(Samples, SampleRobot,
+                         ::testing::Values("round.json", "long.json", "stock.json", "tricycle.json"),
                          [](const auto& info) {
                            return std::string(info.param).substr(0, std::string(info.param).find('.'));
                          });
