@@ -1,6 +1,6 @@
 #pragma once
 // The differential-wheel robot: a chassis body with its visual, two motorised wheels on hinges and
-// three ball casters on ball joints, built in one physics world and one scene.
+// ball casters on ball joints (three unless the owner places others), built in one physics world and one scene.
 //
 // Life of a robot: create it with Create<T>(world, scene) (which runs the concrete class's
 // CreateMaterials once construction is complete), set each characteristic once, Initialize, then
