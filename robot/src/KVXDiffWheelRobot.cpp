@@ -111,12 +111,21 @@ NewtonBody* TKVXDifferentialWheelRobot::CreateChassisBody() {
 // hull fills less than its box.
 void TKVXDifferentialWheelRobot::UpdateChassisMassMatrix() {
   if (!FChassisBody) return;
+  if (FChassisInertia != glm::vec3(0)) {
+    NewtonBodySetMassMatrix(FChassisBody, FMass, FChassisInertia.x, FChassisInertia.y, FChassisInertia.z);
+    return;
+  }
   float p0[3], p1[3];
   NewtonBodyGetAABB(FChassisBody, p0, p1);
   const float dx = p1[0] - p0[0], dy = p1[1] - p0[1], dz = p1[2] - p0[2];
   const float k = 0.7f * FMass;
   NewtonBodySetMassMatrix(FChassisBody, FMass, k * (dy * dy + dz * dz) / 12, k * (dx * dx + dz * dz) / 12,
                           k * (dx * dx + dy * dy) / 12);
+}
+
+void TKVXDifferentialWheelRobot::SetChassisInertia(const glm::vec3& value) {
+  VX_ASSERT_MSG(!FInitialized, SRobotCharacteristicsSetOnce);
+  FChassisInertia = value;
 }
 
 void TKVXDifferentialWheelRobot::SetMatrix(const float* M) { NewtonBodySetMatrixRecursive(FChassisBody, M); }

@@ -13,8 +13,6 @@ namespace {
 
 const glm::vec4 kHullColour(0.737255f, 0.560784f, 0.560784f, 1.0f);
 constexpr float kHullAlpha = 0.75f;
-// Where the hull mesh sits in the chassis frame: the file's origin becomes (-2, 3, 0).
-const glm::vec3 kHullOffset(-2.0f, 3.0f, 0.0f);
 
 void SetHullLook(TGLMaterial& material) {
   material.FrontProperties().Diffuse().SetColor(kHullColour);
@@ -51,7 +49,7 @@ TGLBaseSceneObject* TKVXFreeFormRobot::GetRobotVisualObject() {
     throw;
   }
   OrientMeshes(freeForm->MeshObjects(), FMeshOrientation);
-  freeForm->MeshObjects()[0].Translate(kHullOffset);
+  freeForm->MeshObjects()[0].Translate(FHullOffset);
   if (FHullMaterial) {
     freeForm->Material().Assign(*FHullMaterial);
   } else {

@@ -1,4 +1,4 @@
-// The robot's three ball casters: one on the centre line, two beside the wheels.
+// The robot's ball casters: by default one on the centre line and two beside the wheels.
 #include "physics/Newton.h"
 #include "robot/BodyCallbacks.h"
 #include "robot/KVXDiffWheelRobot.h"
@@ -19,25 +19,41 @@ constexpr float kCasterBearingFriction = 0.3f;
 }  // namespace
 
 void TKVXDifferentialWheelRobot::CreateCasters() {
-  NewtonCollision* sphere = NewtonCreateSphere(FWorld, kCasterRadius, kCasterRadius, kCasterRadius, nullptr);
-  try {
-    AddCaster(sphere, FCasterPosition, 0);
-    AddCaster(sphere, FWheelsPosition + FWheelsRadius, FWheelsDistance / 2);
-    AddCaster(sphere, FWheelsPosition + FWheelsRadius, -FWheelsDistance / 2);
-  } catch (...) {
-    NewtonReleaseCollision(FWorld, sphere);
-    throw;
+  std::vector<TCasterSpec> casters = FCasterSpecs;
+  if (casters.empty()) {
+    casters.push_back({{FCasterPosition, kCasterRadius, 0}, kCasterRadius, kCasterMass});
+    casters.push_back(
+        {{FWheelsPosition + FWheelsRadius, kCasterRadius, FWheelsDistance / 2}, kCasterRadius, kCasterMass});
+    casters.push_back(
+        {{FWheelsPosition + FWheelsRadius, kCasterRadius, -FWheelsDistance / 2}, kCasterRadius, kCasterMass});
   }
-  NewtonReleaseCollision(FWorld, sphere);
+  for (const TCasterSpec& caster : casters) {
+    NewtonCollision* sphere = NewtonCreateSphere(FWorld, caster.radius, caster.radius, caster.radius, nullptr);
+    // The stock casters keep their inertia of 0.01; another mass is a solid ball's 2/5 m r^2.
+    const float inertia =
+        caster.mass == kCasterMass ? kCasterInertia : 0.4f * caster.mass * caster.radius * caster.radius;
+    try {
+      AddCaster(sphere, caster, inertia);
+    } catch (...) {
+      NewtonReleaseCollision(FWorld, sphere);
+      throw;
+    }
+    NewtonReleaseCollision(FWorld, sphere);
+  }
 }
 
-void TKVXDifferentialWheelRobot::AddCaster(NewtonCollision* sphere, float x, float z) {
+void TKVXDifferentialWheelRobot::SetCasters(std::vector<TCasterSpec> casters) {
+  VX_ASSERT_MSG(!FInitialized, SRobotCharacteristicsSetOnce);
+  FCasterSpecs = std::move(casters);
+}
+
+void TKVXDifferentialWheelRobot::AddCaster(NewtonCollision* sphere, const TCasterSpec& caster, float inertia) {
   NewtonBody* body = NewtonCreateBody(FWorld, sphere);
-  NewtonBodySetMassMatrix(body, kCasterMass, kCasterInertia, kCasterInertia, kCasterInertia);
+  NewtonBodySetMassMatrix(body, caster.mass, inertia, inertia, inertia);
   auto* visual = FScene->Objects().AddNewChild<TGLSphere>();
-  visual->SetRadius(kCasterRadius);
+  visual->SetRadius(caster.radius);
   NewtonBodySetUserData(body, static_cast<TGLBaseSceneObject*>(visual));
-  const float v[3] = {x, kCasterRadius, z};
+  const float v[3] = {caster.position.x, caster.position.y, caster.position.z};
   const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, v[0], v[1], v[2], 1};
   NewtonBodySetMatrix(body, matrix);
   NewtonBodySetTransformCallback(body, SetBodyTransform);

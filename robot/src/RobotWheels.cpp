@@ -23,7 +23,7 @@ constexpr float kWheelShapeOffset[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0,
 void TKVXDifferentialWheelRobot::CreateWheels() {
   VX_ASSERT_MSG(FWheelsRadius > 0, SInvalidWheelsRadius);
   VX_ASSERT_MSG(FWheelsDistance > 0, SInvalidWheelsDistance);
-  VX_ASSERT_MSG(FWheelsPosition > 0, SInvalidWheelsPosition);
+  if (!FWheelsPositionAnySign) VX_ASSERT_MSG(FWheelsPosition > 0, SInvalidWheelsPosition);
   VX_ASSERT_MSG(FWheelsWidth > 0, SInvalidWheelsWidth);
   if (FWheelsMass == 0.0f) FWheelsMass = FMass / 20;
   // A wheel without mass would be static, its hinge a joint between two fixed bodies.
@@ -32,12 +32,13 @@ void TKVXDifferentialWheelRobot::CreateWheels() {
   const int defaultGroup = NewtonMaterialGetDefaultGroupID(FWorld);
   const int wheelGroup = NewtonMaterialCreateGroupID(FWorld);
   NewtonMaterialSetDefaultElasticity(FWorld, defaultGroup, wheelGroup, 0.0f);
-  NewtonMaterialSetDefaultSoftness(FWorld, defaultGroup, wheelGroup, 1.0f);
-  NewtonMaterialSetDefaultFriction(FWorld, defaultGroup, wheelGroup, 2.0f, 1.8f);
+  NewtonMaterialSetDefaultSoftness(FWorld, defaultGroup, wheelGroup, FTyreGrip.softness);
+  NewtonMaterialSetDefaultFriction(FWorld, defaultGroup, wheelGroup, FTyreGrip.staticFriction,
+                                   FTyreGrip.kineticFriction);
 
   NewtonCollision* collision = CreateWheelCollision();
-  float Ixx, Iyy, Izz;
-  GetWheelInertia(Ixx, Iyy, Izz);
+  float Ixx = FWheelsInertia.x, Iyy = FWheelsInertia.y, Izz = FWheelsInertia.z;
+  if (FWheelsInertia == glm::vec3(0)) GetWheelInertia(Ixx, Iyy, Izz);
   for (int i = 0; i < 2; ++i) {
     NewtonBody* body = NewtonCreateBody(FWorld, collision);
     NewtonBodySetMassMatrix(body, FWheelsMass, Ixx, Iyy, Izz);
@@ -63,6 +64,21 @@ void TKVXDifferentialWheelRobot::CreateWheels() {
     FWheels[size_t(i)] = {body, hinge};
   }
   NewtonReleaseCollision(FWorld, collision);
+}
+
+void TKVXDifferentialWheelRobot::SetWheelsPositionAnySign(bool value) {
+  VX_ASSERT_MSG(!FInitialized, SRobotCharacteristicsSetOnce);
+  FWheelsPositionAnySign = value;
+}
+
+void TKVXDifferentialWheelRobot::SetWheelsInertia(const glm::vec3& value) {
+  VX_ASSERT_MSG(!FInitialized, SRobotCharacteristicsSetOnce);
+  FWheelsInertia = value;
+}
+
+void TKVXDifferentialWheelRobot::SetTyreGrip(const TTyreGrip& value) {
+  VX_ASSERT_MSG(!FInitialized, SRobotCharacteristicsSetOnce);
+  FTyreGrip = value;
 }
 
 NewtonCollision* TKVXDifferentialWheelRobot::CreateWheelCollision() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,8 @@ constexpr TCharacteristicField kCharacteristics[] = {
     {"WheelsRadius", &TRobotDescription::wheelsRadius, SInvalidWheelsRadius, kRobotLengthBound},
     {"WheelsWidth", &TRobotDescription::wheelsWidth, SInvalidWheelsWidth, kRobotLengthBound},
     {"WheelsMass", &TRobotDescription::wheelsMass, SInvalidWheelsMass, kWheelsMassBound},
-    {"WheelsPosition", &TRobotDescription::wheelsPosition, SInvalidWheelsPosition, kRobotLengthBound},
+    // Any sign in a file: with the casters placed freely the axle may lie anywhere along the robot.
+    {"WheelsPosition", &TRobotDescription::wheelsPosition, "", kRobotLengthBound},
     {"WheelsDistance", &TRobotDescription::wheelsDistance, SInvalidWheelsDistance, kRobotLengthBound},
     {"CasterPosition", &TRobotDescription::casterPosition, "", kRobotLengthBound},
     {"MaxWheelSpeed", &TRobotDescription::maxWheelSpeed, SInvalidMaxWheelSpeed, kMaxWheelSpeedBound},
@@ -61,8 +63,80 @@ void CheckBound(float value, const TBound& bound, const std::string& where, bool
   CheckWithin(value, anySign ? -bound.most : bound.least, bound.most, where, bound.unit, bound.why);
 }
 
+// Three finite numbers, each within -most..most.
+glm::vec3 Place(const TJson& value, const std::string& where) {
+  const glm::vec3 place = TSettingValue(value, where).Vector();
+  for (int i = 0; i < 3; ++i) CheckBound(place[i], kRobotLengthBound, where + "[" + std::to_string(i) + "]", true);
+  return place;
+}
+
+// Principal moments: each above 0 and within bounds, and each at most the sum of the other two, as
+// the moments of any real body are (a rod's largest equals the sum).
+glm::vec3 Inertia(const TJson& value, const std::string& where) {
+  const glm::vec3 inertia = TSettingValue(value, where).Vector();
+  for (int i = 0; i < 3; ++i) {
+    const std::string at = where + "[" + std::to_string(i) + "]";
+    if (!(inertia[i] > 0)) Fail(at, "must be > 0");
+    CheckBound(inertia[i], kRobotInertiaBound, at, false);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const float others = inertia[(i + 1) % 3] + inertia[(i + 2) % 3];
+    if (inertia[i] > others * 1.0001f)
+      Fail(where, FormatMessage("no body has these moments: {} is more than the sum of the other two ({})",
+                                FigureText(inertia[i]), FigureText(others)));
+  }
+  return inertia;
+}
+
+constexpr size_t kMostCasters = 64;
+
+std::vector<TCasterSpec> ReadCasters(const TJson& list, const std::string& where) {
+  if (!list.is_array()) Fail(where, FormatMessage("expected a list, found {}", JsonKind(list)));
+  if (list.empty()) Fail(where, "expected at least one caster (leave the field out for the stock three)");
+  if (list.size() > kMostCasters)
+    Fail(where,
+         FormatMessage("at most {} casters (found {})", std::to_string(kMostCasters), std::to_string(list.size())));
+  std::vector<TCasterSpec> casters;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string at = where + "[" + std::to_string(i) + "]";
+    const TJson& entry = list[i];
+    CheckFields(entry, {"Position", "Radius", "Mass"}, at);
+    if (!entry.contains("Position")) Fail(at, "no \"Position\" (the ball's centre)");
+    if (!entry.contains("Radius")) Fail(at, "no \"Radius\"");
+    TCasterSpec caster;
+    caster.position = Place(entry["Position"], at + ".Position");
+    caster.radius = Number(entry["Radius"], at + ".Radius");
+    if (!(caster.radius > 0)) Fail(at + ".Radius", "must be > 0");
+    CheckBound(caster.radius, kRobotLengthBound, at + ".Radius", false);
+    if (entry.contains("Mass")) {
+      caster.mass = Number(entry["Mass"], at + ".Mass");
+      if (!(caster.mass > 0)) Fail(at + ".Mass", "must be > 0");
+      CheckBound(caster.mass, kCasterMassBound, at + ".Mass", false);
+    }
+    casters.push_back(caster);
+  }
+  return casters;
+}
+
+TTyreGrip ReadTyre(const TJson& tyre, const std::string& where) {
+  CheckFields(tyre, {"StaticFriction", "KineticFriction", "Softness"}, where);
+  TTyreGrip grip;
+  const auto read = [&](const char* key, float& field, double most) {
+    if (!tyre.contains(key)) return;
+    const std::string at = where + "." + key;
+    field = Number(tyre[key], at);
+    if (field < 0) Fail(at, "must be >= 0");
+    CheckWithin(field, 0, most, at);
+  };
+  read("StaticFriction", grip.staticFriction, kTyreFrictionBound.most);
+  read("KineticFriction", grip.kineticFriction, kTyreFrictionBound.most);
+  read("Softness", grip.softness, 1);
+  return grip;
+}
+
 void ReadHull(const TJson& hull, const std::string& where, const std::string& folder, TRobotDescription& robot) {
-  CheckFields(hull, {"File", "Scale", "Up"}, where);
+  CheckFields(hull, {"File", "Scale", "Up", "Position"}, where);
+  if (hull.contains("Position")) robot.hullPosition = Place(hull["Position"], where + ".Position");
   if (!hull.contains("File")) Fail(where, "no \"File\"");
   const std::string file = Text(hull["File"], where + ".File");
   if (file.empty()) Fail(where + ".File", "empty path");
@@ -126,7 +200,8 @@ TRobotDescription ReadRobotDescription(std::string_view json, const std::string&
 
   const std::string where = sourceName + ": Robot";
   const TJson& fields = document["Robot"];
-  std::vector<std::string> known = {"Hull", "ControllerPeriod", "Sensors"};
+  std::vector<std::string> known = {"Hull",    "ControllerPeriod", "Sensors", "Casters",
+                                    "Inertia", "WheelsInertia",    "Tyre"};
   for (const TCharacteristicField& characteristic : kCharacteristics) known.emplace_back(characteristic.name);
   CheckFields(fields, known, where);
 
@@ -143,6 +218,17 @@ TRobotDescription ReadRobotDescription(std::string_view json, const std::string&
     CheckBound(value, characteristic.bound, at, characteristic.notPositive.empty());
     robot.*characteristic.field = value;
   }
+  robot.wheelsPositionAnySign = fields.contains("WheelsPosition");
+  if (fields.contains("Casters")) {
+    // CasterPosition places only the stock casters: beside a caster list it would be dropped silently.
+    if (fields.contains("CasterPosition"))
+      Fail(where + ".CasterPosition", "the casters are placed by \"Casters\": give one or the other");
+    robot.casters = ReadCasters(fields["Casters"], where + ".Casters");
+  }
+  if (fields.contains("Inertia")) robot.chassisInertia = Inertia(fields["Inertia"], where + ".Inertia");
+  if (fields.contains("WheelsInertia"))
+    robot.wheelsInertia = Inertia(fields["WheelsInertia"], where + ".WheelsInertia");
+  if (fields.contains("Tyre")) robot.tyre = ReadTyre(fields["Tyre"], where + ".Tyre");
   // The engine holds the chassis' speed along each axis within 100 units/s: a robot that rolls
   // faster than that would be held back by it without a word.
   const float rimSpeed = robot.wheelsRadius * robot.maxWheelSpeed;
@@ -181,6 +267,83 @@ std::array<float, 6> RobotBox(const TKVXFreeFormRobot& robot) {
   return box;
 }
 
+using TGroundPoint = std::array<double, 2>;  // (x, z) in the robot frame
+
+double Cross(const TGroundPoint& o, const TGroundPoint& a, const TGroundPoint& b) {
+  return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+}
+
+// The convex hull, counter-clockwise in (x, z), by the monotone chain; collinear points left out.
+std::vector<TGroundPoint> ConvexHull(std::vector<TGroundPoint> points) {
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  if (points.size() < 3) return points;
+  std::vector<TGroundPoint> hull(2 * points.size());
+  size_t k = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+    hull[k++] = points[i];
+  }
+  for (size_t i = points.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && Cross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0) --k;
+    hull[k++] = points[i - 1];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
+double DistanceToSegment(const TGroundPoint& p, const TGroundPoint& a, const TGroundPoint& b) {
+  const double dx = b[0] - a[0], dz = b[1] - a[1];
+  const double length2 = dx * dx + dz * dz;
+  const double t = length2 > 0 ? std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dz) / length2, 0.0, 1.0) : 0.0;
+  return std::hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dz);
+}
+
+// How far p lies outside the polygon (0 on its edge; below 0 inside, by its distance to the edge).
+double DistanceOutside(const TGroundPoint& p, const std::vector<TGroundPoint>& polygon) {
+  double nearest = 1e300;
+  bool inside = polygon.size() >= 3;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const TGroundPoint& a = polygon[i];
+    const TGroundPoint& b = polygon[(i + 1) % polygon.size()];
+    nearest = std::min(nearest, DistanceToSegment(p, a, b));
+    if (Cross(a, b, p) <= 0) inside = false;
+  }
+  return inside ? -nearest : nearest;
+}
+
+// Standing needs the robot's centre of mass over the polygon of its ground contacts: elsewhere
+// gravity tips it onto its hull. The wheels touch the ground under their centres, a caster under
+// its ball's; the centre of mass is the bodies' as built (the chassis' at its origin).
+void CheckStanding(const TKVXFreeFormRobot& robot, const std::string& sourceName) {
+  std::vector<const NewtonBody*> supports{robot.Wheels()[0].Body, robot.Wheels()[1].Body};
+  for (const auto& caster : robot.Casters()) supports.push_back(caster->Body());
+  std::vector<TGroundPoint> contacts;
+  double mass = 0, x = 0, z = 0;
+  const auto add = [&](const NewtonBody* body, bool supporting) {
+    float m[16], bodyMass, ixx, iyy, izz;
+    NewtonBodyGetMatrix(body, m);
+    NewtonBodyGetMassMatrix(body, &bodyMass, &ixx, &iyy, &izz);
+    mass += bodyMass;
+    x += bodyMass * m[12];
+    z += bodyMass * m[14];
+    if (supporting) contacts.push_back({m[12], m[14]});
+  };
+  add(robot.ChassisBody(), false);
+  for (const NewtonBody* body : supports) add(body, true);
+  const TGroundPoint centre{x / mass, z / mass};
+  const std::vector<TGroundPoint> polygon = ConvexHull(contacts);
+  const double outside = DistanceOutside(centre, polygon);
+  if (outside < 0) return;
+  std::string corners;
+  for (const TGroundPoint& corner : polygon)
+    corners += (corners.empty() ? "" : ", ") + FormatMessage("({}, {})", FigureText(corner[0]), FigureText(corner[1]));
+  Fail(sourceName + ": Robot",
+       FormatMessage("cannot stand: its centre of mass (x, z) = ({}, {}) lies {} outside the polygon of its wheels "
+                     "and casters ({})",
+                     FigureText(centre[0]), FigureText(centre[1]), FigureText(outside), corners));
+}
+
 void CheckSensorPlacement(const TRobotDescription& description, const std::array<float, 6>& box) {
   CheckSensorPlacement(description, box.data(), box.data() + 3);
 }
@@ -198,6 +361,12 @@ void BuildRobot(TKVXFreeFormRobot& robot, const TRobotDescription& description) 
     robot.SetCasterPosition(description.casterPosition);
     robot.SetMaxWheelSpeed(description.maxWheelSpeed);
     robot.SetMotorTorque(description.motorTorque);
+    robot.SetWheelsPositionAnySign(description.wheelsPositionAnySign);
+    robot.SetCasters(description.casters);
+    robot.SetChassisInertia(description.chassisInertia);
+    robot.SetWheelsInertia(description.wheelsInertia);
+    robot.SetTyreGrip(description.tyre);
+    robot.SetHullOffset(description.hullPosition);
     robot.SetMeshOrientation(description.hullOrientation);
     robot.SetMeshFilePath(description.hullFile);
     robot.Initialize();
@@ -209,6 +378,7 @@ void BuildRobot(TKVXFreeFormRobot& robot, const TRobotDescription& description) 
     const std::string field = FieldOfRobotMessage(e.what());
     Fail(description.sourceName + ": Robot." + field, e.what());
   }
+  CheckStanding(robot, description.sourceName);
   if (!description.sensors.empty()) CheckSensorPlacement(description, RobotBox(robot));
 }
 

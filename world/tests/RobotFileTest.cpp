@@ -32,6 +32,9 @@ std::string RobotJson(const std::string& fields) { return "{\"Robot\": {" + fiel
 const std::string kWheels =
     "\"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsPosition\": 3, \"WheelsDistance\": 25, \"CasterPosition\": -10";
 
+// The same without CasterPosition, for robots that list their casters.
+const std::string kAxle = "\"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsPosition\": 3, \"WheelsDistance\": 25";
+
 // A robot file and its hull beside it, read and built.
 class RobotFile : public ::testing::Test {
  protected:
@@ -142,6 +145,60 @@ TEST_F(RobotFile, EveryBadFileIsAnErrorNamingTheFileAndTheField) {
       {"hull scale beyond the bound",
        RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"hull.3ds\", \"Scale\": 1e6}"),
        "Robot.Hull.Scale", "must lie in 0.001..1000 (found 1e+06)"},
+      // The robot's shape beyond the stock one: casters, inertias, tyres, the hull's place.
+      {"casters not a list", RobotJson("\"Mass\": 15, " + kAxle + ", \"Casters\": {}, " + hull), "Robot.Casters",
+       "expected a list, found an object"},
+      {"caster placed twice",
+       RobotJson("\"Mass\": 15, " + kWheels + ", \"Casters\": [{\"Position\": [-10, 1, 0], \"Radius\": 1}], " + hull),
+       "Robot.CasterPosition", "the casters are placed by \"Casters\""},
+      {"no casters", RobotJson("\"Mass\": 15, " + kAxle + ", \"Casters\": [], " + hull), "Robot.Casters",
+       "expected at least one caster"},
+      {"caster without a place", RobotJson("\"Mass\": 15, " + kAxle + ", \"Casters\": [{\"Radius\": 1}], " + hull),
+       "Robot.Casters[0]", "no \"Position\""},
+      {"caster misspelt",
+       RobotJson("\"Mass\": 15, " + kAxle +
+                 ", \"Casters\": [{\"Position\": [-10, 1, 0], \"Radius\": 1, \"Weight\": 1}], " + hull),
+       "Robot.Casters[0]", "unknown field \"Weight\""},
+      {"caster of no radius",
+       RobotJson(
+           "\"Mass\": 15, " + kAxle +
+           ", \"Casters\": [{\"Position\": [-10, 1, 0], \"Radius\": 1}, {\"Position\": [9, 1, 0], \"Radius\": 0}], " +
+           hull),
+       "Robot.Casters[1].Radius", "must be > 0"},
+      {"caster of negative mass",
+       RobotJson("\"Mass\": 15, " + kAxle +
+                 ", \"Casters\": [{\"Position\": [-10, 1, 0], \"Radius\": 1, \"Mass\": -1}], " + hull),
+       "Robot.Casters[0].Mass", "must be > 0"},
+      {"caster far away",
+       RobotJson("\"Mass\": 15, " + kAxle + ", \"Casters\": [{\"Position\": [-10, 1, 1e5], \"Radius\": 1}], " + hull),
+       "Robot.Casters[0].Position[2]", "must lie in -1000..1000 (found 100000)"},
+      {"caster place of two numbers",
+       RobotJson("\"Mass\": 15, " + kAxle + ", \"Casters\": [{\"Position\": [-10, 1], \"Radius\": 1}], " + hull),
+       "Robot.Casters[0].Position", "three"},
+      {"axle far ahead",
+       RobotJson("\"Mass\": 15, \"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsPosition\": -1e5, "
+                 "\"WheelsDistance\": 25, " +
+                 hull),
+       "Robot.WheelsPosition", "must lie in -1000..1000 (found -100000)"},
+      {"chassis inertia of 0", RobotJson("\"Mass\": 15, " + kWheels + ", \"Inertia\": [1, 0, 1], " + hull),
+       "Robot.Inertia[1]", "must be > 0"},
+      {"chassis inertia of no body", RobotJson("\"Mass\": 15, " + kWheels + ", \"Inertia\": [1, 1, 5], " + hull),
+       "Robot.Inertia", "5 is more than the sum of the other two (2)"},
+      {"wheels inertia beyond the bound",
+       RobotJson("\"Mass\": 15, " + kWheels + ", \"WheelsInertia\": [1e13, 1e13, 1e13], " + hull),
+       "Robot.WheelsInertia[0]", "must lie in 1e-06..1e+12"},
+      {"tyre sliding backwards",
+       RobotJson("\"Mass\": 15, " + kWheels + ", \"Tyre\": {\"StaticFriction\": -1}, " + hull),
+       "Robot.Tyre.StaticFriction", "must be >= 0"},
+      {"tyre of glue", RobotJson("\"Mass\": 15, " + kWheels + ", \"Tyre\": {\"KineticFriction\": 1e3}, " + hull),
+       "Robot.Tyre.KineticFriction", "must be at most 100 (found 1000)"},
+      {"tyre too soft", RobotJson("\"Mass\": 15, " + kWheels + ", \"Tyre\": {\"Softness\": 2}, " + hull),
+       "Robot.Tyre.Softness", "must be at most 1 (found 2)"},
+      {"tyre misspelt", RobotJson("\"Mass\": 15, " + kWheels + ", \"Tyre\": {\"Friction\": 1}, " + hull), "Robot.Tyre",
+       "unknown field \"Friction\""},
+      {"hull far away",
+       RobotJson("\"Mass\": 15, " + kWheels + ", \"Hull\": {\"File\": \"hull.3ds\", \"Position\": [0, 2000, 0]}"),
+       "Robot.Hull.Position[1]", "must lie in -1000..1000 (found 2000)"},
   };
   for (const TBadRobot& bad : cases) {
     const std::string path = WriteRobot(bad.text);
@@ -175,6 +232,9 @@ TEST(StockRobotFile, DescribesTheStockRobot) {
   EXPECT_EQ(std::filesystem::path(fromFile.hullFile).lexically_normal(),
             std::filesystem::path(kRobots + "/../robot3.3ds").lexically_normal());
   fromFile.sourceName.clear();
+  // A file's WheelsPosition may be of any sign; the stock robot's 3 is above 0 either way.
+  EXPECT_TRUE(fromFile.wheelsPositionAnySign);
+  fromFile.wheelsPositionAnySign = false;
   fromFile.hullFile = "robot3.3ds";
   EXPECT_EQ(fromFile, StockRobotDescription());
 }
@@ -314,7 +374,8 @@ TEST_P(SampleRobot, TurnsInPlaceAtTwiceRwOverD) {
   EXPECT_NEAR(rate, expected, 0.05 * expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, SampleRobot, ::testing::Values("round.json", "long.json", "stock.json"),
+INSTANTIATE_TEST_SUITE_P(Samples, SampleRobot,
+                         ::testing::Values("round.json", "long.json", "stock.json", "tricycle.json"),
                          [](const auto& info) {
                            return std::string(info.param).substr(0, std::string(info.param).find('.'));
                          });

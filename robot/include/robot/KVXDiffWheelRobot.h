@@ -1,6 +1,6 @@
 #pragma once
 // The differential-wheel robot: a chassis body with its visual, two motorised wheels on hinges and
-// three ball casters on ball joints, built in one physics world and one scene.
+// ball casters on ball joints (three unless the owner places others), built in one physics world and one scene.
 //
 // Life of a robot: create it with Create<T>(world, scene) (which runs the concrete class's
 // CreateMaterials once construction is complete), set each characteristic once, Initialize, then
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "base/Errors.h"
@@ -47,6 +48,23 @@ inline constexpr float kDefaultMotorTorque = 1000.0f;
 // of the robot's maximum wheel speed (nominally -1 to 1, not clamped).
 using TMotorSpeeds = std::array<float, 2>;
 TMotorSpeeds MakeMotorSpeeds(float ALeft, float ARight);
+
+// One ball caster as the owner places it: the ball's centre in the robot frame, its radius and mass.
+struct TCasterSpec {
+  glm::vec3 position{0, 1, 0};
+  float radius = 1;
+  float mass = 0.01f;
+  bool operator==(const TCasterSpec&) const = default;
+};
+
+// The tyres' contact with the ground (the default material group): rubber on a hard floor grips
+// with mu about 1, the test robot's tyres with 2, and they do not bounce.
+struct TTyreGrip {
+  float staticFriction = 2.0f;
+  float kineticFriction = 1.8f;
+  float softness = 1.0f;
+  bool operator==(const TTyreGrip&) const = default;
+};
 
 struct TRobotWheel {
   NewtonBody* Body = nullptr;
@@ -113,6 +131,22 @@ class TKVXDifferentialWheelRobot {
   float WheelsWidth() const { return FWheelsWidth; }
   void SetWheelsWidth(float value);
 
+  // The casters; empty (the default): one on the centre line at CasterPosition and two beside the
+  // wheels, each of radius 1. Before Initialize.
+  void SetCasters(std::vector<TCasterSpec> casters);
+  // Lets WheelsPosition take any sign (0 included): the axle anywhere along the robot, for a robot
+  // whose casters are given. Before Initialize.
+  void SetWheelsPositionAnySign(bool value);
+  // Principal moments of the chassis about its origin along the robot's axes; all 0 (the default):
+  // a box's over the hull's bounds. Before Initialize.
+  void SetChassisInertia(const glm::vec3& value);
+  // Principal moments of each wheel (X, Y the axle, Z of the wheel body); all 0 (the default): a
+  // solid cylinder's. Before Initialize.
+  void SetWheelsInertia(const glm::vec3& value);
+  // The tyres against the ground. Before Initialize.
+  void SetTyreGrip(const TTyreGrip& value);
+  const TTyreGrip& TyreGrip() const { return FTyreGrip; }
+
   // Builds chassis, wheels and casters around the world origin. A second call does nothing.
   void Initialize();
   // Places the chassis at M, wheels and casters carried along; velocities are kept. After Initialize.
@@ -160,12 +194,17 @@ class TKVXDifferentialWheelRobot {
   NewtonCollision* CreateWheelCollision();
   TGLCylinder* CreateWheelVisual(const glm::vec4& colour);
   void CreateCasters();
-  void AddCaster(NewtonCollision* sphere, float x, float z);
+  void AddCaster(NewtonCollision* sphere, const TCasterSpec& caster, float inertia);
 
   static unsigned WheelHingeCallback(NewtonJoint* hinge, NewtonHingeSliderUpdateDesc* desc);
   static void FreeWheelVisual(NewtonBody* body);
 
   float FCasterPosition = 0;
+  std::vector<TCasterSpec> FCasterSpecs;
+  bool FWheelsPositionAnySign = false;
+  glm::vec3 FChassisInertia{0, 0, 0};
+  glm::vec3 FWheelsInertia{0, 0, 0};
+  TTyreGrip FTyreGrip;
   NewtonBody* FChassisBody = nullptr;
   std::vector<std::unique_ptr<TBallCaster>> FCasters;
   TGLScene* FScene = nullptr;

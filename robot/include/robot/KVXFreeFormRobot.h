@@ -40,6 +40,11 @@ class TKVXFreeFormRobot : public TKVXDifferentialWheelRobot {
   const TMeshOrientation& MeshOrientation() const { return FMeshOrientation; }
   void SetMeshOrientation(const TMeshOrientation& orientation) { FMeshOrientation = orientation; }
 
+  // Where the mesh file's origin sits in the chassis frame; (-2, 3, 0), the stock hull's, unless set.
+  // Before Initialize.
+  const glm::vec3& HullOffset() const { return FHullOffset; }
+  void SetHullOffset(const glm::vec3& offset) { FHullOffset = offset; }
+
   // The robot's own hull material; the visual gets a copy of it, in the file's own colour where
   // the file gives its mesh one.
   TGLMaterial* HullMaterial() const { return FHullMaterial.get(); }
@@ -53,4 +58,5 @@ class TKVXFreeFormRobot : public TKVXDifferentialWheelRobot {
   std::unique_ptr<TGLMaterial> FHullMaterial;
   std::string FMeshFilePath;
   TMeshOrientation FMeshOrientation;
+  glm::vec3 FHullOffset{-2.0f, 3.0f, 0.0f};
 };

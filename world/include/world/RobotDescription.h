@@ -7,6 +7,11 @@
 //              "MaxWheelSpeed": 5, "MotorTorque": 1000,
 //              "Hull": {"File": "robot3.3ds", "Scale": 1, "Up": "+Y"}}}
 //
+// and, for a robot of another shape, "Casters" (each ball's Position, Radius and Mass), "Inertia" and
+// "WheelsInertia" (principal moments), "Tyre" (StaticFriction, KineticFriction, Softness) and
+// "Hull.Position"; a WheelsPosition of any sign. Building refuses a robot that cannot stand: its
+// centre of mass outside the polygon of its wheels' and casters' ground contacts.
+//
 // Reading checks the file's own rules (known fields given once, numbers that are numbers and
 // finite, each characteristic given above 0 where the robot needs it and within the bounds below, a
 // hull file that exists); building checks the robot's rules again (wheel geometry above 0), with
@@ -62,6 +67,12 @@ inline constexpr TBound kWheelsMassBound{0.01, 1000, "", "outside it the solver 
 // Lengths in the robot's frame (the stock robot is about 30 long): wheels of radius 0.1 to 100
 // drove at their R x w, and a world is a few hundred across.
 inline constexpr TBound kRobotLengthBound{0.1, 1000, "", ""};
+// Principal moments of a chassis or a wheel: the world file's bodies' bounds.
+inline constexpr TBound kRobotInertiaBound{1e-6, 1e12, "", ""};
+// A caster's ball: the stock robot's weighs 0.01; a ball of 0.001 under it still rolled.
+inline constexpr TBound kCasterMassBound{0.001, 1000, "", ""};
+// A friction coefficient: rubber on concrete is about 1, the stock tyres' 2.
+inline constexpr TBound kTyreFrictionBound{0, 100, "", ""};
 // A hull from millimetres to metres and back.
 inline constexpr TBound kHullScaleBound{0.001, 1000, "", ""};
 
@@ -78,6 +89,16 @@ struct TRobotDescription {
   float casterPosition = 0;
   float maxWheelSpeed = kDefaultMaxWheelSpeed;
   float motorTorque = kDefaultMotorTorque;
+  // Set when a robot file gives WheelsPosition: then it may be of any sign (the axle anywhere).
+  bool wheelsPositionAnySign = false;
+  // Empty: the stock robot's three casters (CasterPosition and beside the wheels).
+  std::vector<TCasterSpec> casters;
+  // All 0: the robot's default (a box's over the hull's bounds, a solid cylinder's).
+  glm::vec3 chassisInertia{0, 0, 0};
+  glm::vec3 wheelsInertia{0, 0, 0};
+  TTyreGrip tyre;
+  // Where the hull file's origin sits in the robot frame.
+  glm::vec3 hullPosition{-2, 3, 0};
   // The hull mesh's path: relative to the robot file's folder in the file, and resolved against
   // it here (so relative to the current directory, like the stock robot's "robot3.3ds").
   std::string hullFile;
