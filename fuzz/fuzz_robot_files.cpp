@@ -48,9 +48,10 @@ bool IsWithinBounds(const TRobotDescription& robot) {
   const auto given = [](float value, const TBound& bound) { return value == 0 || Within(value, bound, false); };
   return Within(robot.mass, kRobotMassBound, false) && given(robot.wheelsRadius, kRobotLengthBound) &&
          given(robot.wheelsWidth, kRobotLengthBound) && given(robot.wheelsMass, kWheelsMassBound) &&
-         given(robot.wheelsPosition, kRobotLengthBound) && given(robot.wheelsDistance, kRobotLengthBound) &&
-         Within(robot.casterPosition, kRobotLengthBound, true) && given(robot.maxWheelSpeed, kMaxWheelSpeedBound) &&
-         given(robot.motorTorque, kMotorTorqueBound) && robot.wheelsRadius * robot.maxWheelSpeed <= kMostRimSpeed &&
+         (robot.wheelsPosition == 0 || Within(robot.wheelsPosition, kRobotLengthBound, true)) &&
+         given(robot.wheelsDistance, kRobotLengthBound) && Within(robot.casterPosition, kRobotLengthBound, true) &&
+         given(robot.maxWheelSpeed, kMaxWheelSpeedBound) && given(robot.motorTorque, kMotorTorqueBound) &&
+         robot.wheelsRadius * robot.maxWheelSpeed <= kMostRimSpeed &&
          Within(robot.hullOrientation.scale, kHullScaleBound, false);
 }
 
