@@ -93,6 +93,9 @@ struct TRobotDescription {
   bool wheelsPositionAnySign = false;
   // Empty: the stock robot's three casters (CasterPosition and beside the wheels).
   std::vector<TCasterSpec> casters;
+  // The chassis' centre of mass in the robot frame; the robot frame stays the chassis' pose
+  // everywhere (states, sensors, the hull), only the engine's body turns about this point.
+  glm::vec3 centreOfMass{0, 0, 0};
   // All 0: the robot's default (a box's over the hull's bounds, a solid cylinder's).
   glm::vec3 chassisInertia{0, 0, 0};
   glm::vec3 wheelsInertia{0, 0, 0};
