@@ -2,8 +2,8 @@
 //
 // Each tree of dynamic bodies joined by ball and hinge joints becomes one btMultiBody: the body
 // that is nobody's child is the floating base, or, when the tree is joined to a static body or to
-// the world, a fixed base stands in for that anchor. Every body keeps its own frame: its origin is
-// its centre of mass, and its link frame is its body frame.
+// the world, a fixed base stands in for that anchor. A link's frame is its body's engine frame: the
+// body's axes at its centre of mass.
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -63,7 +63,7 @@ void Dissolve(NewtonWorld& world) {
 }
 
 void Attach(NewtonWorld& world, TArticulation& a, btMultiBodyLinkCollider* collider, NewtonBody& body, int link) {
-  collider->setCollisionShape(body.collision->BulletShape());
+  collider->setCollisionShape(body.EngineShape());
   collider->setUserPointer(&body);
   if (body.mass < kLightLinkRatio * a.totalMass)
     collider->setContactStiffnessAndDamping(kContactStiffnessPerMass * a.totalMass,
@@ -108,8 +108,12 @@ void SetUpLinks(TArticulation& a, const btTransform& basePose, const std::vector
     const bool forward = j.child == l.body;
     const btTransform self = states.at(l.body).pose;
     const btTransform parent = poseOf(l.parent);
-    const btVector3 pivotInSelf = forward ? j.pivotInChild : j.pivotInParent;
-    const btVector3 pivotInParent = forward ? j.pivotInParent : j.pivotInChild;
+    // Pivots are kept in the bodies' frames; links are at their centres of mass. A fixed base is
+    // at its anchor's frame.
+    const NewtonBody* parentBody = l.parent >= 0 ? links[size_t(l.parent)].body : a.base;
+    const btVector3 parentCentre = parentBody ? parentBody->centreOfMass : btVector3(0, 0, 0);
+    const btVector3 pivotInSelf = (forward ? j.pivotInChild : j.pivotInParent) - l.body->centreOfMass;
+    const btVector3 pivotInParent = (forward ? j.pivotInParent : j.pivotInChild) - parentCentre;
     const btQuaternion parentToSelf = Rotation(self.getBasis().transpose() * parent.getBasis());
     const btVector3 inertia(l.body->Ixx, l.body->Iyy, l.body->Izz);
     if (j.kind == NewtonJoint::TKind::hinge) {
@@ -181,7 +185,8 @@ void AddJointMotors(btMultiBody& mb, const std::vector<TTreeLink>& links) {
 void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const std::vector<TTreeLink>& links,
            const std::map<NewtonBody*, TBodyState>& states) {
   const bool fixedBase = anchorJoint != nullptr;
-  const btTransform basePose = fixedBase ? AnchorPose(*anchorJoint, *links.front().body) : states.at(root).pose;
+  const btTransform basePose =
+      fixedBase ? AnchorPose(*anchorJoint, *links.front().body) : root->ToEngine(states.at(root).pose);
   std::unique_ptr<TArticulation> a = NewArticulation(root, fixedBase, basePose, links);
   SetUpLinks(*a, basePose, links, states);
   CarryOverVelocities(*a->multiBody, root, fixedBase, links, states);

@@ -12,11 +12,11 @@ namespace vxphys {
 TBodyState ReadState(const NewtonBody& body) {
   TBodyState state;
   if (body.rigid) {
-    state.pose = body.rigid->getWorldTransform();
+    state.pose = body.FromEngine(body.rigid->getWorldTransform());
     state.velocity = body.rigid->getLinearVelocity();
     state.omega = body.rigid->getAngularVelocity();
   } else {
-    state.pose = LinkPose(*body.articulation, body.link);
+    state.pose = body.FromEngine(LinkPose(*body.articulation, body.link));
     LinkVelocity(*body.articulation, body.link, state.velocity, state.omega);
   }
   return state;
@@ -25,8 +25,8 @@ TBodyState ReadState(const NewtonBody& body) {
 void MakeRigid(NewtonBody& body, const TBodyState& state) {
   const btScalar mass = body.IsDynamic() ? body.mass : 0;
   const btVector3 inertia = body.IsDynamic() ? btVector3(body.Ixx, body.Iyy, body.Izz) : btVector3(0, 0, 0);
-  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, body.collision->BulletShape(), inertia);
-  info.m_startWorldTransform = state.pose;
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, body.EngineShape(), inertia);
+  info.m_startWorldTransform = body.ToEngine(state.pose);
   info.m_friction = 0.5;  // contacts take their friction from the material pair
   body.rigid = std::make_unique<btRigidBody>(info);
   body.rigid->setUserPointer(&body);
@@ -48,7 +48,7 @@ void RemoveRigid(NewtonBody& body) {
 }
 
 btTransform BodyPose(const NewtonBody& body) {
-  return body.rigid ? body.rigid->getWorldTransform() : LinkPose(*body.articulation, body.link);
+  return body.FromEngine(body.rigid ? body.rigid->getWorldTransform() : LinkPose(*body.articulation, body.link));
 }
 
 bool IsAwake(const NewtonBody& body) {
@@ -143,11 +143,11 @@ void NewtonBodySetMatrix(NewtonBody* body, const float* matrix) {
   body->restReported = false;
   if (body->articulation) {
     // Joints cannot open, so placing one body of an articulation places all of it.
-    PlaceArticulation(*body->articulation, body->link, pose);
+    PlaceArticulation(*body->articulation, body->link, body->ToEngine(pose));
     return;
   }
-  body->rigid->setCenterOfMassTransform(pose);
-  body->rigid->setInterpolationWorldTransform(pose);
+  body->rigid->setCenterOfMassTransform(body->ToEngine(pose));
+  body->rigid->setInterpolationWorldTransform(body->ToEngine(pose));
   body->world->dynamics.updateSingleAabb(body->rigid.get());
   if (body->IsDynamic()) body->rigid->activate(true);
 }
@@ -204,20 +204,58 @@ void NewtonBodyGetOmega(const NewtonBody* body, float* omega) {
   StoreVector(ReadState(*body).omega, omega);
 }
 
+namespace {
+
+// The velocity of the body frame's origin, from the centre of mass' (turning about it carries the
+// origin along), and back.
+btVector3 OriginVelocity(const NewtonBody& body, const TBodyState& state) {
+  if (!body.centredShape) return state.velocity;
+  return state.velocity + state.omega.cross(state.pose.getBasis() * -body.centreOfMass);
+}
+
+btVector3 CentreVelocity(const NewtonBody& body, const TBodyState& state, const btVector3& originVelocity) {
+  if (!body.centredShape) return originVelocity;
+  return originVelocity + state.omega.cross(state.pose.getBasis() * body.centreOfMass);
+}
+
+}  // namespace
+
 void NewtonBodySetVelocity(NewtonBody* body, const float* velocity) {
   VX_ASSERT(body && velocity);
   if (!body->IsDynamic()) return;
+  const btVector3 centre = CentreVelocity(*body, ReadState(*body), VectorFrom(velocity));
   if (body->rigid) {
-    body->rigid->setLinearVelocity(VectorFrom(velocity));
+    body->rigid->setLinearVelocity(centre);
     body->rigid->activate(true);
   } else {
-    SetLinkVelocity(*body->articulation, body->link, VectorFrom(velocity));
+    SetLinkVelocity(*body->articulation, body->link, centre);
   }
 }
 
 void NewtonBodyGetVelocity(const NewtonBody* body, float* velocity) {
   VX_ASSERT(body && velocity);
-  StoreVector(ReadState(*body).velocity, velocity);
+  StoreVector(OriginVelocity(*body, ReadState(*body)), velocity);
+}
+
+void NewtonBodySetCentreOfMass(NewtonBody* body, const float* centre) {
+  VX_ASSERT(body && centre);
+  VX_ASSERT_MSG(body->joints.empty() && body->rigid, "a body's centre of mass is set before it is joined");
+  const btVector3 com = VectorFrom(centre);
+  VX_ASSERT_MSG(com.x() == com.x() && com.y() == com.y() && com.z() == com.z(), "a centre of mass must be finite");
+  const TBodyState state = ReadState(*body);
+  RemoveRigid(*body);
+  body->centreOfMass = com;
+  body->centredShape.reset();
+  if (!com.isZero()) {
+    body->centredShape = std::make_unique<btCompoundShape>(false, 1);
+    body->centredShape->addChildShape(btTransform(btMatrix3x3::getIdentity(), -com), body->collision->BulletShape());
+  }
+  MakeRigid(*body, state);
+}
+
+void NewtonBodyGetCentreOfMass(const NewtonBody* body, float* centre) {
+  VX_ASSERT(body && centre);
+  StoreVector(body->centreOfMass, centre);
 }
 
 void NewtonBodyGetAABB(const NewtonBody* body, float* p0, float* p1) {

@@ -180,7 +180,7 @@ struct TRayCaster : btBroadphaseRayCallback {
                                           type == SPHERE_SHAPE_PROXYTYPE || type == CYLINDER_SHAPE_PROXYTYPE);
     if (target.exact) {
       // Planes are in the body's frame, the round shapes' sizes in the shape's own (offset) frame.
-      const btTransform& pose = object->getWorldTransform();
+      const btTransform pose = body->FromEngine(object->getWorldTransform());
       target.frame = collision.planes.empty() ? pose * collision.offset : pose;
       target.toLocal = target.frame.inverse();
     }
@@ -196,7 +196,7 @@ struct TRayCaster : btBroadphaseRayCallback {
       btTransform rayFrom = btTransform::getIdentity(), rayTo = btTransform::getIdentity();
       rayFrom.setOrigin(from);
       rayTo.setOrigin(to);
-      btCollisionWorld::rayTestSingle(rayFrom, rayTo, target.object, collision.BulletShape(),
+      btCollisionWorld::rayTestSingle(rayFrom, rayTo, target.object, target.body->EngineShape(),
                                       target.object->getWorldTransform(), hits);
       return end > 0;
     }

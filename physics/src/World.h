@@ -54,6 +54,12 @@ struct NewtonBody {
   vxphys::TArticulation* articulation = nullptr;
   int link = -1;  // -1: the articulation's base
 
+  // The centre of mass in the body's frame. The engine's body (Bullet's rigid body or link) sits at
+  // the centre of mass: its pose is the body's pose moved by this, its shape the body's shape moved
+  // back. Poses and velocities at the interface are the body frame's; forces act at the centre.
+  btVector3 centreOfMass{0, 0, 0};
+  std::unique_ptr<btCompoundShape> centredShape;  // present while centreOfMass is not zero
+
   bool hasReported = false;
   btTransform reported;  // the matrix last passed to the transform callback
   // Asleep when its pose was last compared with the one reported: it has not moved since, unless a
@@ -61,6 +67,16 @@ struct NewtonBody {
   bool restReported = false;
 
   bool IsDynamic() const { return mass > 0; }
+  btCollisionShape* EngineShape() const {
+    return centredShape ? static_cast<btCollisionShape*>(centredShape.get()) : collision->BulletShape();
+  }
+  // Between the body's frame and the engine's, which is at the centre of mass.
+  btTransform ToEngine(const btTransform& pose) const {
+    return centredShape ? btTransform(pose.getBasis(), pose * centreOfMass) : pose;
+  }
+  btTransform FromEngine(const btTransform& pose) const {
+    return centredShape ? btTransform(pose.getBasis(), pose * -centreOfMass) : pose;
+  }
 };
 
 struct NewtonJoint {
@@ -134,7 +150,8 @@ struct NewtonWorld {
 
 namespace vxphys {
 
-// Body state as the articulations' rebuild carries it over.
+// Body state as the articulations' rebuild carries it over: the body frame's pose, the centre of
+// mass' velocity.
 struct TBodyState {
   btTransform pose = btTransform::getIdentity();
   btVector3 velocity{0, 0, 0};

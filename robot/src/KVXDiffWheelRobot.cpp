@@ -100,6 +100,7 @@ NewtonBody* TKVXDifferentialWheelRobot::CreateChassisBody() {
   VX_ASSERT(collision != nullptr);
   NewtonBody* body = NewtonCreateBody(FWorld, collision);
   NewtonReleaseCollision(FWorld, collision);
+  if (FCentreOfMass != glm::vec3(0)) NewtonBodySetCentreOfMass(body, &FCentreOfMass.x);
   if (!FVisualObject) FVisualObject = GetRobotVisualObject();
   NewtonBodySetUserData(body, AsUserData(FVisualObject));
   NewtonBodySetTransformCallback(body, SetBodyTransform);
@@ -126,6 +127,11 @@ void TKVXDifferentialWheelRobot::UpdateChassisMassMatrix() {
 void TKVXDifferentialWheelRobot::SetChassisInertia(const glm::vec3& value) {
   VX_ASSERT_MSG(!FInitialized, SRobotCharacteristicsSetOnce);
   FChassisInertia = value;
+}
+
+void TKVXDifferentialWheelRobot::SetCentreOfMass(const glm::vec3& value) {
+  VX_ASSERT_MSG(!FInitialized, SRobotCharacteristicsSetOnce);
+  FCentreOfMass = value;
 }
 
 void TKVXDifferentialWheelRobot::SetMatrix(const float* M) { NewtonBodySetMatrixRecursive(FChassisBody, M); }

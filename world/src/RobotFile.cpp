@@ -201,7 +201,7 @@ TRobotDescription ReadRobotDescription(std::string_view json, const std::string&
   const std::string where = sourceName + ": Robot";
   const TJson& fields = document["Robot"];
   std::vector<std::string> known = {"Hull",    "ControllerPeriod", "Sensors", "Casters",
-                                    "Inertia", "WheelsInertia",    "Tyre"};
+                                    "Inertia", "WheelsInertia",    "Tyre",    "CentreOfMass"};
   for (const TCharacteristicField& characteristic : kCharacteristics) known.emplace_back(characteristic.name);
   CheckFields(fields, known, where);
 
@@ -225,6 +225,7 @@ TRobotDescription ReadRobotDescription(std::string_view json, const std::string&
       Fail(where + ".CasterPosition", "the casters are placed by \"Casters\": give one or the other");
     robot.casters = ReadCasters(fields["Casters"], where + ".Casters");
   }
+  if (fields.contains("CentreOfMass")) robot.centreOfMass = Place(fields["CentreOfMass"], where + ".CentreOfMass");
   if (fields.contains("Inertia")) robot.chassisInertia = Inertia(fields["Inertia"], where + ".Inertia");
   if (fields.contains("WheelsInertia"))
     robot.wheelsInertia = Inertia(fields["WheelsInertia"], where + ".WheelsInertia");
@@ -314,19 +315,20 @@ double DistanceOutside(const TGroundPoint& p, const std::vector<TGroundPoint>& p
 
 // Standing needs the robot's centre of mass over the polygon of its ground contacts: elsewhere
 // gravity tips it onto its hull. The wheels touch the ground under their centres, a caster under
-// its ball's; the centre of mass is the bodies' as built (the chassis' at its origin).
+// its ball's; the centre of mass is the bodies' as built.
 void CheckStanding(const TKVXFreeFormRobot& robot, const std::string& sourceName) {
   std::vector<const NewtonBody*> supports{robot.Wheels()[0].Body, robot.Wheels()[1].Body};
   for (const auto& caster : robot.Casters()) supports.push_back(caster->Body());
   std::vector<TGroundPoint> contacts;
   double mass = 0, x = 0, z = 0;
   const auto add = [&](const NewtonBody* body, bool supporting) {
-    float m[16], bodyMass, ixx, iyy, izz;
+    float m[16], bodyMass, ixx, iyy, izz, c[3];
     NewtonBodyGetMatrix(body, m);
     NewtonBodyGetMassMatrix(body, &bodyMass, &ixx, &iyy, &izz);
+    NewtonBodyGetCentreOfMass(body, c);
     mass += bodyMass;
-    x += bodyMass * m[12];
-    z += bodyMass * m[14];
+    x += bodyMass * (m[12] + m[0] * c[0] + m[4] * c[1] + m[8] * c[2]);
+    z += bodyMass * (m[14] + m[2] * c[0] + m[6] * c[1] + m[10] * c[2]);
     if (supporting) contacts.push_back({m[12], m[14]});
   };
   add(robot.ChassisBody(), false);
@@ -364,6 +366,7 @@ void BuildRobot(TKVXFreeFormRobot& robot, const TRobotDescription& description) 
     robot.SetWheelsPositionAnySign(description.wheelsPositionAnySign);
     robot.SetCasters(description.casters);
     robot.SetChassisInertia(description.chassisInertia);
+    robot.SetCentreOfMass(description.centreOfMass);
     robot.SetWheelsInertia(description.wheelsInertia);
     robot.SetTyreGrip(description.tyre);
     robot.SetHullOffset(description.hullPosition);

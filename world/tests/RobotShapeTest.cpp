@@ -22,17 +22,18 @@
 namespace {
 
 // The stock chassis and wheels; each case says where the axle and the casters are.
-std::string ShapedRobot(float wheelsPosition, const std::string& casters) {
+std::string ShapedRobot(float wheelsPosition, const std::string& casters, const std::string& more = "") {
   return "{\"Robot\": {\"Mass\": 15, \"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsMass\": 0.2, "
          "\"WheelsPosition\": " +
-         std::to_string(wheelsPosition) + ", \"WheelsDistance\": 25, \"Casters\": [" + casters +
-         "], \"Hull\": {\"File\": \"hull.3ds\"}}}";
+         std::to_string(wheelsPosition) + ", \"WheelsDistance\": 25, \"Casters\": [" + casters + "], " + more +
+         "\"Hull\": {\"File\": \"hull.3ds\"}}}";
 }
 
 struct TShape {
   const char* name;
   float wheelsPosition;
   std::string casters;
+  std::string more = "";  // further fields, each followed by a comma
 };
 void PrintTo(const TShape& shape, std::ostream* out) { *out << shape.name; }
 
@@ -64,7 +65,7 @@ class RobotShape : public ::testing::TestWithParam<TShape> {
 };
 
 TEST_P(RobotShape, StandsLevelAndDrivesStraight) {
-  Build(ShapedRobot(GetParam().wheelsPosition, GetParam().casters));
+  Build(ShapedRobot(GetParam().wheelsPosition, GetParam().casters, GetParam().more));
   ASSERT_TRUE(FWorld.RobotReady());
   FWorld.Advance(2, MakeMotorSpeeds(0, 0));
   EXPECT_LT(TiltDegrees(), 0.5);
@@ -80,6 +81,9 @@ TEST_P(RobotShape, StandsLevelAndDrivesStraight) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, RobotShape,
     ::testing::Values(TShape{"OneTrailingCaster", 3, "{\"Position\": [-10, 1, 0], \"Radius\": 1}"},
+                      // Most of the weight between the axle and the caster, well off the origin.
+                      TShape{"CentreOfMassTowardTheCaster", 3, "{\"Position\": [-10, 1, 0], \"Radius\": 1}",
+                             "\"CentreOfMass\": [-4, 2, 0], "},
                       // The axle ahead of the origin (forward is -X), two heavier casters behind it.
                       TShape{"TwoCasters", -3,
                              "{\"Position\": [8, 1.5, 8], \"Radius\": 1.5, \"Mass\": 0.05}, "
@@ -111,12 +115,31 @@ TEST_F(RobotShape, ARobotThatCannotStandIsRefusedWithTheFigures) {
   }
 }
 
-// What a file gives of the robot's masses, its hull's place and its tyres is what the bodies have.
+// A centre of mass on the far side of the axle from the only caster: the chassis' weight alone
+// would tip it, wherever the frame's origin is.
+TEST_F(RobotShape, ACentreOfMassBeyondTheSupportIsRefused) {
+  const std::string path =
+      FDir.Write("robot.json",
+                 Bytes(ShapedRobot(3, "{\"Position\": [-10, 1, 0], \"Radius\": 1}", "\"CentreOfMass\": [6, 0, 0], ")));
+  try {
+    FWorld.CreateRobot(FModel.scene->Scene(), LoadRobotDescription(path));
+    FAIL() << "built";
+  } catch (const vorlix::Exception& e) {
+    const double x = (15 * 6 + 0.4 * 3 - 0.01 * 10) / 15.41;
+    const std::string message = e.what();
+    const std::string head = path + ": Robot: cannot stand: its centre of mass (x, z) = (";
+    ASSERT_EQ(message.rfind(head, 0), 0u) << message;
+    EXPECT_NEAR(std::stod(message.substr(head.size())), x, 1e-3) << message;
+  }
+}
+
+// What a file gives of the robot's masses, its centre of mass, its hull's place and its tyres is
+// what the bodies have.
 TEST_F(RobotShape, TheFilesInertiasHullPlaceAndTyresReachTheBodies) {
   Build(
       "{\"Robot\": {\"Mass\": 15, \"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsMass\": 0.2, "
       "\"WheelsPosition\": 3, \"WheelsDistance\": 25, \"Inertia\": [400, 900, 700], \"WheelsInertia\": [1.3, 2.5, "
-      "1.3], "
+      "1.3], \"CentreOfMass\": [-1, 4, 0.5], "
       "\"Casters\": [{\"Position\": [-10, 2, 0], \"Radius\": 2, \"Mass\": 0.5}], "
       "\"Tyre\": {\"StaticFriction\": 0.05, \"KineticFriction\": 0.05}, "
       "\"Hull\": {\"File\": \"hull.3ds\", \"Position\": [-2, 13, 0]}}}");
@@ -127,6 +150,9 @@ TEST_F(RobotShape, TheFilesInertiasHullPlaceAndTyresReachTheBodies) {
     return glm::vec4(mass, ixx, iyy, izz);
   };
   EXPECT_EQ(masses(robot.ChassisBody()), glm::vec4(15, 400, 900, 700));
+  glm::vec3 centre;
+  NewtonBodyGetCentreOfMass(robot.ChassisBody(), &centre.x);
+  EXPECT_EQ(centre, glm::vec3(-1, 4, 0.5f));
   EXPECT_EQ(masses(robot.Wheels()[1].Body), glm::vec4(0.2f, 1.3f, 2.5f, 1.3f));
   ASSERT_EQ(robot.Casters().size(), 1u);
   EXPECT_EQ(masses(robot.Casters()[0]->Body()), glm::vec4(0.5f, 0.4f * 0.5f * 4, 0.4f * 0.5f * 4, 0.4f * 0.5f * 4));

@@ -197,11 +197,16 @@ NewtonBody* NewtonCreateBody(NewtonWorld* world, NewtonCollision* collision);
 // NewtonDestroyJoint or NewtonDestroy.
 void NewtonDestroyBody(NewtonWorld* world, NewtonBody* body);
 NewtonWorld* NewtonBodyGetWorld(const NewtonBody* body);
-// Principal moments about the body's own axes; the body's origin is its centre of mass. A mass
+// Principal moments about the body's centre of mass, along its own axes. A mass
 // that is not above 0 makes the body static. A body of a tree collision stays static: nothing
 // changes.
 void NewtonBodySetMassMatrix(NewtonBody* body, float mass, float Ixx, float Iyy, float Izz);
 void NewtonBodyGetMassMatrix(const NewtonBody* body, float* mass, float* Ixx, float* Iyy, float* Izz);
+// The centre of mass in the body's frame, (0, 0, 0) unless set: the body turns about it and forces
+// act at it, while its matrix and velocity stay those of the body's frame. Set before the body is
+// joined to others.
+void NewtonBodySetCentreOfMass(NewtonBody* body, const float* centre);
+void NewtonBodyGetCentreOfMass(const NewtonBody* body, float* centre);
 void NewtonBodySetUserData(NewtonBody* body, void* userData);
 void* NewtonBodyGetUserData(const NewtonBody* body);
 void NewtonBodySetMatrix(NewtonBody* body, const float* matrix);
@@ -215,6 +220,7 @@ void NewtonBodyAddTorque(NewtonBody* body, const float* torque);
 // Angular velocity in world coordinates.
 void NewtonBodySetOmega(NewtonBody* body, const float* omega);
 void NewtonBodyGetOmega(const NewtonBody* body, float* omega);
+// The velocity of the body frame's origin, in world coordinates.
 void NewtonBodySetVelocity(NewtonBody* body, const float* velocity);
 void NewtonBodyGetVelocity(const NewtonBody* body, float* velocity);
 // The world-aligned box of the body's shape at its current pose.

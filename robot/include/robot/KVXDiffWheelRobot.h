@@ -137,9 +137,12 @@ class TKVXDifferentialWheelRobot {
   // Lets WheelsPosition take any sign (0 included): the axle anywhere along the robot, for a robot
   // whose casters are given. Before Initialize.
   void SetWheelsPositionAnySign(bool value);
-  // Principal moments of the chassis about its origin along the robot's axes; all 0 (the default):
-  // a box's over the hull's bounds. Before Initialize.
+  // Principal moments of the chassis about its centre of mass along the robot's axes; all 0 (the
+  // default): a box's over the hull's bounds. Before Initialize.
   void SetChassisInertia(const glm::vec3& value);
+  // Where the chassis' centre of mass sits in the robot frame (the default: its origin). The robot
+  // frame stays the chassis' pose. Before Initialize.
+  void SetCentreOfMass(const glm::vec3& value);
   // Principal moments of each wheel (X, Y the axle, Z of the wheel body); all 0 (the default): a
   // solid cylinder's. Before Initialize.
   void SetWheelsInertia(const glm::vec3& value);
@@ -203,6 +206,7 @@ class TKVXDifferentialWheelRobot {
   std::vector<TCasterSpec> FCasterSpecs;
   bool FWheelsPositionAnySign = false;
   glm::vec3 FChassisInertia{0, 0, 0};
+  glm::vec3 FCentreOfMass{0, 0, 0};
   glm::vec3 FWheelsInertia{0, 0, 0};
   TTyreGrip FTyreGrip;
   NewtonBody* FChassisBody = nullptr;

@@ -7,7 +7,7 @@
 //              "MaxWheelSpeed": 5, "MotorTorque": 1000,
 //              "Hull": {"File": "robot3.3ds", "Scale": 1, "Up": "+Y"}}}
 //
-// and, for a robot of another shape, "Casters" (each ball's Position, Radius and Mass), "Inertia" and
+// and, for a robot of another shape, "Casters" (each ball's Position, Radius and Mass), "CentreOfMass", "Inertia" and
 // "WheelsInertia" (principal moments), "Tyre" (StaticFriction, KineticFriction, Softness) and
 // "Hull.Position"; a WheelsPosition of any sign. Building refuses a robot that cannot stand: its
 // centre of mass outside the polygon of its wheels' and casters' ground contacts.
