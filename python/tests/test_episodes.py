@@ -1,0 +1,144 @@
+"""Episodes: World.restart() against a new World, snapshot() and restore() branching a run."""
+import os
+
+import numpy
+import pytest
+
+import vorlix
+from conftest import BIN, ctrl_c_pressed_in
+
+
+def sensing_maze(seed=None):
+    return vorlix.World(world=os.path.join(BIN, "worlds", "maze.json"),
+                        robot=os.path.join(BIN, "robots", "sensing.json"), seed=seed)
+
+
+def fingerprint(value):
+    """A value with every number as its exact bits, so that equal fingerprints are equal bytes."""
+    if isinstance(value, numpy.ndarray):
+        return (value.dtype.str, value.shape, value.tobytes())
+    if isinstance(value, float):
+        return value.hex()
+    if isinstance(value, dict):
+        return tuple((key, fingerprint(item)) for key, item in value.items())
+    if isinstance(value, (tuple, list)):
+        return tuple(fingerprint(item) for item in value)
+    if hasattr(value, "__dict__"):
+        return fingerprint(vars(value))
+    return value
+
+
+def keys_episode(w, steps=60):
+    """The stock world driven by keys in frames: forward, a pivot, into the ball's side, nothing."""
+    trace = []
+    for i in range(steps):
+        w.keys("QE" if i < 20 else "QD" if i < 35 else "AE" if i < 50 else "-")
+        w.frame(1 / 60)
+        trace.append(fingerprint((w.state(), w.bodies())))
+    return trace
+
+
+def sensing_episode(w, steps=60):
+    """The sensing robot in the maze on commands, in advances that end between steps and sensor
+    periods, with its readings at every call."""
+    trace = []
+    for i in range(steps):
+        w.command(1, 0.6) if i % 20 < 12 else w.command(-0.4, 0.9)
+        w.advance(0.037)
+        trace.append(fingerprint(w.state()))
+    return trace
+
+
+EPISODES = [
+    pytest.param(vorlix.World, keys_episode, id="stock world, keys"),
+    pytest.param(lambda: sensing_maze(seed=5), sensing_episode, id="maze, sensing robot, noise"),
+]
+
+
+@pytest.mark.parametrize("make, episode", EPISODES)
+def test_an_episode_after_restart_is_the_episode_of_a_new_world(make, episode):
+    w = make()
+    first = episode(w)
+    # Leave it mid-step, braked against a wall, reset and with keys held: nothing of it may remain.
+    w.keys("QE")
+    w.advance(2.345)
+    w.reset()
+    w.restart()
+    assert w.time == 0 and w.commands == (0, 0)
+    assert episode(w) == first == episode(make())
+    assert first[0] != first[-1]
+
+
+def test_restart_with_a_seed_is_a_new_world_of_that_seed():
+    w = sensing_maze(seed=5)
+    sensing_episode(w, 10)
+    w.restart(seed=9)
+    assert w.seed == 9
+    reseeded = sensing_episode(w, 20)
+    assert reseeded == sensing_episode(sensing_maze(seed=9), 20)
+    assert reseeded != sensing_episode(sensing_maze(seed=5), 20)
+    # Without a seed it keeps the one it has now.
+    w.restart()
+    assert w.seed == 9 and sensing_episode(w, 20) == reseeded
+    with pytest.raises(ValueError, match="seed"):
+        w.restart(seed=-1)
+
+
+@pytest.mark.parametrize("make, episode", EPISODES)
+def test_a_restored_snapshot_runs_on_as_the_run_did_after_it(make, episode):
+    w = make()
+    w.restart(seed=11)
+    episode(w, 25)
+    w.reset()
+    w.frame(0.007)  # on the fixed clock, part of a step carried into the next call
+    snapshot = w.snapshot()
+    at_snapshot = fingerprint(w.state())
+    after = episode(w)
+    # Another seed, another run: the snapshot still brings back its own.
+    w.restart(seed=12)
+    episode(w, 10)
+    w.restore(snapshot)
+    assert w.seed == 11
+    assert fingerprint(w.state()) == at_snapshot
+    assert episode(w) == after
+    # Taken again after a restore, and restored twice.
+    w.restore(snapshot)
+    assert episode(w) == after
+
+
+def test_a_snapshot_after_an_interrupted_advance_restores_where_it_stopped():
+    w = vorlix.World()
+    w.command(1, 0.5)
+    with ctrl_c_pressed_in("advance"):
+        with pytest.raises(KeyboardInterrupt):
+            w.advance(1e6)
+    stopped = w.state()
+    assert 0 < stopped.sim_time < 1e6
+    snapshot = w.snapshot()
+    after = keys_episode(w, 10)
+    w.restore(snapshot)
+    assert fingerprint(w.state()) == fingerprint(stopped)
+    assert keys_episode(w, 10) == after
+
+
+def test_a_snapshot_of_another_world_is_refused():
+    w, other = vorlix.World(), vorlix.World()
+    w.advance(0.5)
+    with pytest.raises(ValueError, match="only into the World it was taken of"):
+        other.restore(w.snapshot())
+    assert other.state().sim_time == 0
+    with pytest.raises(TypeError):
+        w.restore("a snapshot")
+
+
+def test_reset_world_keeps_time_velocities_and_commands_where_restart_does_not():
+    w = vorlix.World()
+    w.command(1, 1)
+    w.advance(2)
+    w.reset()
+    s = w.state()
+    assert (s.chassis_x, s.chassis_z) == pytest.approx((0, 0), abs=1)
+    assert s.sim_time == pytest.approx(2) and s.commands == (1, 1)
+    assert s.chassis_velocity[0] < -5 and s.wheel0_angle > 1
+    w.restart()
+    assert fingerprint(w.state()) == fingerprint(vorlix.World().state())
