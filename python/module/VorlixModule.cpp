@@ -28,6 +28,7 @@
 #include "PythonController.h"
 #include "QuotedText.h"
 #include "base/Errors.h"
+#include "base/FileBytes.h"
 #include "base/MessageFormat.h"
 #ifdef VORLIX_OFFSCREEN_CAMERAS
 #include "offscreen/OffscreenCameraSampler.h"
@@ -362,6 +363,9 @@ class TPyWorld {
   void Build(std::optional<std::uint64_t> seed = std::nullopt) {
     TWorldRequest request = FRequest;
     if (seed) request.seed = seed;
+    // The files as they were first read: a restart is the world that was made, whatever has
+    // become of them since (and a pipe gives its bytes only once).
+    const TKeepingFiles keeping(FKept);
     std::unique_ptr<TBench> bench = LoadWorld(request, Cameras());
     auto table = std::make_unique<TStateTable>(*bench->world);
     FTable = std::move(table);
@@ -446,6 +450,7 @@ class TPyWorld {
   }
 
   TWorldRequest FRequest;  // its seed the one the world was last built with
+  TKeptFiles FKept;        // the files the world is built from
   std::vector<std::string> FRobotNames;
   std::string FCsvHeader;
   const std::uint64_t FSerial = NextSerial();  // which world a snapshot is of

@@ -1,5 +1,8 @@
 """Episodes: World.restart() against a new World, snapshot() and restore() branching a run."""
+import json
 import os
+import shutil
+import threading
 
 import numpy
 import pytest
@@ -67,6 +70,40 @@ def test_an_episode_after_restart_is_the_episode_of_a_new_world(make, episode):
     assert w.time == 0 and w.commands == (0, 0)
     assert episode(w) == first == episode(make())
     assert first[0] != first[-1]
+
+
+def test_a_restart_builds_the_world_from_the_files_as_they_were_read(tmp_path):
+    for name in ("worlds/maze.json", "robots/sensing.json", "robot3.3ds"):
+        (tmp_path / name).parent.mkdir(exist_ok=True)
+        shutil.copy(os.path.join(BIN, name), tmp_path / name)
+    world, robot = str(tmp_path / "worlds/maze.json"), str(tmp_path / "robots/sensing.json")
+    w = vorlix.World(world=world, robot=robot, seed=5)
+    first = sensing_episode(w, 20)
+    (tmp_path / "worlds/maze.json").write_text("not a world")
+    os.remove(robot)
+    os.remove(tmp_path / "robot3.3ds")
+    w.restart()
+    assert sensing_episode(w, 20) == first == sensing_episode(sensing_maze(seed=5), 20)
+
+
+def test_a_world_read_from_a_pipe_restarts():
+    ground = {"Name": "Ground", "Class": "TGLCube", "CubeWidth": 400, "CubeHeight": 10, "CubeDepth": 400,
+              "Position": [0, -5, 0], "Body": {"Static": True}}
+    crate = {"Name": "Crate", "Class": "TGLCube", "CubeWidth": 10, "CubeHeight": 10, "CubeDepth": 10,
+             "Position": [40, 30, 0], "Body": {"Mass": 2, "Log": "crate"}}
+    text = json.dumps({"Scene": {"Objects": [ground, crate]}, "Robots": [{"Name": "robot"}]}).encode()
+    read, write = os.pipe()
+    writer = threading.Thread(target=lambda: (os.write(write, text), os.close(write)))
+    writer.start()
+    try:
+        w = vorlix.World(world=f"/dev/fd/{read}", mesh=os.path.join(BIN, "robot3.3ds"))
+    finally:
+        writer.join()
+        os.close(read)
+    first = keys_episode(w)
+    w.restart()
+    assert keys_episode(w) == first
+    assert w.bodies()["crate"]["y"] < 10  # it fell
 
 
 def test_restart_with_a_seed_is_a_new_world_of_that_seed():
