@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -55,6 +56,8 @@ constexpr double kMostAdvanceSteps = 9007199254740992.0;
 // enough that KeyboardInterrupt comes at once to a person, long enough that taking the GIL from
 // a busy thread (up to its 5 ms switch interval) costs little of the stepping.
 constexpr auto kSignalCheckEvery = std::chrono::milliseconds(20);
+
+constexpr std::string_view kDrivingKeys = "AQEDZS";
 
 constexpr char SBadCommand[] = "a wheel command is a fraction of the maximum wheel speed from -1 to 1, not {}";
 constexpr char SBadTime[] = "{} of {} s: times are finite and not negative";
@@ -147,8 +150,8 @@ struct TInput {
   enum TKind { kCommand, kKeys, kAdvance, kFrame, kReset } kind;
   TMotorSpeeds commands{0, 0};
   size_t robot = 0;
-  TKeyDownTable keys{};
-  double seconds = 0;  // an advance's simulated, a frame's real
+  std::uint8_t keys = 0;  // the driving keys held, a bit each in kDrivingKeys' order
+  double seconds = 0;     // an advance's simulated, a frame's real
   // The steps an advance or frame took before it was stopped (Ctrl-C, a non-finite body); -1: all.
   std::int64_t stepsDone = -1;
 };
@@ -191,7 +194,7 @@ class TPyWorld {
       for (size_t i = 0; i < keys.size(); ++i) {
         const auto c = static_cast<unsigned char>(keys[i]);
         const char key = char(std::toupper(c));
-        if (c >= 0x80 || std::string_view("AQEDZS").find(key) == std::string_view::npos) {
+        if (c >= 0x80 || kDrivingKeys.find(key) == std::string_view::npos) {
           // The message shows the whole character that the byte starts (keys is UTF-8).
           size_t end = i + 1;
           while (c >= 0x80 && end < keys.size() && (static_cast<unsigned char>(keys[end]) & 0xC0) == 0x80) ++end;
@@ -201,7 +204,8 @@ class TPyWorld {
       }
     }
     TInput input{TInput::kKeys};
-    input.keys = table;
+    for (size_t i = 0; i < kDrivingKeys.size(); ++i)
+      if (table[size_t(kDrivingKeys[i])]) input.keys |= std::uint8_t(1u << i);
     Locked([&] { Apply(input); });
   }
 
@@ -423,7 +427,9 @@ class TPyWorld {
         }
         break;
       case TInput::kKeys:
-        FKeys = input.keys;
+        FKeys = {};
+        for (size_t i = 0; i < kDrivingKeys.size(); ++i)
+          if (input.keys & (1u << i)) FKeys[size_t(kDrivingKeys[i])] = true;
         FKeyDriven = true;
         break;
       case TInput::kAdvance: {
