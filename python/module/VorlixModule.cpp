@@ -134,6 +134,18 @@ TCameraSamplerFactory Cameras() {
 #endif
 }
 
+// The renderer a World's cameras draw on whenever it is built again, made with its first camera.
+struct TCameraRenderer {
+#ifdef VORLIX_OFFSCREEN_CAMERAS
+  std::unique_ptr<TOffscreenRenderer> renderer;
+  TCameraSamplerFactory Factory() {
+    return [this](const TGLBaseSceneObject& root) { return MakeOffscreenCameraSamplerOn(root, renderer); };
+  }
+#else
+  TCameraSamplerFactory Factory() { return nullptr; }
+#endif
+};
+
 TWorldRequest Request(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
                       const std::string& robotPath, std::optional<std::uint64_t> seed = std::nullopt) {
   TWorldRequest request;
@@ -370,7 +382,7 @@ class TPyWorld {
     // The files as they were first read: a restart is the world that was made, whatever has
     // become of them since (and a pipe gives its bytes only once).
     const TKeepingFiles keeping(FKept);
-    std::unique_ptr<TBench> bench = LoadWorld(request, Cameras());
+    std::unique_ptr<TBench> bench = LoadWorld(request, FCameras.Factory());
     auto table = std::make_unique<TStateTable>(*bench->world);
     FTable = std::move(table);
     FBench = std::move(bench);
@@ -455,8 +467,9 @@ class TPyWorld {
     return next++;
   }
 
-  TWorldRequest FRequest;  // its seed the one the world was last built with
-  TKeptFiles FKept;        // the files the world is built from
+  TWorldRequest FRequest;    // its seed the one the world was last built with
+  TKeptFiles FKept;          // the files the world is built from
+  TCameraRenderer FCameras;  // before FBench, whose camera sampler borrows it
   std::vector<std::string> FRobotNames;
   std::string FCsvHeader;
   const std::uint64_t FSerial = NextSerial();  // which world a snapshot is of

@@ -52,9 +52,15 @@ def sensing_episode(w, steps=60):
     return trace
 
 
+def camera_maze():
+    return vorlix.World(world=os.path.join(BIN, "worlds", "maze.json"), robot=os.path.join(BIN, "robots", "camera.json"))
+
+
 EPISODES = [
     pytest.param(vorlix.World, keys_episode, id="stock world, keys"),
     pytest.param(lambda: sensing_maze(seed=5), sensing_episode, id="maze, sensing robot, noise"),
+    # The pictures too, drawn after a restart on the renderer the world made first.
+    pytest.param(camera_maze, lambda w, steps=12: sensing_episode(w, steps), id="maze, camera"),
 ]
 
 
