@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The cost of episodes: World.restart() of the built-in world and of worlds/maze.json with the
-sensing robot, against 1 s of simulated time of each (the robot driving), and snapshot() and
+sensing robot and with the camera robot (drawn offscreen), against 1 s of simulated time of each (the robot driving), and snapshot() and
 restore() of a run SECONDS long (restore rebuilds and replays, so it grows with them). Prints
 microseconds of CPU time per call, best of REPEAT rounds of N calls. Run from build/bin with the
 package on the path: PYTHONPATH=../python /usr/bin/python3 python-episodes-bench.py [--calls 200]
@@ -42,6 +42,7 @@ def main():
     worlds = {
         "built-in world": lambda: vorlix.World(mesh="robot3.3ds"),
         "maze, sensing robot": lambda: vorlix.World(world="worlds/maze.json", robot="robots/sensing.json", seed=1),
+        "maze, camera robot": lambda: vorlix.World(world="worlds/maze.json", robot="robots/camera.json"),
     }
     print(f"CPU microseconds per call, best of {args.repeat} rounds of {args.calls}")
     for name, make in worlds.items():
