@@ -317,12 +317,13 @@ class TPyWorld {
     return Locked([&] { return std::make_shared<TSnapshot>(TSnapshot{FSerial, *FRequest.seed, FInputs}); });
   }
 
+  // A long replay lets Ctrl-C in as an advance does, and leaves the world where it got to.
   void Restore(const TSnapshot& snapshot) {
     if (snapshot.world != FSerial) throw py::value_error(SOtherWorldsSnapshot);
+    TSignalCheck signals;
     Locked([&] {
       Build(snapshot.seed);
-      for (const TInput& input : snapshot.inputs) Replay(input);
-      FInputs = snapshot.inputs;
+      for (const TInput& input : snapshot.inputs) Replay(input, [&signals] { signals(); });
     });
   }
   double Time() {
@@ -413,19 +414,27 @@ class TPyWorld {
     FInputs.push_back(input);
   }
 
-  // One recorded input again: an input that ended early ends at the same step, one that failed
-  // fails again (the world turned non-finite) and the replay goes on, as the first run went on.
-  void Replay(const TInput& input) {
+  // One recorded input again, and recorded: an input that ended early ends at the same step, one
+  // that failed fails again (the world turned non-finite) and the replay goes on, as the first run
+  // went on. What afterStep throws ends the replay there, as in Apply.
+  void Replay(const TInput& input, const std::function<void()>& afterStep) {
     struct TEnough {};
     std::int64_t steps = 0;
     try {
       Give(input, [&] {
         if (++steps == input.stepsDone) throw TEnough{};
+        afterStep();
       });
     } catch (const TEnough&) {
     } catch (const vorlix::Exception&) {
       if (input.stepsDone < 0) throw;
+    } catch (...) {
+      TInput stopped = input;
+      stopped.stepsDone = steps;
+      FInputs.push_back(stopped);
+      throw;
     }
+    FInputs.push_back(input);
   }
 
   void Give(const TInput& input, const std::function<void()>& afterStep) {

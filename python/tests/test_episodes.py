@@ -164,6 +164,23 @@ def test_a_snapshot_after_an_interrupted_advance_restores_where_it_stopped():
     assert keys_episode(w, 10) == after
 
 
+def test_ctrl_c_stops_a_long_restore_where_it_got_to_and_the_world_goes_on_from_there():
+    w = vorlix.World()
+    w.command(1, 0.5)
+    w.advance(60)
+    end, at_end = w.snapshot(), fingerprint(w.state())
+    with ctrl_c_pressed_in("restore"):
+        with pytest.raises(KeyboardInterrupt):
+            w.restore(end)
+    stopped = fingerprint(w.state())
+    assert 0 < w.state().sim_time < 59
+    partway = w.snapshot()
+    w.restore(end)
+    assert fingerprint(w.state()) == at_end
+    w.restore(partway)
+    assert fingerprint(w.state()) == stopped
+
+
 def test_a_snapshot_of_another_world_is_refused():
     w, other = vorlix.World(), vorlix.World()
     w.advance(0.5)
