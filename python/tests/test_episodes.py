@@ -202,3 +202,26 @@ def test_reset_world_keeps_time_velocities_and_commands_where_restart_does_not()
     assert s.chassis_velocity[0] < -5 and s.wheel0_angle > 1
     w.restart()
     assert fingerprint(w.state()) == fingerprint(vorlix.World().state())
+
+
+def test_restarts_snapshots_and_restores_from_threads_at_once_leave_a_world_that_restarts_alike():
+    w = sensing_maze(seed=5)
+    snapshots, failures = [w.snapshot()], []
+
+    def mixed(seed):
+        try:
+            for i in range(30):
+                [lambda: w.command(0.5, 1), lambda: w.advance(0.05), lambda: snapshots.append(w.snapshot()),
+                 lambda: w.restore(snapshots[-1]), lambda: w.restart(seed=5 + i % 2), w.state,
+                 lambda: (w.robots, w.csv_header, w.seed, w.sensor_angles("scan"))][(seed + i) % 7]()
+        except Exception as e:  # noqa: BLE001 - any failure at all is the test's
+            failures.append(e)
+
+    workers = [threading.Thread(target=mixed, args=(seed,)) for seed in range(6)]
+    for t in workers:
+        t.start()
+    for t in workers:
+        t.join()
+    assert failures == []
+    w.restart(seed=5)
+    assert sensing_episode(w, 10) == sensing_episode(sensing_maze(seed=5), 10)
