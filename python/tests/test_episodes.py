@@ -149,6 +149,20 @@ def test_a_restored_snapshot_runs_on_as_the_run_did_after_it(make, episode):
     assert episode(w) == after
 
 
+def test_a_restore_gives_each_robot_its_own_commands_again(world):
+    w = vorlix.World(world=world, mesh=os.path.join(BIN, "robot3.3ds"))
+    w.command(0.3, 1, robot="second")
+    w.command(1, 1)
+    w.advance(0.5)
+    snapshot = w.snapshot()
+    w.advance(1)
+    after = fingerprint((w.state(), w.state(robot="second"), w.bodies()))
+    w.command(-1, 1, robot="second")
+    w.restore(snapshot)
+    w.advance(1)
+    assert fingerprint((w.state(), w.state(robot="second"), w.bodies())) == after
+
+
 def test_a_snapshot_after_an_interrupted_advance_restores_where_it_stopped():
     w = vorlix.World()
     w.command(1, 0.5)
