@@ -139,12 +139,14 @@ class World(_vorlix.World):
     ``restart(seed=None)`` puts the whole world back as it was made: every pose and velocity, the
     time, the wheel angles, the commands, the sensors' noise streams and sample clocks; it runs
     from there byte for byte as a new ``World`` of the same arguments does. ``restart(seed=K)`` is
-    a new World with ``seed=K`` (and ``seed`` becomes K). ``reset()`` is not this: it moves the
-    robots and bodies back and keeps the rest. ``snapshot()`` returns an opaque object and
+    a new World with ``seed=K`` (and ``seed`` becomes K); it builds the world again from the files'
+    bytes as this World first read them, whatever has become of the files since. ``reset()`` is not
+    this: it moves the robots and bodies back and keeps the rest. ``snapshot()`` returns an opaque object and
     ``restore(snapshot)`` takes the world back to it, to run on byte for byte as it ran after the
     snapshot; a snapshot stays good across later restarts of its world and is refused (ValueError)
     by another World. A restore rebuilds the world and gives it again the calls made since its last
-    restart, so its cost grows with the simulated time since then.
+    restart, so its cost grows with the simulated time since then; Ctrl-C stops a long one, the
+    world left where the replay got to.
 
     One World used from several threads at once takes their calls one at a time. Ctrl-C stops a
     long ``advance`` or ``frame`` with KeyboardInterrupt, the world left where it got to; an advance
