@@ -7,8 +7,27 @@
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
 
+namespace {
+
+// This thread's current TKeepingFiles' files, or null.
+thread_local TKeptFiles* GKept = nullptr;
+
+void RequireSize(const std::string& path, std::uintmax_t size, std::uintmax_t maxBytes, std::string_view what) {
+  if (size > maxBytes)
+    throw vorlix::ELimitError(
+        FormatMessage(vorlix::SInSource, path, FormatMessage(vorlix::SLargerThan, maxBytes, what)), maxBytes);
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::uintmax_t maxBytes, std::string_view what);
+
+}  // namespace
+
+TKeepingFiles::TKeepingFiles(TKeptFiles& kept) : FPrevious(GKept) { GKept = &kept; }
+TKeepingFiles::~TKeepingFiles() { GKept = FPrevious; }
+
 void RequireFile(const std::string& path) {
   namespace fs = std::filesystem;
+  if (GKept && GKept->files.count(path)) return;
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (!fs::exists(status)) throw vorlix::EFileError(FormatMessage(vorlix::SFileNotFound, path), path);
@@ -37,6 +56,20 @@ std::ifstream OpenBoundedFile(const std::string& path, std::uintmax_t maxBytes, 
 }
 
 std::vector<std::uint8_t> ReadBoundedFile(const std::string& path, std::uintmax_t maxBytes, std::string_view what) {
+  if (!GKept) return ReadFileBytes(path, maxBytes, what);
+  const auto found = GKept->files.find(path);
+  if (found != GKept->files.end()) {
+    RequireSize(path, found->second->size(), maxBytes, what);
+    return *found->second;
+  }
+  std::vector<std::uint8_t> bytes = ReadFileBytes(path, maxBytes, what);
+  GKept->files.emplace(path, std::make_shared<const std::vector<std::uint8_t>>(bytes));
+  return bytes;
+}
+
+namespace {
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::uintmax_t maxBytes, std::string_view what) {
   std::ifstream stream = OpenBoundedFile(path, maxBytes, what);
   std::vector<std::uint8_t> bytes;
   constexpr std::size_t kChunk = 1 << 16;
@@ -50,9 +83,9 @@ std::vector<std::uint8_t> ReadBoundedFile(const std::string& path, std::uintmax_
     if (stream.bad()) throw vorlix::EFileError(FormatMessage(vorlix::SReadError, path, std::strerror(errno)), path);
     if (stream.eof()) break;
   }
-  if (bytes.size() > maxBytes)
-    throw vorlix::ELimitError(
-        FormatMessage(vorlix::SInSource, path, FormatMessage(vorlix::SLargerThan, maxBytes, what)), maxBytes);
+  RequireSize(path, bytes.size(), maxBytes, what);
   bytes.shrink_to_fit();
   return bytes;
 }
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +80,38 @@ TEST(ReadBoundedFile, AMissingFileOrADirectoryIsAFileError) {
       EXPECT_EQ(e.Path(), c.path);
     }
   }
+}
+
+// A file read while its bytes are kept is read from them from then on: after it changed, after it
+// went, from a pipe that gave its bytes once; outside the scope it is read afresh.
+TEST(KeptFiles, GiveTheBytesReadFirstAndCheckTheBoundAgain) {
+  TTempDir dir;
+  const std::string path = dir.Write("world", std::vector<std::uint8_t>(10, 1));
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "piped", 5), 5);
+  ::close(ends[1]);
+  const std::string pipe = "/dev/fd/" + std::to_string(ends[0]);
+  TKeptFiles kept;
+  {
+    TKeepingFiles keeping(kept);
+    EXPECT_EQ(ReadBoundedFile(path, kBound, "test file").size(), 10u);
+    EXPECT_EQ(ReadBoundedFile(pipe, kBound, "test file").size(), 5u);
+  }
+  dir.Write("world", std::vector<std::uint8_t>(20, 2));
+  EXPECT_EQ(ReadBoundedFile(path, kBound, "test file").size(), 20u);
+  ASSERT_EQ(std::remove(path.c_str()), 0);
+  EXPECT_THROW(RequireFile(path), vorlix::EFileError);
+  {
+    TKeepingFiles keeping(kept);
+    EXPECT_NO_THROW(RequireFile(path));
+    EXPECT_EQ(ReadBoundedFile(path, kBound, "test file"), std::vector<std::uint8_t>(10, 1));
+    EXPECT_EQ(ReadBoundedFile(pipe, kBound, "test file").size(), 5u);
+    EXPECT_THROW(ReadBoundedFile(path, 9, "test file"), vorlix::ELimitError);
+    EXPECT_THROW(RequireFile(dir.PathOf("other")), vorlix::EFileError);
+  }
+  ::close(ends[0]);
+  EXPECT_EQ(kept.files.size(), 2u);
 }
 
 }  // namespace

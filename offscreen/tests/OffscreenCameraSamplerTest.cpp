@@ -31,7 +31,8 @@ std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), 
 // first camera's optical axis, with their pictures drawn offscreen.
 class OffscreenCameraSampler : public testing::Test {
  protected:
-  std::unique_ptr<TBench> Bench(const std::string& cameras) {
+  std::unique_ptr<TBench> Bench(const std::string& cameras,
+                                const TCameraSamplerFactory& factory = MakeOffscreenCameraSampler) {
     const std::string hull = std::filesystem::absolute("robot3.3ds").string();
     FDir.Write("robot.json", Text(R"({"Robot": {"Mass": 15, "WheelsRadius": 5, "WheelsWidth": 2,
         "WheelsPosition": 3, "WheelsDistance": 25, "CasterPosition": -10, "Hull": {"File": ")" +
@@ -45,7 +46,7 @@ class OffscreenCameraSampler : public testing::Test {
         "Robots": [{"File": "robot.json"}]})"));
     TWorldRequest request;
     request.worldPath = FDir.PathOf("world.json");
-    return LoadWorld(request, MakeOffscreenCameraSampler);
+    return LoadWorld(request, factory);
   }
 
   TTempDir FDir;
@@ -73,6 +74,31 @@ TEST_F(OffscreenCameraSampler, ACameraSeesTheWallItFacesAndItsDepthIsTheRangeFin
     EXPECT_NEAR(depth, range, std::max(4 * range * range / 16777216.0, 1e-3)) << "sample " << sample;
     EXPECT_GT(eye.depth[12 * 33], depth) << "a ray off the axis runs farther to the wall";
     bench->world->Advance(0.1, {1, 1});
+  }
+}
+
+// Worlds built one after another on one renderer, the first freed before the next is made, as a
+// world is built again: the renderer is made once, and its pictures are those of a renderer of
+// the world's own, whatever lists it kept from the world before.
+TEST_F(OffscreenCameraSampler, WorldsBuiltAgainDrawOnTheRendererMadeFirstAsOnTheirOwn) {
+  const std::string eye = R"({"Name": "eye", "Type": "Camera", "Position": [-16, 7, 0], "Width": 16, "Height": 12})";
+  std::unique_ptr<TOffscreenRenderer> renderer;
+  const TCameraSamplerFactory shared = [&](const TGLBaseSceneObject& root) {
+    return MakeOffscreenCameraSamplerOn(root, renderer);
+  };
+  std::unique_ptr<TBench> bench = Bench(eye, shared);
+  const TOffscreenRenderer* first = renderer.get();
+  ASSERT_NE(first, nullptr);
+  bench->world->Advance(1, {1, -1});
+  bench.reset();
+  bench = Bench(eye, shared);
+  EXPECT_EQ(renderer.get(), first);
+  const std::unique_ptr<TBench> own = Bench(eye);
+  for (int sample = 0; sample < 3; ++sample) {
+    EXPECT_EQ(bench->world->Robots()[0].sensors->Reading(0).image, own->world->Robots()[0].sensors->Reading(0).image)
+        << "sample " << sample;
+    bench->world->Advance(0.2, {1, 0.5});
+    own->world->Advance(0.2, {1, 0.5});
   }
 }
 

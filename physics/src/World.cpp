@@ -29,6 +29,8 @@ constexpr btScalar kLockErp = btScalar(0.1);
 // 3.7e-4 (0.02 a minute) with Bullet's 10; 20 bring that to 1e-4, 30 to 4e-5, at about 1.25 and
 // 1.7 times the cost of a step.
 constexpr int kSolverIterations = 20;
+// Pairs of bodies whose boxes touch that Bullet's pools hold (see NewtonWorld::CollisionPools).
+constexpr int kPooledPairs = 512;
 
 void CallForceCallbacks(NewtonWorld& world) {
   for (NewtonBody* body : world.dynamicBodies) {
@@ -106,6 +108,13 @@ void SolverStep(NewtonWorld& world, float step) {
 }
 
 }  // namespace
+
+btDefaultCollisionConstructionInfo NewtonWorld::CollisionPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kPooledPairs;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kPooledPairs;
+  return info;
+}
 
 NewtonWorld::NewtonWorld() {
   SmoothTriangleEdgeContacts();

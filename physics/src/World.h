@@ -125,7 +125,7 @@ struct NewtonWorld {
   NewtonWorld();
   ~NewtonWorld();
 
-  btDefaultCollisionConfiguration configuration;
+  btDefaultCollisionConfiguration configuration{CollisionPools()};
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   vxphys::THingeAlignedFrictionSolver solver{*this};
@@ -143,6 +143,11 @@ struct NewtonWorld {
   std::map<std::pair<int, int>, vxphys::TMaterialPair> materialPairs;
   float carriedTime = 0;  // steps too short for the solver wait here for the next update
 
+  // Bullet's pools of contact manifolds and collision algorithms, sized for our worlds: one of each
+  // per pair of bodies whose boxes touch, a few dozen for a robot among walls; past the pools Bullet
+  // takes them from the heap, alike. Bullet's 4096 of each cost 0.5 ms of clearing per world made,
+  // a third of building the stock world again.
+  static btDefaultCollisionConstructionInfo CollisionPools();
   void ListDynamicBodies();
   const vxphys::TMaterialPair& Material(int a, int b) const;
   vxphys::TMaterialPair& EditMaterial(int a, int b);

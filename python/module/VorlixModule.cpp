@@ -2,17 +2,21 @@
 // The package's __init__.py presents it.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "PythonController.h"
 #include "QuotedText.h"
 #include "base/Errors.h"
+#include "base/FileBytes.h"
 #include "base/MessageFormat.h"
 #ifdef VORLIX_OFFSCREEN_CAMERAS
 #include "offscreen/OffscreenCameraSampler.h"
@@ -52,6 +57,8 @@ constexpr double kMostAdvanceSteps = 9007199254740992.0;
 // a busy thread (up to its 5 ms switch interval) costs little of the stepping.
 constexpr auto kSignalCheckEvery = std::chrono::milliseconds(20);
 
+constexpr std::string_view kDrivingKeys = "AQEDZS";
+
 constexpr char SBadCommand[] = "a wheel command is a fraction of the maximum wheel speed from -1 to 1, not {}";
 constexpr char SBadTime[] = "{} of {} s: times are finite and not negative";
 constexpr char SFrameTooLong[] = "a frame of {} s is not one the physics clock runs in full (at most {} s)";
@@ -60,6 +67,7 @@ constexpr char SAdvanceTooLong[] =
 constexpr char SNotADrivingKey[] = "keys {}: {} is not a driving key (A, Q, E, D, Z, S)";
 constexpr char SNoSuchRobot[] = "no robot is named {} (the world has {})";
 constexpr char SNoSuchSensor[] = "no sensor is named {} (the robot has {})";
+constexpr char SOtherWorldsSnapshot[] = "a snapshot is restored only into the World it was taken of";
 constexpr char SNothingDrives[] =
     "a drive needs a script, a controller or both, or a world file that gives its robots controllers";
 
@@ -126,6 +134,18 @@ TCameraSamplerFactory Cameras() {
 #endif
 }
 
+// The renderer a World's cameras draw on whenever it is built again, made with its first camera.
+struct TCameraRenderer {
+#ifdef VORLIX_OFFSCREEN_CAMERAS
+  std::unique_ptr<TOffscreenRenderer> renderer;
+  TCameraSamplerFactory Factory() {
+    return [this](const TGLBaseSceneObject& root) { return MakeOffscreenCameraSamplerOn(root, renderer); };
+  }
+#else
+  TCameraSamplerFactory Factory() { return nullptr; }
+#endif
+};
+
 TWorldRequest Request(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
                       const std::string& robotPath, std::optional<std::uint64_t> seed = std::nullopt) {
   TWorldRequest request;
@@ -136,6 +156,24 @@ TWorldRequest Request(const std::string& worldPath, const std::string& scenePath
   request.robotPath = robotPath;
   return request;
 }
+
+// One call that changed the world, as restore replays it.
+struct TInput {
+  enum TKind { kCommand, kKeys, kAdvance, kFrame, kReset } kind;
+  TMotorSpeeds commands{0, 0};
+  size_t robot = 0;
+  std::uint8_t keys = 0;  // the driving keys held, a bit each in kDrivingKeys' order
+  double seconds = 0;     // an advance's simulated, a frame's real
+  // The steps an advance or frame took before it was stopped (Ctrl-C, a non-finite body); -1: all.
+  std::int64_t stepsDone = -1;
+};
+
+// A world's seed and inputs since it was last built: restore builds it anew and gives them again.
+struct TSnapshot {
+  std::uint64_t world;
+  std::uint64_t seed;
+  std::vector<TInput> inputs;
+};
 
 // The bench with commands held between calls, as the keys are held in the window. The world
 // file's controllers do not run: the script is the controller.
@@ -148,20 +186,18 @@ class TPyWorld {
  public:
   TPyWorld(const std::string& worldPath, const std::string& scenePath, const std::string& meshPath,
            const std::string& robotPath, std::optional<std::uint64_t> seed)
-      : FBench(LoadWorld(Request(worldPath, scenePath, meshPath, robotPath, seed), Cameras())),
-        FTable(*FBench->world) {}
+      : FRequest(Request(worldPath, scenePath, meshPath, robotPath, seed)) {
+    Build();
+    for (const TWorldRobot& robot : FBench->world->Robots()) FRobotNames.push_back(robot.name);
+    FCsvHeader = FTable->CsvHeader();
+  }
 
   void Command(double left, double right, const std::optional<std::string>& robot) {
     const size_t index = RobotIndex(robot);
-    const TMotorSpeeds commands = MakeMotorSpeeds(float(::Command(left)), float(::Command(right)));
-    Locked([&] {
-      if (index == 0) {
-        FCommands = commands;
-        FKeyDriven = false;
-      } else {
-        FBench->world->SetCommands(index, commands);
-      }
-    });
+    TInput input{TInput::kCommand};
+    input.commands = MakeMotorSpeeds(float(::Command(left)), float(::Command(right)));
+    input.robot = index;
+    Locked([&] { Apply(input); });
   }
 
   void Keys(const std::string& keys) {
@@ -170,7 +206,7 @@ class TPyWorld {
       for (size_t i = 0; i < keys.size(); ++i) {
         const auto c = static_cast<unsigned char>(keys[i]);
         const char key = char(std::toupper(c));
-        if (c >= 0x80 || std::string_view("AQEDZS").find(key) == std::string_view::npos) {
+        if (c >= 0x80 || kDrivingKeys.find(key) == std::string_view::npos) {
           // The message shows the whole character that the byte starts (keys is UTF-8).
           size_t end = i + 1;
           while (c >= 0x80 && end < keys.size() && (static_cast<unsigned char>(keys[end]) & 0xC0) == 0x80) ++end;
@@ -179,10 +215,10 @@ class TPyWorld {
         table[size_t(key)] = true;
       }
     }
-    Locked([&] {
-      FKeys = table;
-      FKeyDriven = true;
-    });
+    TInput input{TInput::kKeys};
+    for (size_t i = 0; i < kDrivingKeys.size(); ++i)
+      if (table[size_t(kDrivingKeys[i])]) input.keys |= std::uint8_t(1u << i);
+    Locked([&] { Apply(input); });
   }
 
   // In one call to the world, which calls back after each step for Ctrl-C.
@@ -193,12 +229,9 @@ class TPyWorld {
       throw py::value_error(FormatMessage(SAdvanceTooLong, Number(seconds), Number(steps), Number(kLongestStep),
                                           Number(kMostAdvanceSteps * kLongestStep)));
     TSignalCheck signals;
-    Locked([&] {
-      // The keys' full commands: the window's ramp caps only frames shorter than 1/500 s.
-      const TMotorSpeeds commands =
-          FKeyDriven ? DriveCommands(FKeys, std::numeric_limits<double>::infinity()) : FCommands;
-      Timed(seconds / kTimeScale, [&] { FBench->world->Advance(seconds, commands, 0, [&signals] { signals(); }); });
-    });
+    TInput input{TInput::kAdvance};
+    input.seconds = seconds;
+    Locked([&] { Apply(input, [&signals] { signals(); }); });
   }
 
   // At most kLongestFrame, 500 steps: 0.1 s of work in a world of 50 crates, more in a larger one,
@@ -208,15 +241,14 @@ class TPyWorld {
     if (realSeconds > kLongestFrame)
       throw py::value_error(FormatMessage(SFrameTooLong, Number(realSeconds), Number(kLongestFrame)));
     TSignalCheck signals;
-    Locked([&] {
-      const TMotorSpeeds commands = FKeyDriven ? DriveCommands(FKeys, realSeconds) : FCommands;
-      Timed(realSeconds, [&] { FBench->world->Progress(realSeconds, commands, 0, [&signals] { signals(); }); });
-    });
+    TInput input{TInput::kFrame};
+    input.seconds = realSeconds;
+    Locked([&] { Apply(input, [&signals] { signals(); }); });
   }
 
   py::object State(const std::optional<std::string>& robot) {
     const size_t index = RobotIndex(robot);
-    const TRobotState state = Locked([&] { return RobotState(FTime, *FBench->world, FTable, index); });
+    const TRobotState state = Locked([&] { return RobotState(FTime, *FBench->world, *FTable, index); });
     return StateObject(state);
   }
 
@@ -226,16 +258,16 @@ class TPyWorld {
   // A sensor's beam angles in radians from its direction (a lidar's, {0} for a range finder).
   std::vector<double> SensorAngles(const std::string& name, const std::optional<std::string>& robot) {
     const size_t index = RobotIndex(robot);
-    const TRobotSensors* sensors = FBench->world->Robots()[index].sensors.get();
-    const int sensor = sensors ? sensors->SensorIndex(name) : -1;
-    if (sensor < 0) {
-      std::string names;
-      if (sensors)
-        for (const TSensorDescription& each : sensors->Descriptions())
-          names += (names.empty() ? "" : ", ") + QuotedText(each.name);
-      throw py::value_error(FormatMessage(SNoSuchSensor, QuotedText(name), names.empty() ? "none" : names));
-    }
-    return sensors->Descriptions()[size_t(sensor)].BeamAngles();
+    // A restart rebuilds the sensors alike: their descriptions are the robot's.
+    const std::vector<TSensorDescription> descriptions = Locked([&] {
+      const TRobotSensors* sensors = FBench->world->Robots()[index].sensors.get();
+      return sensors ? sensors->Descriptions() : std::vector<TSensorDescription>{};
+    });
+    for (const TSensorDescription& each : descriptions)
+      if (each.name == name) return each.BeamAngles();
+    std::string names;
+    for (const TSensorDescription& each : descriptions) names += (names.empty() ? "" : ", ") + QuotedText(each.name);
+    throw py::value_error(FormatMessage(SNoSuchSensor, QuotedText(name), names.empty() ? "none" : names));
   }
 
   // Each moving body's pose by its log name: position and orientation as a unit quaternion.
@@ -261,17 +293,38 @@ class TPyWorld {
     return bodies;
   }
 
-  // The robots and the table's columns are made with the world and never change.
-  std::vector<std::string> RobotNames() const {
-    std::vector<std::string> names;
-    for (const TWorldRobot& robot : FBench->world->Robots()) names.push_back(robot.name);
-    return names;
+  // The robots and the table's columns are made with the world and a restart makes them alike.
+  std::vector<std::string> RobotNames() const { return FRobotNames; }
+  std::string CsvHeader() const { return FCsvHeader; }
+  std::uint64_t Seed() {
+    return Locked([&] { return FBench->world->Seed(); });
+  }
+  void Reset() {
+    Locked([&] { Apply(TInput{TInput::kReset}); });
   }
 
-  std::string CsvHeader() const { return FTable.CsvHeader(); }
-  std::uint64_t Seed() const { return FBench->world->Seed(); }
-  void Reset() {
-    Locked([&] { FBench->world->ResetWorld(); });
+  // The world as it was made, built anew from the request it was made from (with seed, if given,
+  // instead of the one it had): a new TTestWorld is the only state that is exactly the first,
+  // since the engine keeps contact manifolds and warm-start impulses that no pose or velocity
+  // carries.
+  void Restart(std::optional<std::uint64_t> seed) {
+    Locked([&] { Build(seed); });
+  }
+
+  // What restore needs to bring the world back to now: the seed it was last built with and every
+  // input given to it since, which replayed on a new world take it through the same steps.
+  std::shared_ptr<TSnapshot> Snapshot() {
+    return Locked([&] { return std::make_shared<TSnapshot>(TSnapshot{FSerial, *FRequest.seed, FInputs}); });
+  }
+
+  // A long replay lets Ctrl-C in as an advance does, and leaves the world where it got to.
+  void Restore(const TSnapshot& snapshot) {
+    if (snapshot.world != FSerial) throw py::value_error(SOtherWorldsSnapshot);
+    TSignalCheck signals;
+    Locked([&] {
+      Build(snapshot.seed);
+      for (const TInput& input : snapshot.inputs) Replay(input, [&signals] { signals(); });
+    });
   }
   double Time() {
     return Locked([&] { return FTime; });
@@ -308,27 +361,135 @@ class TPyWorld {
 
   TRobotState SensorState(const std::optional<std::string>& robot) {
     const size_t index = RobotIndex(robot);
-    return Locked([&] { return RobotState(FTime, *FBench->world, FTable, index); });
+    return Locked([&] { return RobotState(FTime, *FBench->world, *FTable, index); });
   }
 
   size_t RobotIndex(const std::optional<std::string>& robot) const {
     if (!robot) return 0;
-    const int index = FBench->world->RobotIndex(*robot);
-    if (index < 0) {
+    const auto found = std::find(FRobotNames.begin(), FRobotNames.end(), *robot);
+    if (found == FRobotNames.end()) {
       std::string names;
-      for (const std::string& name : RobotNames()) names += (names.empty() ? "" : ", ") + QuotedText(name);
+      for (const std::string& name : FRobotNames) names += (names.empty() ? "" : ", ") + QuotedText(name);
       throw py::value_error(FormatMessage(SNoSuchRobot, QuotedText(*robot), names));
     }
-    return size_t(index);
+    return size_t(found - FRobotNames.begin());
   }
 
+  // The world from FRequest, and every field below as a new World has it. A world that fails to
+  // build leaves the one there was.
+  void Build(std::optional<std::uint64_t> seed = std::nullopt) {
+    TWorldRequest request = FRequest;
+    if (seed) request.seed = seed;
+    // The files as they were first read: a restart is the world that was made, whatever has
+    // become of them since (and a pipe gives its bytes only once).
+    const TKeepingFiles keeping(FKept);
+    std::unique_ptr<TBench> bench = LoadWorld(request, FCameras.Factory());
+    auto table = std::make_unique<TStateTable>(*bench->world);
+    FTable = std::move(table);
+    FBench = std::move(bench);
+    FRequest = std::move(request);
+    FRequest.seed = FBench->world->Seed();
+    FCommands = {0, 0};
+    FKeys = {};
+    FKeyDriven = false;
+    FTime = 0;
+    FInputs.clear();
+  }
+
+  // Gives the world one input and records it. afterStep is called after each step of an advance or
+  // a frame; when it throws, the input is recorded with the steps it got to, so that a replay ends
+  // it at the same step. With FMutex held.
+  void Apply(TInput input, const std::function<void()>& afterStep = nullptr) {
+    std::int64_t steps = 0;
+    try {
+      Give(input, [&] {
+        ++steps;
+        if (afterStep) afterStep();
+      });
+    } catch (...) {
+      input.stepsDone = steps;
+      FInputs.push_back(input);
+      throw;
+    }
+    FInputs.push_back(input);
+  }
+
+  // One recorded input again, and recorded: an input that ended early ends at the same step, one
+  // that failed fails again (the world turned non-finite) and the replay goes on, as the first run
+  // went on. What afterStep throws ends the replay there, as in Apply.
+  void Replay(const TInput& input, const std::function<void()>& afterStep) {
+    struct TEnough {};
+    std::int64_t steps = 0;
+    try {
+      Give(input, [&] {
+        if (++steps == input.stepsDone) throw TEnough{};
+        afterStep();
+      });
+    } catch (const TEnough&) {
+    } catch (const vorlix::Exception&) {
+      if (input.stepsDone < 0) throw;
+    } catch (...) {
+      TInput stopped = input;
+      stopped.stepsDone = steps;
+      FInputs.push_back(stopped);
+      throw;
+    }
+    FInputs.push_back(input);
+  }
+
+  void Give(const TInput& input, const std::function<void()>& afterStep) {
+    switch (input.kind) {
+      case TInput::kCommand:
+        if (input.robot == 0) {
+          FCommands = input.commands;
+          FKeyDriven = false;
+        } else {
+          FBench->world->SetCommands(input.robot, input.commands);
+        }
+        break;
+      case TInput::kKeys:
+        FKeys = {};
+        for (size_t i = 0; i < kDrivingKeys.size(); ++i)
+          if (input.keys & (1u << i)) FKeys[size_t(kDrivingKeys[i])] = true;
+        FKeyDriven = true;
+        break;
+      case TInput::kAdvance: {
+        // The keys' full commands: the window's ramp caps only frames shorter than 1/500 s.
+        const TMotorSpeeds commands =
+            FKeyDriven ? DriveCommands(FKeys, std::numeric_limits<double>::infinity()) : FCommands;
+        Timed(input.seconds / kTimeScale, [&] { FBench->world->Advance(input.seconds, commands, 0, afterStep); });
+        break;
+      }
+      case TInput::kFrame: {
+        const TMotorSpeeds commands = FKeyDriven ? DriveCommands(FKeys, input.seconds) : FCommands;
+        Timed(input.seconds, [&] { FBench->world->Progress(input.seconds, commands, 0, afterStep); });
+        break;
+      }
+      case TInput::kReset:
+        FBench->world->ResetWorld();
+        break;
+    }
+  }
+
+  static std::uint64_t NextSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+  }
+
+  TWorldRequest FRequest;    // its seed the one the world was last built with
+  TKeptFiles FKept;          // the files the world is built from
+  TCameraRenderer FCameras;  // before FBench, whose camera sampler borrows it
+  std::vector<std::string> FRobotNames;
+  std::string FCsvHeader;
+  const std::uint64_t FSerial = NextSerial();  // which world a snapshot is of
   std::unique_ptr<TBench> FBench;
-  TStateTable FTable;
-  std::mutex FMutex;  // held for every use of the world and the fields below
+  std::unique_ptr<TStateTable> FTable;  // of FBench's world
+  std::mutex FMutex;                    // held for every use of the world and the fields below
   TMotorSpeeds FCommands{0, 0};
   TKeyDownTable FKeys{};
   bool FKeyDriven = false;
-  double FTime = 0;  // seconds of real time: frames count whole, advances a fifth of their simulated time
+  double FTime = 0;             // seconds of real time: frames count whole, advances a fifth of their simulated time
+  std::vector<TInput> FInputs;  // since the world was last built
 };
 
 // vorlix-sim run's work: the CSV, header first, of the drive in text or in the file at path.
@@ -397,6 +558,9 @@ PYBIND11_MODULE(_vorlix, m) {
   GError = py::exception<vorlix::Exception>(m, "Error", PyExc_RuntimeError).inc_ref().ptr();
   py::register_exception_translator(TranslateErrors);
 
+  // Opaque: what it holds is the world's to read.
+  py::class_<TSnapshot, std::shared_ptr<TSnapshot>>(m, "Snapshot");
+
   py::class_<TPyWorld>(m, "World")
       .def(py::init([](const std::string& world, const std::string& scene, const std::string& mesh,
                        const std::string& robot, std::optional<std::uint64_t> seed) {
@@ -417,6 +581,9 @@ PYBIND11_MODULE(_vorlix, m) {
       .def_property_readonly("robots", &TPyWorld::RobotNames)
       .def_property_readonly("csv_header", &TPyWorld::CsvHeader)
       .def("reset", &TPyWorld::Reset)
+      .def("restart", &TPyWorld::Restart, py::arg("seed") = py::none())
+      .def("snapshot", &TPyWorld::Snapshot)
+      .def("restore", &TPyWorld::Restore, py::arg("snapshot"))
       .def_property_readonly("time", &TPyWorld::Time)
       .def_property_readonly("commands", &TPyWorld::Commands);
 

@@ -136,6 +136,18 @@ class World(_vorlix.World):
     ``seed`` (a whole number) seeds the sensors' noise instead of the world file's ``Seed``: the
     same seed gives the same readings, byte for byte.
 
+    ``restart(seed=None)`` puts the whole world back as it was made: every pose and velocity, the
+    time, the wheel angles, the commands, the sensors' noise streams and sample clocks; it runs
+    from there byte for byte as a new ``World`` of the same arguments does. ``restart(seed=K)`` is
+    a new World with ``seed=K`` (and ``seed`` becomes K); it builds the world again from the files'
+    bytes as this World first read them, whatever has become of the files since. ``reset()`` is not
+    this: it moves the robots and bodies back and keeps the rest. ``snapshot()`` returns an opaque object and
+    ``restore(snapshot)`` takes the world back to it, to run on byte for byte as it ran after the
+    snapshot; a snapshot stays good across later restarts of its world and is refused (ValueError)
+    by another World. A restore rebuilds the world and gives it again the calls made since its last
+    restart, so its cost grows with the simulated time since then; Ctrl-C stops a long one, the
+    world left where the replay got to.
+
     One World used from several threads at once takes their calls one at a time. Ctrl-C stops a
     long ``advance`` or ``frame`` with KeyboardInterrupt, the world left where it got to; an advance
     takes at most 2^53 steps (ValueError beyond: its steps could no longer be counted).
@@ -144,6 +156,10 @@ class World(_vorlix.World):
     def __init__(self, robot=None, scene=None, mesh=None, world=None, seed=None):
         super().__init__(world=_path(world, "world"), scene=_path(scene, "scene"), mesh=_mesh(mesh),
                          robot=_robot(robot, mesh), seed=_seed(seed))
+
+    def restart(self, seed=None):
+        """The world as it was made: see the class's description."""
+        super().restart(_seed(seed))
 
     def sensor_angles(self, name, robot=None):
         import numpy

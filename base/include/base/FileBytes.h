@@ -11,6 +11,8 @@
 // what they are.
 #include <cstdint>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,3 +27,25 @@ std::ifstream OpenBoundedFile(const std::string& path, std::uintmax_t maxBytes, 
 
 // The whole content of the file at path, at most maxBytes; throws as above.
 std::vector<std::uint8_t> ReadBoundedFile(const std::string& path, std::uintmax_t maxBytes, std::string_view what);
+
+// The bytes of the files read through ReadBoundedFile while a TKeepingFiles of it was current, by
+// the path they were read by: what is built from files can be built again from the same bytes
+// after a file has changed or gone, or from a pipe, which can be read only once, and without the
+// disk's time.
+struct TKeptFiles {
+  std::map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>> files;
+};
+
+// While it lives, this thread's ReadBoundedFile gives a file that kept holds from kept (its size
+// bound checked again) and adds to it every file it reads, and RequireFile takes a kept file as
+// there. Scopes nest: the innermost is current.
+class TKeepingFiles {
+ public:
+  explicit TKeepingFiles(TKeptFiles& kept);
+  ~TKeepingFiles();
+  TKeepingFiles(const TKeepingFiles&) = delete;
+  TKeepingFiles& operator=(const TKeepingFiles&) = delete;
+
+ private:
+  TKeptFiles* FPrevious;
+};

@@ -27,3 +27,8 @@ class TOffscreenCameraSampler : public TCameraSampler {
 
 // The factory the programs hand their worlds: one sampler on a renderer of its own.
 std::unique_ptr<TCameraSampler> MakeOffscreenCameraSampler(const TGLBaseSceneObject& root);
+// The same on renderer, made first when null and kept there for the samplers of the worlds made
+// after (a world built again): its context is made once, and its display lists serve the meshes
+// of the same shapes again. renderer must outlive the samplers.
+std::unique_ptr<TCameraSampler> MakeOffscreenCameraSamplerOn(const TGLBaseSceneObject& root,
+                                                             std::unique_ptr<TOffscreenRenderer>& renderer);
