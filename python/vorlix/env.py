@@ -4,7 +4,8 @@
 Neither needs Gymnasium; where it is importable, ``Env`` is a ``gymnasium.Env`` whose spaces are
 ``gymnasium.spaces.Box``, and it is registered as ``"Vorlix-v0"``.
 """
-import concurrent.futures
+import queue
+import threading
 import json
 import math
 import os
@@ -301,6 +302,58 @@ class Env(_gymnasium.Env if _gymnasium is not None else object):
         return f"<vorlix.Env {self._world_args['world'] or 'built-in world'}>"
 
 
+class _Pool:
+    """Threads that each run one environment's part of a batch, the caller's thread the first part.
+
+    Lighter than concurrent.futures: a batch costs one queue put and get per thread and no futures,
+    which at a step of well under a millisecond is what the threads' scaling hangs on (the handing
+    over runs with the GIL held, one thread at a time)."""
+
+    def __init__(self, threads):
+        self._inbox = [queue.SimpleQueue() for _ in range(threads)]
+        self._done = queue.SimpleQueue()
+        self._threads = [threading.Thread(target=self._serve, args=(inbox,), daemon=True, name=f"vorlix-env-{i + 1}")
+                         for i, inbox in enumerate(self._inbox)]
+        for thread in self._threads:
+            thread.start()
+
+    def _serve(self, inbox):
+        while True:
+            job = inbox.get()
+            if job is None:
+                return
+            work, i = job
+            try:
+                self._done.put((i, work(i), None))
+            except BaseException as error:  # handed to the caller, which raises it
+                self._done.put((i, None, error))
+
+    def map(self, work, count):
+        """[work(0), ..., work(count - 1)], work(0) on the caller's thread; the first error raised."""
+        for i in range(1, count):
+            self._inbox[i - 1].put((work, i))
+        results, errors = [None] * count, []
+        try:
+            results[0] = work(0)
+        except BaseException as error:
+            errors.append(error)
+        for _ in range(1, count):
+            i, result, error = self._done.get()
+            results[i] = result
+            if error is not None:
+                errors.append(error)
+        if errors:
+            raise errors[0]
+        return results
+
+    def close(self):
+        for inbox in self._inbox:
+            inbox.put(None)
+        for thread in self._threads:
+            thread.join()
+        self._threads = []
+
+
 class VectorEnv:
     """``num_envs`` environments ``Env(**env_kwargs)`` stepped together, each in its own thread.
 
@@ -326,7 +379,7 @@ class VectorEnv:
         self.observation_space = _box(numpy.broadcast_to(low, (num_envs, *low.shape)),
                                       numpy.broadcast_to(high, (num_envs, *high.shape)))
         self.action_space = _box(-numpy.ones((num_envs, 2)), numpy.ones((num_envs, 2)))
-        self._pool = concurrent.futures.ThreadPoolExecutor(max_workers=num_envs, thread_name_prefix="vorlix-env")
+        self._pool = _Pool(num_envs - 1)
         self._ended = numpy.zeros(num_envs, dtype=bool)
 
     @property
@@ -340,7 +393,7 @@ class VectorEnv:
             seeds = list(seed)
             if len(seeds) != self.num_envs:
                 raise ValueError(f"{len(seeds)} seeds for {self.num_envs} environments")
-        results = list(self._pool.map(lambda env, s: env.reset(seed=s, options=options), self.envs, seeds))
+        results = self._pool.map(lambda i: self.envs[i].reset(seed=seeds[i], options=options), self.num_envs)
         self._ended[:] = False
         return numpy.stack([obs for obs, _ in results]), self._infos([info for _, info in results])
 
@@ -356,7 +409,7 @@ class VectorEnv:
                 return obs, 0.0, False, False, info
             return self.envs[i].step(actions[i])
 
-        results = list(self._pool.map(one, range(self.num_envs)))
+        results = self._pool.map(one, self.num_envs)
         observations = numpy.stack([r[0] for r in results])
         rewards = numpy.array([r[1] for r in results], dtype="float64")
         terminations = numpy.array([r[2] for r in results], dtype=bool)
@@ -375,7 +428,7 @@ class VectorEnv:
         return tuple(env.render() for env in self.envs)
 
     def close(self):
-        self._pool.shutdown(wait=True)
+        self._pool.close()
         for env in self.envs:
             env.close()
 
