@@ -134,13 +134,16 @@ class _Reading:
         self.low, self.high = numpy.full(self.size, low), numpy.full(self.size, high)
 
     def values(self, reading):
+        """The reading as values, not yet within the bounds: the observation is clipped into its
+        space as a whole, which takes a beam's +inf (no return) to MaxRange and -inf (too close) to
+        MinRange."""
+        if self.kind == "lidar":
+            return reading
         if self.kind == "imu":
             return numpy.concatenate([reading.gyro, reading.accel, [reading.heading]])
-        values = numpy.asarray(reading, dtype="float64").reshape(self.size)
-        if self.kind in ("range", "lidar"):
-            # No return is as far as the beam reaches, too close as near as it measures.
-            values = numpy.where(values == numpy.inf, self.high, numpy.where(values == -numpy.inf, self.low, values))
-        return values
+        if self.kind == "encoders":
+            return reading
+        return (reading,)
 
 
 def _ground_truth(state):
@@ -217,13 +220,14 @@ class Env(_gymnasium.Env if _gymnasium is not None else object):
         self._camera = next((name for name, value in readings.items() if hasattr(value, "color")), None)
         low = [r.low for r in self._readings] + ([numpy.full(len(GROUND_TRUTH), -numpy.inf)] if ground_truth else [])
         high = [r.high for r in self._readings] + ([numpy.full(len(GROUND_TRUTH), numpy.inf)] if ground_truth else [])
-        self.observation_space = _box(numpy.concatenate(low) if low else numpy.zeros(0),
-                                      numpy.concatenate(high) if high else numpy.zeros(0))
+        self._low = (numpy.concatenate(low) if low else numpy.zeros(0)).astype(numpy.float32)
+        self._high = (numpy.concatenate(high) if high else numpy.zeros(0)).astype(numpy.float32)
+        self.observation_space = _box(self._low, self._high)
         self.action_space = _box(-numpy.ones(2), numpy.ones(2))
         self._np_random = None
         self.np_random_seed = None
         self._steps = None
-        self.state = None
+        self._state = None
 
     @property
     def np_random(self):
@@ -258,8 +262,8 @@ class Env(_gymnasium.Env if _gymnasium is not None else object):
         else:
             self.world = World(**self._world_args, seed=world_seed)
         self._steps = 0
-        self.state = self.world.state()
-        return self._observation(self.state), {"sim_time": self.state.sim_time}
+        state = self._state = self.world.state()
+        return self._observation(state.sensors, state), {"sim_time": state.sim_time}
 
     def step(self, action):
         if self._steps is None or self.world is None:
@@ -267,17 +271,26 @@ class Env(_gymnasium.Env if _gymnasium is not None else object):
         action = numpy.asarray(action, dtype="float64")
         if action.shape != (2,):
             raise ValueError(f"an action is the two wheel commands (left, right), not of shape {action.shape}")
-        if numpy.isnan(action).any():
+        # Plain floats from here: numpy's calls on two numbers cost more than the step's Python
+        # otherwise does, and a VectorEnv's threads run that Python one at a time.
+        left, right = float(action[0]), float(action[1])
+        if math.isnan(left) or math.isnan(right):
             raise ValueError(f"action {action.tolist()}: a wheel command is not NaN")
-        action = numpy.clip(action, -1.0, 1.0)
-        self.world.command(float(action[0]), float(action[1]))
+        left, right = min(max(left, -1.0), 1.0), min(max(right, -1.0), 1.0)
+        self.world.command(left, right)
         self.world.advance(self.control_period)
         self._steps += 1
-        state = self.state = self.world.state()
-        reward = 0.0 if self._reward is None else float(self._reward(state, action))
-        terminated = False if self._terminated is None else bool(self._terminated(state))
         truncated = self._limit_steps is not None and self._steps >= self._limit_steps
-        return self._observation(state), reward, terminated, truncated, {"sim_time": state.sim_time}
+        if self._reward is None and self._terminated is None and not self.ground_truth:
+            # The sensors alone cost less than the whole state; env.state makes it when asked.
+            self._state = None
+            observation = self._observation(self.world.sensors(), None)
+            return observation, 0.0, False, truncated, {"sim_time": self._steps * self.control_period}
+        state = self._state = self.world.state()
+        clipped = numpy.array([left, right])
+        reward = 0.0 if self._reward is None else float(self._reward(state, clipped))
+        terminated = False if self._terminated is None else bool(self._terminated(state))
+        return self._observation(state.sensors, state), reward, terminated, truncated, {"sim_time": state.sim_time}
 
     def render(self):
         """The first camera's picture, a (height, width, 3) uint8 array, with render_mode "rgb_array"
@@ -289,14 +302,25 @@ class Env(_gymnasium.Env if _gymnasium is not None else object):
     def close(self):
         self.world = None
         self._steps = None
+        self._state = None
 
-    def _observation(self, state):
-        parts = [r.values(state.sensors[r.name]) for r in self._readings]
+    def _observation(self, readings, state):
+        parts = [r.values(readings[r.name]) for r in self._readings]
         if self.ground_truth:
             parts.append(_ground_truth(state))
         if not parts:
             return numpy.zeros(0, dtype=numpy.float32)
-        return numpy.concatenate(parts).astype(numpy.float32)
+        observation = numpy.concatenate(parts, dtype=numpy.float32)
+        # minimum and maximum rather than clip: a third of its cost on a vector this short.
+        numpy.minimum(observation, self._high, out=observation)
+        return numpy.maximum(observation, self._low, out=observation)
+
+    @property
+    def state(self):
+        """The world's state after the last reset or step (None before the first reset)."""
+        if self._state is None and self._steps is not None and self.world is not None:
+            self._state = self.world.state()
+        return self._state
 
     def __repr__(self):
         return f"<vorlix.Env {self._world_args['world'] or 'built-in world'}>"
