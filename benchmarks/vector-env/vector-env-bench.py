@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 """Steps per second of vorlix.VectorEnv at each number of environments, one thread each: the corridor
-world and the lidar robot, random actions, a control period of 0.05 s. Prints, for each N, the
-environment steps a second of wall time (all environments together), the speed-up over the first
-N and the process's CPU time per second of wall time (N would be N threads always busy). Then the
-same for the worlds alone, each thread making only the calls a step makes (command, advance(0.05),
-sensors) in a loop, and for N processes doing that, one world each: what the core scales to in
-threads, and what the machine gives N processes, beside which the environments' figure shows the
-cost of the Python around each step (run with the GIL held, one thread at a time).
+world and the lidar robot, a control period of 0.05 s, every environment given the same seeded
+random actions. Prints, for each N, the environment steps a second of wall time (all environments
+together), the speed-up over the first N and the process's CPU time per second of wall time (N
+would be N threads always busy). Then the same drive three other ways, to tell where a shortfall
+comes from: N Envs each stepped in its own thread with no batch (no thread waits for another at
+each step, as the batch's threads do), N worlds alone in threads making only the calls a step makes
+(command, advance, sensors), and N processes doing that, one world each (what the machine gives).
 Run from build/bin with the package on the path:
 PYTHONPATH=../python /usr/bin/python3 vector-env-bench.py [--envs 1 2 4 8] [--steps 400] [--repeat 3]
 """
@@ -21,45 +21,76 @@ import numpy
 import vorlix
 
 
+def actions(steps):
+    return numpy.random.default_rng(0).uniform(0.3, 1, (steps, 2)).tolist()
+
+
+def _env(args):
+    return vorlix.Env(world=args.world, robot=args.robot, observation=args.observation, control_period=0.05,
+                      time_limit=None)
+
+
 def vector(n, args):
     """Steps a second and CPU per wall second of a VectorEnv of n."""
     with vorlix.VectorEnv(n, world=args.world, robot=args.robot, observation=args.observation,
                           control_period=0.05, time_limit=None) as envs:
-        rng = numpy.random.default_rng(0)
-        actions = [rng.uniform(0.3, 1, (n, 2)) for _ in range(args.steps)]
+        batches = [numpy.array([action] * n) for action in actions(args.steps)]
         envs.reset(seed=0)
         wall, cpu = time.perf_counter(), time.process_time()
-        for action in actions:
-            envs.step(action)
+        for batch in batches:
+            envs.step(batch)
         wall, cpu = time.perf_counter() - wall, time.process_time() - cpu
     return n * args.steps / wall, cpu / wall
 
 
-def drive(world, steps):
-    for i in range(steps):
-        world.command(0.6, 0.5 + 0.4 * (i % 40 < 20))
+def in_threads(n, drive, things):
+    """Steps a second and CPU per wall second of drive(thing) for each thing in its own thread."""
+    workers = [threading.Thread(target=drive, args=(thing,)) for thing in things]
+    wall, cpu = time.perf_counter(), time.process_time()
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+    return wall, cpu
+
+
+def envs_unbatched(n, args):
+    envs = [_env(args) for _ in range(n)]
+    for env in envs:
+        env.reset(seed=0)
+    drive = actions(args.steps)
+
+    def run(env):
+        for action in drive:
+            env.step(action)
+
+    wall, cpu = in_threads(n, run, envs)
+    wall, cpu = time.perf_counter() - wall, time.process_time() - cpu
+    return n * args.steps / wall, cpu / wall
+
+
+def drive_world(world, drive):
+    for left, right in drive:
+        world.command(left, right)
         world.advance(0.05)
         world.sensors()
 
 
 def threads(n, args):
     """The same calls on n worlds, one thread each, without the environments' Python."""
-    worlds = [vorlix.World(world=args.world, robot=args.robot, seed=i) for i in range(n)]
-    workers = [threading.Thread(target=drive, args=(w, args.steps)) for w in worlds]
-    wall, cpu = time.perf_counter(), time.process_time()
-    for worker in workers:
-        worker.start()
-    for worker in workers:
-        worker.join()
+    worlds = [vorlix.World(world=args.world, robot=args.robot, seed=0) for _ in range(n)]
+    drive = actions(args.steps)
+    wall, cpu = in_threads(n, lambda world: drive_world(world, drive), worlds)
     wall, cpu = time.perf_counter() - wall, time.process_time() - cpu
     return n * args.steps / wall, cpu / wall
 
 
 def _process(args, start, seconds):
-    world = vorlix.World(world=args.world, robot=args.robot)
+    world = vorlix.World(world=args.world, robot=args.robot, seed=0)
+    drive = actions(args.steps)
     start.wait()
     begin = time.perf_counter()
-    drive(world, args.steps)
+    drive_world(world, drive)
     seconds.put(time.perf_counter() - begin)
 
 
@@ -90,7 +121,8 @@ def main():
     args = parser.parse_args()
     print(f"{args.world}, {args.robot}, observing {' '.join(args.observation)}; {os.cpu_count()} CPUs, "
           f"load {os.getloadavg()[0]:.1f}")
-    kinds = [("VectorEnv", vector), ("worlds in threads", threads), ("worlds in processes", processes)]
+    kinds = [("VectorEnv", vector), ("Envs in threads, no batch", envs_unbatched), ("worlds in threads", threads),
+             ("worlds in processes", processes)]
     # Each kind and size in turn within a repeat, so that a change of the machine's load falls on all alike.
     best = {}
     for _ in range(args.repeat):
@@ -104,7 +136,8 @@ def main():
         first = best[kind, args.envs[0]][0]
         for n in args.envs:
             rate, load = best[kind, n]
-            print(f"{n:>4} {rate:>9.0f} {rate / first:>8.2f} {load:>8.2f}")
+            print(f"{n:>4} {rate:>9.0f} {rate / first:>8.2f} {load:>8.2f}" if load == load else
+                  f"{n:>4} {rate:>9.0f} {rate / first:>8.2f} {'-':>8}")
 
 
 if __name__ == "__main__":
