@@ -89,7 +89,7 @@ def test_an_episode_is_truncated_at_the_first_step_that_reaches_the_time_limit(p
     env.reset(seed=0)
     truncations = [env.step((1, 1))[3] for _ in range(steps)]
     assert truncations == [False] * (steps - 1) + [True]
-    assert env.world.state().sim_time == pytest.approx(steps * period)
+    assert env.state.sim_time == pytest.approx(steps * period)
 
 
 def test_reward_and_terminated_are_called_with_the_state_and_the_clipped_action():

@@ -183,7 +183,8 @@ class Env(_gymnasium.Env if _gymnasium is not None else object):
     never). ``reset(seed=K)`` seeds ``np_random`` with K and starts the world as ``World(seed=K)``
     does (the sensors' noise); ``reset()`` starts it with a seed drawn from ``np_random``, which
     ``Env(seed=K)`` seeds for the first reset. So the same seed gives the same episode.
-    ``info`` holds ``sim_time``. ``world`` is the World being driven, for what the observation
+    ``info`` holds ``sim_time``, the episode's steps times ``control_period``. ``world`` is the World
+    being driven and ``state`` its state after the last reset or step, for what the observation
     leaves out.
     """
 
@@ -263,7 +264,7 @@ class Env(_gymnasium.Env if _gymnasium is not None else object):
             self.world = World(**self._world_args, seed=world_seed)
         self._steps = 0
         state = self._state = self.world.state()
-        return self._observation(state.sensors, state), {"sim_time": state.sim_time}
+        return self._observation(state.sensors, state), {"sim_time": 0.0}
 
     def step(self, action):
         if self._steps is None or self.world is None:
@@ -290,7 +291,8 @@ class Env(_gymnasium.Env if _gymnasium is not None else object):
         clipped = numpy.array([left, right])
         reward = 0.0 if self._reward is None else float(self._reward(state, clipped))
         terminated = False if self._terminated is None else bool(self._terminated(state))
-        return self._observation(state.sensors, state), reward, terminated, truncated, {"sim_time": state.sim_time}
+        info = {"sim_time": self._steps * self.control_period}
+        return self._observation(state.sensors, state), reward, terminated, truncated, info
 
     def render(self):
         """The first camera's picture, a (height, width, 3) uint8 array, with render_mode "rgb_array"
