@@ -175,3 +175,15 @@ def test_gymnasium_checks_the_environment_where_it_is_installed():
     check_env(vorlix.Env(**CORRIDOR, observation=["scan", "bumper"]), skip_render_check=True)
     env = gymnasium.make("Vorlix-v0", **CORRIDOR, observation=["front"])
     assert env.reset(seed=1)[0].shape == (1,)
+
+
+def test_a_camera_is_rendered_not_observed():
+    camera = {"world": os.path.join(DATA, "worlds", "maze.json"), "robot": os.path.join(DATA, "robots", "camera.json")}
+    env = vorlix.Env(**camera, render_mode="rgb_array")
+    assert env.observation_names == ["front"]
+    env.reset(seed=0)
+    picture = env.render()
+    assert picture.shape == (120, 160, 3) and picture.dtype == numpy.uint8 and picture.any()
+    assert vorlix.Env(**camera).render() is None
+    with pytest.raises(ValueError, match="'eye' is a camera"):
+        vorlix.Env(**camera, observation=["eye"])

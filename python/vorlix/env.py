@@ -380,6 +380,12 @@ class _Pool:
         self._threads = []
 
 
+def _next_step_mode():
+    """Gymnasium's own value for the next-step reset where it has one, for libraries that read it."""
+    mode = getattr(getattr(_gymnasium, "vector", None), "AutoresetMode", None)
+    return "next_step" if mode is None else mode.NEXT_STEP
+
+
 class VectorEnv:
     """``num_envs`` environments ``Env(**env_kwargs)`` stepped together, each in its own thread.
 
@@ -392,7 +398,7 @@ class VectorEnv:
     The world steps without the GIL, so the threads run side by side.
     """
 
-    metadata = {"autoreset_mode": "next_step"}
+    metadata = {"autoreset_mode": _next_step_mode()}
 
     def __init__(self, num_envs, **env_kwargs):
         if isinstance(num_envs, bool) or not isinstance(num_envs, int) or num_envs < 1:
