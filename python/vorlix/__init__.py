@@ -283,4 +283,6 @@ def _sensor_log(lines):
          numpy.array(values, dtype="float64")], names=["time", "sensor", "index", "value"])
 
 
-__all__ = ["Error", "World", "run", "table", "CSV_HEADER", "TIME_SCALE", "SENSOR_LOG_HEADER"]
+from .env import Env, VectorEnv  # noqa: E402  (they build on World)
+
+__all__ = ["Error", "World", "run", "table", "CSV_HEADER", "TIME_SCALE", "SENSOR_LOG_HEADER", "Env", "VectorEnv"]
