@@ -17,9 +17,12 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -31,6 +34,7 @@
 #include "base/Errors.h"
 #include "base/FileBytes.h"
 #include "base/MessageFormat.h"
+#include "base/WorkerPool.h"
 #ifdef VORLIX_OFFSCREEN_CAMERAS
 #include "offscreen/OffscreenCameraSampler.h"
 #endif
@@ -221,17 +225,33 @@ class TPyWorld {
     Locked([&] { Apply(input); });
   }
 
-  // In one call to the world, which calls back after each step for Ctrl-C.
-  void Advance(double seconds) {
+  static void CheckAdvance(double seconds) {
     CheckSeconds(seconds, "an advance");
     const double steps = std::floor(seconds / kLongestStep + 1e-9);
     if (steps > kMostAdvanceSteps)
       throw py::value_error(FormatMessage(SAdvanceTooLong, Number(seconds), Number(steps), Number(kLongestStep),
                                           Number(kMostAdvanceSteps * kLongestStep)));
+  }
+
+  // In one call to the world, which calls back after each step for Ctrl-C.
+  void Advance(double seconds) {
+    CheckAdvance(seconds);
     TSignalCheck signals;
     TInput input{TInput::kAdvance};
     input.seconds = seconds;
     Locked([&] { Apply(input, [&signals] { signals(); }); });
+  }
+
+  // command(left, right) then advance(seconds) for the first robot, checked already, recorded as
+  // those two calls are. Without the GIL: the caller has let it go for a batch of worlds.
+  void CommandAndAdvance(TMotorSpeeds commands, double seconds, const std::function<void()>& afterStep) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    TInput command{TInput::kCommand};
+    command.commands = commands;
+    Apply(command);
+    TInput advance{TInput::kAdvance};
+    advance.seconds = seconds;
+    Apply(advance, afterStep);
   }
 
   // At most kLongestFrame, 500 steps: 0.1 s of work in a world of 50 crates, more in a larger one,
@@ -492,6 +512,51 @@ class TPyWorld {
   std::vector<TInput> FInputs;  // since the world was last built
 };
 
+// The threads that step batches of worlds, one pool for the process (made again in a child of
+// fork, which has none of its parent's threads).
+TWorkerPool& BatchPool() {
+  static std::unique_ptr<TWorkerPool> pool;
+  static pid_t owner = 0;
+  static std::mutex making;
+  const std::lock_guard<std::mutex> lock(making);
+  if (!pool || owner != getpid()) {
+    if (pool && owner != getpid()) (void)pool.release();  // its threads are the parent's: never join them
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    pool = std::make_unique<TWorkerPool>(std::min(cores, 64u) - 1);
+    owner = getpid();
+  }
+  return *pool;
+}
+
+// Each world's first robot gets its command and the world advances by seconds, as
+// world.command(left, right); world.advance(seconds) would, the worlds side by side on the pool's
+// threads with the GIL let go once for all. Ctrl-C is looked at on the caller's own share.
+void AdvanceWorlds(const std::vector<TPyWorld*>& worlds, const std::vector<std::pair<double, double>>& commands,
+                   double seconds) {
+  if (commands.size() != worlds.size())
+    throw py::value_error(FormatMessage("{} commands for {} worlds: one (left, right) each",
+                                        std::to_string(commands.size()), std::to_string(worlds.size())));
+  for (size_t i = 0; i < worlds.size(); ++i) {
+    if (!worlds[i]) throw py::value_error(FormatMessage("worlds[{}] is None", std::to_string(i)));
+    for (size_t j = 0; j < i; ++j)
+      if (worlds[j] == worlds[i])
+        throw py::value_error(FormatMessage("worlds[{}] and worlds[{}] are the same world: each steps once",
+                                            std::to_string(j), std::to_string(i)));
+  }
+  std::vector<TMotorSpeeds> speeds;
+  for (const auto& [left, right] : commands)
+    speeds.push_back(MakeMotorSpeeds(float(Command(left)), float(Command(right))));
+  TPyWorld::CheckAdvance(seconds);
+  TSignalCheck signals;
+  const std::thread::id caller = std::this_thread::get_id();
+  py::gil_scoped_release release;
+  BatchPool().Run(worlds.size(), [&](size_t i) {
+    worlds[i]->CommandAndAdvance(speeds[i], seconds, [&] {
+      if (std::this_thread::get_id() == caller) signals();
+    });
+  });
+}
+
 // vorlix-sim run's work: the CSV, header first, of the drive in text or in the file at path.
 std::string Run(std::optional<std::string> text, std::optional<std::string> path, std::optional<double> frame,
                 std::optional<double> duration, const std::string& worldPath, const std::string& scenePath,
@@ -587,6 +652,7 @@ PYBIND11_MODULE(_vorlix, m) {
       .def_property_readonly("time", &TPyWorld::Time)
       .def_property_readonly("commands", &TPyWorld::Commands);
 
+  m.def("advance_worlds", &AdvanceWorlds, py::arg("worlds"), py::arg("commands"), py::arg("seconds"));
   m.def("run", &Run, py::arg("text"), py::arg("path"), py::arg("frame"), py::arg("duration"), py::arg("world"),
         py::arg("scene"), py::arg("mesh"), py::arg("robot"), py::arg("controller"), py::arg("long_run"),
         py::arg("seed") = py::none());

@@ -283,6 +283,15 @@ def _sensor_log(lines):
          numpy.array(values, dtype="float64")], names=["time", "sensor", "index", "value"])
 
 
+def advance_worlds(worlds, commands, seconds):
+    """Steps several worlds side by side: world i's first robot gets commands[i] (left, right) and
+    the world advances by seconds of simulated time, as ``w.command(left, right); w.advance(seconds)``
+    would, all in one call that lets the GIL go while the worlds run on the core's threads. Each
+    world at most once; everything is checked before any world steps."""
+    return _vorlix.advance_worlds(list(worlds), [tuple(c) for c in commands], seconds)
+
+
 from .env import Env, VectorEnv  # noqa: E402  (they build on World)
 
-__all__ = ["Error", "World", "run", "table", "CSV_HEADER", "TIME_SCALE", "SENSOR_LOG_HEADER", "Env", "VectorEnv"]
+__all__ = ["Error", "World", "run", "table", "advance_worlds", "CSV_HEADER", "TIME_SCALE", "SENSOR_LOG_HEADER",
+           "Env", "VectorEnv"]

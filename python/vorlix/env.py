@@ -4,15 +4,13 @@
 Neither needs Gymnasium; where it is importable, ``Env`` is a ``gymnasium.Env`` whose spaces are
 ``gymnasium.spaces.Box``, and it is registered as ``"Vorlix-v0"``.
 """
-import queue
-import threading
 import json
 import math
 import os
 
 import numpy
 
-from . import World, _seed
+from . import World, _seed, advance_worlds
 
 try:
     import gymnasium as _gymnasium
@@ -267,6 +265,13 @@ class Env(_gymnasium.Env if _gymnasium is not None else object):
         return self._observation(state.sensors, state), {"sim_time": 0.0}
 
     def step(self, action):
+        left, right = self._wheel_commands(action)
+        self.world.command(left, right)
+        self.world.advance(self.control_period)
+        return self._stepped(left, right)
+
+    def _wheel_commands(self, action):
+        """The action as two plain floats within the action space."""
         if self._steps is None or self.world is None:
             raise RuntimeError("step() before reset(): an episode starts with reset()")
         action = numpy.asarray(action, dtype="float64")
@@ -277,9 +282,10 @@ class Env(_gymnasium.Env if _gymnasium is not None else object):
         left, right = float(action[0]), float(action[1])
         if math.isnan(left) or math.isnan(right):
             raise ValueError(f"action {action.tolist()}: a wheel command is not NaN")
-        left, right = min(max(left, -1.0), 1.0), min(max(right, -1.0), 1.0)
-        self.world.command(left, right)
-        self.world.advance(self.control_period)
+        return min(max(left, -1.0), 1.0), min(max(right, -1.0), 1.0)
+
+    def _stepped(self, left, right):
+        """What step returns once the world has advanced a control period under (left, right)."""
         self._steps += 1
         truncated = self._limit_steps is not None and self._steps >= self._limit_steps
         if self._reward is None and self._terminated is None and not self.ground_truth:
@@ -328,58 +334,6 @@ class Env(_gymnasium.Env if _gymnasium is not None else object):
         return f"<vorlix.Env {self._world_args['world'] or 'built-in world'}>"
 
 
-class _Pool:
-    """Threads that each run one environment's part of a batch, the caller's thread the first part.
-
-    Lighter than concurrent.futures: a batch costs one queue put and get per thread and no futures,
-    which at a step of well under a millisecond is what the threads' scaling hangs on (the handing
-    over runs with the GIL held, one thread at a time)."""
-
-    def __init__(self, threads):
-        self._inbox = [queue.SimpleQueue() for _ in range(threads)]
-        self._done = queue.SimpleQueue()
-        self._threads = [threading.Thread(target=self._serve, args=(inbox,), daemon=True, name=f"vorlix-env-{i + 1}")
-                         for i, inbox in enumerate(self._inbox)]
-        for thread in self._threads:
-            thread.start()
-
-    def _serve(self, inbox):
-        while True:
-            job = inbox.get()
-            if job is None:
-                return
-            work, i = job
-            try:
-                self._done.put((i, work(i), None))
-            except BaseException as error:  # handed to the caller, which raises it
-                self._done.put((i, None, error))
-
-    def map(self, work, count):
-        """[work(0), ..., work(count - 1)], work(0) on the caller's thread; the first error raised."""
-        for i in range(1, count):
-            self._inbox[i - 1].put((work, i))
-        results, errors = [None] * count, []
-        try:
-            results[0] = work(0)
-        except BaseException as error:
-            errors.append(error)
-        for _ in range(1, count):
-            i, result, error = self._done.get()
-            results[i] = result
-            if error is not None:
-                errors.append(error)
-        if errors:
-            raise errors[0]
-        return results
-
-    def close(self):
-        for inbox in self._inbox:
-            inbox.put(None)
-        for thread in self._threads:
-            thread.join()
-        self._threads = []
-
-
 def _next_step_mode():
     """Gymnasium's own value for the next-step reset where it has one, for libraries that read it."""
     mode = getattr(getattr(_gymnasium, "vector", None), "AutoresetMode", None)
@@ -387,7 +341,7 @@ def _next_step_mode():
 
 
 class VectorEnv:
-    """``num_envs`` environments ``Env(**env_kwargs)`` stepped together, each in its own thread.
+    """``num_envs`` environments ``Env(**env_kwargs)`` stepped together, side by side on threads of the core.
 
     Gymnasium's batched API: ``reset(seed=None, options=None) -> (observations[N, ...], infos)``,
     ``step(actions[N, 2]) -> (observations, rewards, terminations, truncations, infos)`` as arrays,
@@ -395,7 +349,8 @@ class VectorEnv:
     (or a list of seeds, one each). Environments are reset in the next-step mode, Gymnasium's default:
     the step after one that ended an episode resets that environment instead of stepping it (its
     action is not used) and reports its first observation, reward 0, neither terminated nor truncated.
-    The world steps without the GIL, so the threads run side by side.
+    A step's worlds advance in one call that lets the GIL go while they run on the core's threads;
+    the Python of each step (observations, rewards) runs after it on the caller's thread.
     """
 
     metadata = {"autoreset_mode": _next_step_mode()}
@@ -411,7 +366,6 @@ class VectorEnv:
         self.observation_space = _box(numpy.broadcast_to(low, (num_envs, *low.shape)),
                                       numpy.broadcast_to(high, (num_envs, *high.shape)))
         self.action_space = _box(-numpy.ones((num_envs, 2)), numpy.ones((num_envs, 2)))
-        self._pool = _Pool(num_envs - 1)
         self._ended = numpy.zeros(num_envs, dtype=bool)
 
     @property
@@ -425,7 +379,7 @@ class VectorEnv:
             seeds = list(seed)
             if len(seeds) != self.num_envs:
                 raise ValueError(f"{len(seeds)} seeds for {self.num_envs} environments")
-        results = self._pool.map(lambda i: self.envs[i].reset(seed=seeds[i], options=options), self.num_envs)
+        results = [env.reset(seed=seeds[i], options=options) for i, env in enumerate(self.envs)]
         self._ended[:] = False
         return numpy.stack([obs for obs, _ in results]), self._infos([info for _, info in results])
 
@@ -435,13 +389,20 @@ class VectorEnv:
             raise ValueError(f"actions of shape {actions.shape}: one (left, right) per environment, "
                              f"({self.num_envs}, 2)")
 
-        def one(i):
+        results = [None] * self.num_envs
+        stepping, commands = [], []
+        for i, env in enumerate(self.envs):
             if self._ended[i]:
-                obs, info = self.envs[i].reset()
-                return obs, 0.0, False, False, info
-            return self.envs[i].step(actions[i])
-
-        results = self._pool.map(one, self.num_envs)
+                obs, info = env.reset()
+                results[i] = obs, 0.0, False, False, info
+            else:
+                stepping.append(i)
+                commands.append(env._wheel_commands(actions[i]))
+        # One call steps them all side by side on the core's threads, the GIL let go once: handing
+        # each step to a Python thread of its own costs more than a step at a few environments.
+        advance_worlds([self.envs[i].world for i in stepping], commands, self.envs[0].control_period)
+        for i, (left, right) in zip(stepping, commands):
+            results[i] = self.envs[i]._stepped(left, right)
         observations = numpy.stack([r[0] for r in results])
         rewards = numpy.array([r[1] for r in results], dtype="float64")
         terminations = numpy.array([r[2] for r in results], dtype=bool)
@@ -460,7 +421,6 @@ class VectorEnv:
         return tuple(env.render() for env in self.envs)
 
     def close(self):
-        self._pool.close()
         for env in self.envs:
             env.close()
 
