@@ -136,7 +136,7 @@ TEST_F(RobotFile, EveryBadFileIsAnErrorNamingTheFileAndTheField) {
        RobotJson("\"Mass\": 15, \"WheelsRadius\": 1e-9, \"WheelsWidth\": 2, \"WheelsPosition\": 3, "
                  "\"WheelsDistance\": 25, " +
                  hull),
-       "Robot.WheelsRadius", "must lie in 0.1..1000 (found 1e-09)"},
+       "Robot.WheelsRadius", "must lie in 0.01..1000 (found 1e-09)"},
       {"caster far behind",
        RobotJson("\"Mass\": 15, \"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsPosition\": 3, "
                  "\"WheelsDistance\": 25, \"CasterPosition\": -1e5, " +
