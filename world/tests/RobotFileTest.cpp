@@ -374,10 +374,21 @@ TEST_P(SampleRobot, TurnsInPlaceAtTwiceRwOverD) {
   EXPECT_NEAR(rate, expected, 0.05 * expected);
 }
 
+// A robot that tips at rest leans on its hull: the chassis' up stays within 0.5 degree of +Y.
+TEST_P(SampleRobot, StandsLevelAtRest) {
+  Drive("", 2);
+  const glm::mat4 m = ChassisPose();
+  const double tilt = std::acos(std::clamp(double(m[1][1]), -1.0, 1.0)) * 180 / M_PI;
+  EXPECT_LT(tilt, 0.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, SampleRobot,
-                         ::testing::Values("round.json", "long.json", "stock.json", "tricycle.json"),
+                         ::testing::Values("round.json", "long.json", "stock.json", "tricycle.json", "burger.json",
+                                           "burger.urdf", "rover.urdf"),
                          [](const auto& info) {
-                           return std::string(info.param).substr(0, std::string(info.param).find('.'));
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
                          });
 
 }  // namespace
