@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -207,6 +208,55 @@ void CheckTree(const TiXmlElement& robot, const std::string& source) {
       Fail(LinkWhere(source, link), "not reached from the base link: the joints above it make a loop");
 }
 
+// urdfdom reads a number that is not one ("nan", "1e999", "2x") as 0 or as infinite: the numeric
+// attributes of the elements it reads are checked on the XML, naming the link or joint they are in.
+// Other elements (a <gazebo> or <transmission> extension) are not the reader's.
+void CheckElementNumbers(const TiXmlElement& element, const std::string& where) {
+  static const std::map<std::string, std::set<std::string>> kNumeric = {
+      {"mass", {"value"}},
+      {"inertia", {"ixx", "ixy", "ixz", "iyy", "iyz", "izz"}},
+      {"origin", {"xyz", "rpy"}},
+      {"axis", {"xyz"}},
+      {"limit", {"lower", "upper", "effort", "velocity"}},
+      {"box", {"size"}},
+      {"cylinder", {"radius", "length"}},
+      {"sphere", {"radius"}},
+      {"mesh", {"scale"}},
+  };
+  if (const auto numeric = kNumeric.find(element.ValueStr()); numeric != kNumeric.end())
+    for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
+      if (!numeric->second.count(attribute->Name())) continue;
+      const std::string text = attribute->Value();
+      const char* at = text.c_str();
+      bool any = false;
+      while (true) {
+        while (std::isspace(static_cast<unsigned char>(*at))) ++at;
+        if (!*at) break;
+        char* end = nullptr;
+        const double value = std::strtod(at, &end);
+        if (end == at || !std::isfinite(value) || (*end && !std::isspace(static_cast<unsigned char>(*end))))
+          Fail(where, FormatMessage("line {}: <{} {}=\"{}\">: not a finite number", std::to_string(element.Row()),
+                                    element.ValueStr(), attribute->Name(), text));
+        any = true;
+        at = end;
+      }
+      if (!any)
+        Fail(where, FormatMessage("line {}: <{} {}=\"\">: no number", std::to_string(element.Row()), element.ValueStr(),
+                                  attribute->Name()));
+    }
+  for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
+    CheckElementNumbers(*child, where);
+}
+
+void CheckNumbers(const TiXmlElement& robot, const std::string& source) {
+  for (const TiXmlElement* child = robot.FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* name = child->Attribute("name");
+    if (!name) continue;
+    if (child->ValueStr() == "link") CheckElementNumbers(*child, LinkWhere(source, name));
+    if (child->ValueStr() == "joint") CheckElementNumbers(*child, JointWhere(source, name));
+  }
+}
+
 // Where a mesh named in the URDF is, by the rule in the header; empty when nowhere.
 std::string ResolveMesh(const std::string& name, const std::string& folder,
                         const std::vector<std::string>& packagePaths, std::vector<std::string>& tried) {
@@ -234,6 +284,7 @@ std::string ResolveMesh(const std::string& name, const std::string& folder,
   }
   for (const fs::path& candidate : candidates) {
     const std::string path = candidate.lexically_normal().string();
+    if (std::find(tried.begin(), tried.end(), path) != tried.end()) continue;
     tried.push_back(path);
     std::error_code error;
     if (fs::is_regular_file(candidate, error)) return path;
@@ -872,6 +923,7 @@ TUrdfRobot ReadUrdfRobot(std::string_view xml, const std::string& sourceName, co
   const TiXmlElement* robot = document.RootElement();
   if (!robot || robot->ValueStr() != "robot") Fail(sourceName, "not a URDF: its root element is not <robot>");
   CheckTree(*robot, sourceName);
+  CheckNumbers(*robot, sourceName);
   const urdf::ModelInterfaceSharedPtr model = ParseWithUrdfdom(text, sourceName);
   return TUrdfReader(*model, sourceName, folder, packagePaths).Read();
 }
