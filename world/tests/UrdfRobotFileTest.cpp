@@ -200,7 +200,7 @@ TEST(UrdfRobotFile, PackageMeshesAreFoundBesideTheFileAndInPackagePaths) {
 TEST(UrdfRobotFile, TheBurgerIsItsRobotFile) {
   TRobotDescription urdf = LoadRobotDescription(kRobots + "/burger.urdf");
   TRobotDescription json = LoadRobotDescription(kRobots + "/burger.json");
-  EXPECT_EQ(urdf.centreOfMass, glm::vec3(0, 2.1f, 0));
+  EXPECT_EQ(urdf.centreOfMass, glm::vec3(0, 0.105f, 0));
   EXPECT_EQ(urdf.hullPoints.size(), 84u);
   urdf.sourceName = json.sourceName;
   urdf.centreOfMass = json.centreOfMass;

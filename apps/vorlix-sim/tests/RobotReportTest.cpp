@@ -28,14 +28,14 @@ TEST(RobotReport, TheBurgerFromUrdfAndFromItsRobotFileAgree) {
   ASSERT_TRUE(ok) << urdf.dump();
   nlohmann::json json = Report(kRobots + "/burger.json", ok);
   ASSERT_TRUE(ok) << json.dump();
-  EXPECT_EQ(urdf["wheels"], nlohmann::json::parse(R"({"radius": 0.66, "width": 0.36, "mass": 0.028,
-      "position": -0.64, "distance": 3.2, "max_speed": 6.5, "torque": 100})"));
+  EXPECT_EQ(urdf["wheels"], nlohmann::json::parse(R"({"radius": 0.033, "width": 0.018, "mass": 0.028,
+      "position": -0.032, "distance": 0.16, "max_speed": 6.5, "torque": 1.5})"));
   EXPECT_EQ(urdf["casters"], json["casters"]);
   EXPECT_EQ(urdf["masses"], json["masses"]);
   EXPECT_EQ(urdf["hull"]["points"], json["hull"]["points"]);
   EXPECT_EQ(urdf["hull"]["bbox_min"], json["hull"]["bbox_min"]);
   EXPECT_EQ(urdf["hull"]["file"], "");
-  EXPECT_EQ(urdf["centre_of_mass"], nlohmann::json::parse("[0, 2.1, 0]"));
+  EXPECT_EQ(urdf["centre_of_mass"], nlohmann::json::parse("[0, 0.105, 0]"));
   EXPECT_EQ(urdf["guesses"], nlohmann::json::array());
   EXPECT_EQ(json["guesses"], nlohmann::json::array());
 }

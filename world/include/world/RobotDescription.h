@@ -66,14 +66,14 @@ inline constexpr TBound kRobotMassBound{1, 1000, "",
 inline constexpr TBound kWheelsMassBound{0.01, 1000, "", "outside it the solver no longer turns the wheels"};
 // Lengths in the robot's frame (the stock robot is about 30 long): wheels of radius 0.1 to 100
 // drove at their R x w, and a world is a few hundred across. A small robot in metres (wheels of
-// 0.033, 0.16 apart, a caster of 0.015 at 0.081 behind the axle) drives at 95.5% of R x w and turns
-// in place at 95.5% of 2 R w / D, but rests 3.8 degrees tail-down: its caster sits 5.5 mm low, a sag
-// of the same length at every size (0.40 degree at 10 times the size, 0.20 at 20 times). Below 0.01
-// a part is smaller than the hull's contact margin (0.01).
+// 0.033 and 0.018 wide, 0.16 apart, a caster of radius 0.015, data/robots/burger.urdf) drives at
+// 99.9% of R x w, turns in place at 99.8% of 2 R w / D and stands level. Below 0.01 a part is
+// smaller than the hull's contact margin (0.01).
 inline constexpr TBound kRobotLengthBound{0.01, 1000, "", ""};
 // Principal moments of a chassis or a wheel: the world file's bodies' bounds.
 inline constexpr TBound kRobotInertiaBound{1e-6, 1e12, "", ""};
-// A caster's ball: the stock robot's weighs 0.01; a ball of 0.001 under it still rolled.
+// A caster's ball: the stock robot's weighs 0.01; a ball of 0.001 under it still rolled. Under a small
+// chassis in metres (1 kg, burger.urdf) a ball of 0.005 sank 5.5 mm into the ground, one of 0.05 did not.
 inline constexpr TBound kCasterMassBound{0.001, 1000, "", ""};
 // A friction coefficient: rubber on concrete is about 1, the stock tyres' 2.
 inline constexpr TBound kTyreFrictionBound{0, 100, "", ""};
