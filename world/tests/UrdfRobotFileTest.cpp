@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/common.hpp>
+
 #include "base/Errors.h"
 #include "testing/TempDir.h"
 #include "world/RobotDescription.h"
@@ -193,6 +195,20 @@ TEST(UrdfRobotFile, PackageMeshesAreFoundBesideTheFileAndInPackagePaths) {
   EXPECT_EQ(LoadUrdfRobot(dir.PathOf("c.urdf"), SplitPackagePaths(":" + dir.PathOf("elsewhere") + ":"))
                 .description.hullPoints.size(),
             84u);
+  // A mesh's scale, per URDF axis: x 2 is the robot frame's X, z 3 its Y.
+  TParts scaled;
+  scaled.baseCollision =
+      R"(<collision><geometry><mesh filename="meshes/base.stl" scale="2 1 3"/></geometry></collision>)";
+  const auto top = [](const TRobotDescription& d) {
+    glm::vec3 high(-1e9f);
+    for (const glm::vec3& p : d.hullPoints) high = glm::max(high, p);
+    return high;
+  };
+  const glm::vec3 plain = top(LoadUrdfRobot(dir.PathOf("b.urdf"), {}).description);
+  const glm::vec3 big = top(LoadUrdfRobot(dir.Write("d.urdf", Bytes(Urdf(scaled))), {}).description);
+  EXPECT_FLOAT_EQ(big.x, 2 * plain.x);
+  EXPECT_FLOAT_EQ(big.y, 3 * plain.y);
+  EXPECT_FLOAT_EQ(big.z, plain.z);
 }
 
 // The sample's robot file says the same robot in the robot frame: every characteristic equal, and
