@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include "viewer/GLSceneBuffer.h"
 #include "world/DriveScript.h"
 #include "world/RobotDescription.h"
+#include "world/UrdfRobotFile.h"
 #include "world/WorldModel.h"
 #ifdef VORLIX_PYTHON_CONTROLLERS
 #include "EmbeddedPython.h"
@@ -28,13 +30,14 @@ namespace {
 
 // What the command line asks of the window, beyond Qt's own options (-platform, -style, ...).
 struct TVorlixOptions {
-  std::string record;      // the file to record the drive into, or empty
-  std::string video;       // the video of the view to record, or empty
-  std::string replay;      // the drive script to play, or empty
-  std::string controller;  // the Python controller to drive with, or empty
-  std::string robot;       // the robot file, or empty for the world's first robot
-  std::string world;       // the world file, or empty for the built-in world
-  double speed = 5;        // simulated seconds per real second, one of TRunControl::kSpeeds
+  std::string record;                     // the file to record the drive into, or empty
+  std::string video;                      // the video of the view to record, or empty
+  std::string replay;                     // the drive script to play, or empty
+  std::string controller;                 // the Python controller to drive with, or empty
+  std::string robot;                      // the robot file, or empty for the world's first robot
+  std::string world;                      // the world file, or empty for the built-in world
+  double speed = 5;                       // simulated seconds per real second, one of TRunControl::kSpeeds
+  std::vector<std::string> packagePaths;  // --package-path as given: folders, or DIR:DIR lists
 };
 
 // Whether Qt's own options may still be in argv: the application takes them out when it is made.
@@ -64,9 +67,14 @@ int ParseOptions(int argc, char** argv, TVorlixOptions& options, TQtOptions qt) 
                  "every frame, instead of the world file's; a held driving key overrides it")
       ->type_name("FILE.py");
   app.add_option("--robot", options.robot,
-                 "Build the robot of the robot file FILE (JSON: characteristics and hull mesh) as the first robot "
-                 "instead of the world's")
+                 "Build the robot of the robot file FILE (JSON: characteristics and hull mesh; or URDF: FILE.urdf) "
+                 "as the first robot instead of the world's")
       ->type_name("FILE");
+  app.add_option("--package-path", options.packagePaths,
+                 "Folders where a URDF robot's package:// and relative meshes are looked for after the URDF's own "
+                 "folder (repeatable, or DIR:DIR)")
+      ->type_name("DIR")
+      ->allow_extra_args(false);
   app.add_option("--world", options.world,
                  "Open the world file FILE (JSON: the scene, its bodies and the robots that start in it) instead of "
                  "the built-in world")
@@ -98,6 +106,12 @@ int main(int argc, char** argv) {
   TGLSceneBuffer::SetDefaultSurfaceFormat(aa4x);
   TVorlixApplication application(argc, argv);
   if (const int status = ParseOptions(argc, argv, options, TQtOptions::kTakenOut); status >= 0) return status;
+  {
+    std::vector<std::string> paths;
+    for (const std::string& list : options.packagePaths)
+      for (std::string& path : SplitPackagePaths(list)) paths.push_back(std::move(path));
+    SetRobotPackagePaths(std::move(paths));
+  }
 #ifdef VORLIX_PYTHON_CONTROLLERS
   // Outlives the window, which holds the controller.
   TEmbeddedPython python;

@@ -15,6 +15,14 @@ constexpr float kCasterInertia = 0.01f;
 // free spin within a second and leaves the driving speeds as they were (measured: 24.998 against
 // 24.999 straight, 112.94 against 112.96 degrees/s in place).
 constexpr float kCasterBearingFriction = 0.3f;
+// A placed caster's seat torque follows the same rule, 1% of its share of the load times its radius:
+// the stock figure scaled by radius and chassis mass. Left at 0.3, a caster of radius 0.015 under a
+// chassis of 1 (a small robot in metres) resists with 20 against a weight of 10: the ball skids, and
+// the robot drove at 77% of R x w, turned in place at 78% and veered 2.5 degrees in 10 s; scaled,
+// 99.9%, 99.8% and 0.03 degree.
+float PlacedCasterBearingFriction(float radius, float chassisMass) {
+  return kCasterBearingFriction * (radius / kCasterRadius) * (chassisMass / 15.0f);
+}
 
 }  // namespace
 
@@ -58,6 +66,7 @@ void TKVXDifferentialWheelRobot::AddCaster(NewtonCollision* sphere, const TCaste
   NewtonBodySetMatrix(body, matrix);
   NewtonBodySetTransformCallback(body, SetBodyTransform);
   NewtonJoint* joint = NewtonConstraintCreateBall(FWorld, v, body, FChassisBody);
-  NewtonBallSetFriction(joint, kCasterBearingFriction);
+  NewtonBallSetFriction(
+      joint, FCasterSpecs.empty() ? kCasterBearingFriction : PlacedCasterBearingFriction(caster.radius, FMass));
   FCasters.push_back(std::make_unique<TBallCaster>(body, joint, visual));
 }

@@ -2,8 +2,11 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "world/RobotDescription.h"
+#include "world/UrdfRobotFile.h"
 
 namespace {
 
@@ -245,6 +249,17 @@ TRobotDescription ReadRobotDescription(std::string_view json, const std::string&
 }
 
 TRobotDescription LoadRobotDescription(const std::string& path) {
+  if (IsUrdfPath(path)) {
+    TUrdfRobot urdf = LoadUrdfRobot(path, RobotPackagePaths());
+    // Said once per file: a world of several robots from one URDF, or a sweep, loads it again.
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!urdf.guesses.empty() && told.insert(path).second)
+      for (const TUrdfGuess& guess : urdf.guesses)
+        std::cerr << path << ": link \"" << guess.link << "\": " << guess.guess << '\n';
+    return std::move(urdf.description);
+  }
   const std::vector<std::uint8_t> bytes = ReadBoundedFile(path, kMaxRobotFileSize, "robot file");
   const std::string text(bytes.begin(), bytes.end());
   return ReadRobotDescription(text, path, std::filesystem::path(path).parent_path().string());
@@ -371,7 +386,10 @@ void BuildRobot(TKVXFreeFormRobot& robot, const TRobotDescription& description) 
     robot.SetTyreGrip(description.tyre);
     robot.SetHullOffset(description.hullPosition);
     robot.SetMeshOrientation(description.hullOrientation);
-    robot.SetMeshFilePath(description.hullFile);
+    if (description.hullFile.empty() && !description.hullPoints.empty())
+      robot.SetHullPoints(description.hullPoints);
+    else
+      robot.SetMeshFilePath(description.hullFile);
     robot.Initialize();
   };
   if (description.sourceName.empty()) return build();

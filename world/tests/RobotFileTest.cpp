@@ -136,7 +136,7 @@ TEST_F(RobotFile, EveryBadFileIsAnErrorNamingTheFileAndTheField) {
        RobotJson("\"Mass\": 15, \"WheelsRadius\": 1e-9, \"WheelsWidth\": 2, \"WheelsPosition\": 3, "
                  "\"WheelsDistance\": 25, " +
                  hull),
-       "Robot.WheelsRadius", "must lie in 0.1..1000 (found 1e-09)"},
+       "Robot.WheelsRadius", "must lie in 0.01..1000 (found 1e-09)"},
       {"caster far behind",
        RobotJson("\"Mass\": 15, \"WheelsRadius\": 5, \"WheelsWidth\": 2, \"WheelsPosition\": 3, "
                  "\"WheelsDistance\": 25, \"CasterPosition\": -1e5, " +
@@ -374,10 +374,21 @@ TEST_P(SampleRobot, TurnsInPlaceAtTwiceRwOverD) {
   EXPECT_NEAR(rate, expected, 0.05 * expected);
 }
 
+// A robot that tips at rest leans on its hull: the chassis' up stays within 0.5 degree of +Y.
+TEST_P(SampleRobot, StandsLevelAtRest) {
+  Drive("", 2);
+  const glm::mat4 m = ChassisPose();
+  const double tilt = std::acos(std::clamp(double(m[1][1]), -1.0, 1.0)) * 180 / M_PI;
+  EXPECT_LT(tilt, 0.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, SampleRobot,
-                         ::testing::Values("round.json", "long.json", "stock.json", "tricycle.json"),
+                         ::testing::Values("round.json", "long.json", "stock.json", "tricycle.json", "burger.json",
+                                           "burger.urdf", "rover.urdf"),
                          [](const auto& info) {
-                           return std::string(info.param).substr(0, std::string(info.param).find('.'));
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
                          });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // vorlix-sim: the test bench without a window.
 //   vorlix-sim mesh FILE...       one line of JSON per hull mesh file
+//   vorlix-sim robot FILE...      one line of JSON per robot file (JSON or URDF): the robot built
 //   vorlix-sim run [--frame SECONDS] [--duration SECONDS] [--mesh FILE | --robot FILE] [--scene FILE]
 //                  [--controller FILE.py] [SCRIPT]
 //                                 drives the bench from a script (or standard input) and/or a
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "MeshReport.h"
+#include "RobotReport.h"
 #include "RunPicture.h"
 #include "RunVideo.h"
 #include "base/Errors.h"
@@ -36,6 +38,7 @@
 #include "world/DriveController.h"
 #include "world/DriveScript.h"
 #include "world/HeadlessRun.h"
+#include "world/UrdfRobotFile.h"
 #include "world/WorldModel.h"
 #ifdef VORLIX_PYTHON_CONTROLLERS
 #include "EmbeddedPython.h"
@@ -81,6 +84,47 @@ int Mesh(const TMeshCommand& mesh) {
   for (const std::string& file : mesh.files) {
     bool ok = false;
     std::cout << MeshReport(file, ok) << '\n';
+    if (!ok) status = kFailed;
+  }
+  return OutputWritten() ? status : kFailed;
+}
+
+struct TRobotCommand {
+  std::vector<std::string> files;
+};
+
+// Where a URDF's meshes are looked for besides its own folder: repeatable, or colon-separated.
+void AddPackagePathOption(CLI::App& command) {
+  command
+      .add_option_function<std::vector<std::string>>(
+          "--package-path",
+          [](const std::vector<std::string>& lists) {
+            std::vector<std::string> paths = RobotPackagePaths();
+            for (const std::string& list : lists)
+              for (std::string& path : SplitPackagePaths(list)) paths.push_back(std::move(path));
+            SetRobotPackagePaths(std::move(paths));
+          },
+          "Folders where a URDF robot's package:// and relative meshes are looked for after the URDF's own folder "
+          "(repeatable, or DIR:DIR)")
+      ->type_name("DIR")
+      ->allow_extra_args(false);
+}
+
+CLI::App* AddRobotCommand(CLI::App& app, TRobotCommand& robot) {
+  CLI::App* command = app.add_subcommand(
+      "robot",
+      "One line of JSON per robot file (JSON or URDF): its wheels, casters, hull, masses, centre of mass and what a "
+      "URDF's reader guessed");
+  command->add_option("FILE", robot.files, "Robot files: .json or .urdf")->required();
+  AddPackagePathOption(*command);
+  return command;
+}
+
+int Robot(const TRobotCommand& robot) {
+  int status = 0;
+  for (const std::string& file : robot.files) {
+    bool ok = false;
+    std::cout << RobotReport(file, ok) << '\n';
     if (!ok) status = kFailed;
   }
   return OutputWritten() ? status : kFailed;
@@ -202,9 +246,10 @@ CLI::App* AddRunCommand(CLI::App& app, TRunCommand& run) {
   run.meshOption = mesh;
   command
       ->add_option("--robot", run.run.world.robotPath,
-                   "A robot file (JSON): its characteristics and hull mesh, for the first robot")
+                   "A robot file (JSON, or URDF: FILE.urdf): its characteristics and hull, for the first robot")
       ->type_name("FILE")
       ->excludes(mesh);
+  AddPackagePathOption(*command);
   command->add_flag("--long-run", run.run.longRun,
                     "Allow a run of more than " + std::to_string(kMostFrames) + " frames (they take minutes)");
   CLI::Option* world =
@@ -480,10 +525,12 @@ int Plot(const TPlotCommand& plot) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app("The test bench without a window: hull mesh reports and scripted drives.", "vorlix-sim");
+  CLI::App app("The test bench without a window: hull mesh and robot reports and scripted drives.", "vorlix-sim");
   vorlix::cli::SetUp(app);
   TMeshCommand mesh;
   const CLI::App* meshCommand = AddMeshCommand(app, mesh);
+  TRobotCommand robot;
+  const CLI::App* robotCommand = AddRobotCommand(app, robot);
   TRunCommand run;
   const CLI::App* runCommand = AddRunCommand(app, run);
   TPlotCommand plot;
@@ -491,8 +538,9 @@ int main(int argc, char** argv) {
 
   if (const int status = vorlix::cli::Parse(app, argc, argv); status >= 0) return status;
   if (meshCommand->parsed()) return Mesh(mesh);
+  if (robotCommand->parsed()) return Robot(robot);
   if (runCommand->parsed()) return Run(run);
   if (plotCommand->parsed()) return Plot(plot);
-  std::cerr << "vorlix-sim: a command is needed: mesh, run or plot (see vorlix-sim --help)\n";
+  std::cerr << "vorlix-sim: a command is needed: mesh, robot, run or plot (see vorlix-sim --help)\n";
   return vorlix::cli::kUsage;
 }

@@ -54,6 +54,10 @@ TEST(CommandLine, ExitStatusTellsSuccessFailureAndMisuse) {
   EXPECT_EQ(ExitStatus("run --frame zero"), 2);
   EXPECT_EQ(ExitStatus("run --duration 1 no-such-script"), 1);
   EXPECT_EQ(ExitStatus("run --duration 0.5 </dev/null"), 0);
+  EXPECT_EQ(ExitStatus("robot robots/burger.urdf robots/stock.json"), 0);
+  EXPECT_EQ(ExitStatus("robot robots/burger.urdf no-such-robot.urdf"), 1);
+  EXPECT_EQ(ExitStatus("robot"), 2);
+  EXPECT_EQ(ExitStatus("run --duration 0.5 --robot no-such-robot.urdf </dev/null"), 1);
 }
 
 // Bad input to vorlix-sim as a user gives it: each ends at once, with a status that is not 0 and a

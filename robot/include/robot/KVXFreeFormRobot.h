@@ -1,9 +1,12 @@
 #pragma once
 // The robot whose chassis is a hull mesh read from a model file (3DS, STL, OBJ, PLY or glTF): drawn
-// semi-transparent, and colliding as the convex hull of the file's first mesh.
+// semi-transparent, and colliding as the convex hull of the file's first mesh. Without a file, the
+// hull is the convex hull of a set of points given in the chassis frame, drawn as that hull's faces.
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/Errors.h"
 #include "robot/KVXDiffWheelRobot.h"
@@ -35,6 +38,11 @@ class TKVXFreeFormRobot : public TKVXDifferentialWheelRobot {
   // Throws vorlix::Exception otherwise.
   void SetMeshFilePath(const std::string& APath);
 
+  // The hull's points in the chassis frame, for a robot without a mesh file (a hull made of
+  // primitives); the hull offset still moves them. Before Initialize; ignored when a mesh file is set.
+  const std::vector<glm::vec3>& HullPoints() const { return FHullPoints; }
+  void SetHullPoints(std::vector<glm::vec3> points) { FHullPoints = std::move(points); }
+
   // Scale and up axis of the mesh file's coordinates; applied when the mesh is loaded, before the
   // hull is moved to its place in the chassis frame. Default: as stored.
   const TMeshOrientation& MeshOrientation() const { return FMeshOrientation; }
@@ -57,6 +65,7 @@ class TKVXFreeFormRobot : public TKVXDifferentialWheelRobot {
  private:
   std::unique_ptr<TGLMaterial> FHullMaterial;
   std::string FMeshFilePath;
+  std::vector<glm::vec3> FHullPoints;
   TMeshOrientation FMeshOrientation;
   glm::vec3 FHullOffset{-2.0f, 3.0f, 0.0f};
 };

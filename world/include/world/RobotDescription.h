@@ -65,11 +65,15 @@ inline constexpr TBound kRobotMassBound{1, 1000, "",
 // Wheels of 0.001 under the stock chassis reached 75% of R x w, of 0.01 all of it.
 inline constexpr TBound kWheelsMassBound{0.01, 1000, "", "outside it the solver no longer turns the wheels"};
 // Lengths in the robot's frame (the stock robot is about 30 long): wheels of radius 0.1 to 100
-// drove at their R x w, and a world is a few hundred across.
-inline constexpr TBound kRobotLengthBound{0.1, 1000, "", ""};
+// drove at their R x w, and a world is a few hundred across. A small robot in metres (wheels of
+// 0.033 and 0.018 wide, 0.16 apart, a caster of radius 0.015, data/robots/burger.urdf) drives at
+// 99.9% of R x w, turns in place at 99.8% of 2 R w / D and stands level. Below 0.01 a part is
+// smaller than the hull's contact margin (0.01).
+inline constexpr TBound kRobotLengthBound{0.01, 1000, "", ""};
 // Principal moments of a chassis or a wheel: the world file's bodies' bounds.
 inline constexpr TBound kRobotInertiaBound{1e-6, 1e12, "", ""};
-// A caster's ball: the stock robot's weighs 0.01; a ball of 0.001 under it still rolled.
+// A caster's ball: the stock robot's weighs 0.01; a ball of 0.001 under it still rolled. Under a small
+// chassis in metres (1 kg, burger.urdf) a ball of 0.005 sank 5.5 mm into the ground, one of 0.05 did not.
 inline constexpr TBound kCasterMassBound{0.001, 1000, "", ""};
 // A friction coefficient: rubber on concrete is about 1, the stock tyres' 2.
 inline constexpr TBound kTyreFrictionBound{0, 100, "", ""};
@@ -106,6 +110,9 @@ struct TRobotDescription {
   // it here (so relative to the current directory, like the stock robot's "robot3.3ds").
   std::string hullFile;
   TMeshOrientation hullOrientation;
+  // Without a hull file: the hull's points in the robot frame (moved by hullPosition), whose convex
+  // hull collides and is drawn; a robot read from primitives (boxes, cylinders) has no mesh file.
+  std::vector<glm::vec3> hullPoints;
   // The robot's sensors, in the file's order.
   std::vector<TSensorDescription> sensors;
   // Seconds of simulated time between calls of the robot's controller; 0: the controller's own
@@ -121,7 +128,9 @@ TRobotDescription StockRobotDescription(const std::string& meshPath = "robot3.3d
 // Reads a robot file's text. sourceName names it in messages; folder is where its hull path is
 // taken from (empty: the current directory). Throws vorlix::Exception "SOURCE: Robot.FIELD: ...".
 TRobotDescription ReadRobotDescription(std::string_view json, const std::string& sourceName, const std::string& folder);
-// Reads the robot file at path (at most kMaxRobotFileSize bytes); its messages name the path.
+// Reads the robot file at path (at most kMaxRobotFileSize bytes); its messages name the path. A path
+// ending in ".urdf" (any case) is read as URDF (world/UrdfRobotFile.h), and what its reader guessed
+// is written to standard error, once per path in a process.
 TRobotDescription LoadRobotDescription(const std::string& path);
 
 // Sets the characteristics and the hull of a robot fresh from Create, then initialises it. For a
