@@ -219,7 +219,6 @@ TEST(UrdfRobotFile, TheBurgerIsItsRobotFile) {
   EXPECT_EQ(urdf.centreOfMass, glm::vec3(0, 0.105f, 0));
   EXPECT_EQ(urdf.hullPoints.size(), 84u);
   urdf.sourceName = json.sourceName;
-  urdf.centreOfMass = json.centreOfMass;
   urdf.hullPoints.clear();
   urdf.hullFile = json.hullFile;
   EXPECT_TRUE(urdf == json);
