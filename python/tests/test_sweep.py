@@ -12,7 +12,7 @@ import time
 import pytest
 
 import vorlix
-from conftest import BIN, TWO_ROBOTS, write_world
+from conftest import BIN, STRAIGHT_ON, TWO_ROBOTS, write_world
 from vorlix import sweep
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -172,8 +172,9 @@ def test_refused_commands(tmp_path, env, arguments, status, message):
     assert not (tmp_path / "out").exists()
 
 
-def test_what_a_controller_prints_goes_to_standard_error(tmp_path, env):
-    # Through print and straight to the descriptor: the sweep's standard output stays empty.
+def test_what_a_controller_prints_goes_to_the_cases_log(tmp_path, env):
+    # print into OUT/NAME.log, straight to the descriptor into the worker's standard error: neither
+    # reaches the sweep's standard output nor the case's CSV.
     (tmp_path / "talks.py").write_text("import os\ndef control(state):\n    print('left, right')\n"
                                        "    os.write(1, b'1,1\\n')\n    return 1, 1\n")
     (tmp_path / "cases.json").write_text(json.dumps({"cases": [{"name": "talks", "controller": "talks.py",
@@ -181,9 +182,80 @@ def test_what_a_controller_prints_goes_to_standard_error(tmp_path, env):
     out = tmp_path / "out"
     done = sweep_command(env, tmp_path / "cases.json", "-o", out, "--workers", "1")
     assert (done.returncode, done.stdout) == (0, ""), done.stderr
-    assert "left, right\n" in done.stderr and "1,1\n" in done.stderr
+    calls = done.stderr.count("1,1\n")
+    assert calls >= 12 and "left, right" not in done.stderr
+    assert (out / "talks.log").read_text() == "left, right\n" * calls
     lines = (out / "talks.csv").read_text().splitlines()
-    assert lines[0].startswith("time,") and len(lines) == 13 and "left, right" not in lines
+    assert lines[0].startswith("time,") and len(lines) == 13 and "left, right" not in lines and "1,1" not in lines
+
+
+# Drives at the speed its params give; refuses params it does not know.
+SPEED = """SPEED = None
+def configure(params):
+    global SPEED
+    SPEED = params.pop("speed")
+    if params:
+        raise ValueError(f"unknown params {sorted(params)}")
+def control(state):
+    return SPEED, SPEED
+"""
+
+FIGURES = """def metrics(table, params):
+    if params.get("speed") == 0.5:
+        raise RuntimeError("no figure for half speed")
+    return {"end_x": table.chassis_x[-1], "rows": len(table), "pace": "fast" if params["speed"] > 0.5 else "slow",
+            "never": None}
+"""
+
+
+def test_params_reach_configure_and_metrics_become_columns(tmp_path, env):
+    (tmp_path / "deaf.py").write_text(STRAIGHT_ON)
+    (tmp_path / "figures.py").write_text(FIGURES)
+    # The world files' controllers are written as STRAIGHT_ON, then made what the cases need.
+    write_world(tmp_path, [{"Name": "solo", "Controller": "quarter.py"}], "fixed.json")
+    write_world(tmp_path, [{"Name": "solo", "Controller": "speed.py"}], "solo.json")
+    (tmp_path / "speed.py").write_text(SPEED)
+    (tmp_path / "quarter.py").write_text("def control(state):\n    return 0.25, 0.25\n")
+    (tmp_path / "cases.json").write_text(json.dumps({"metrics": "figures.py", "cases": [
+        {"name": "go", "controller": "speed.py", "duration": 0.4, "grid": {"params.speed": [0.25, 1]}},
+        {"name": "world", "world": "solo.json", "duration": 0.4, "params": {"speed": 0.25}},
+        {"name": "typo", "controller": "speed.py", "duration": 0.4, "params": {"speed": 1, "sped": 1}},
+        {"name": "deaf", "controller": "deaf.py", "duration": 0.4, "params": {"speed": 1}},
+        {"name": "odd", "controller": "speed.py", "duration": 0.4, "params": {"speed": 0.5}},
+    ]}))
+    out = tmp_path / "out"
+    done = sweep_command(env, tmp_path / "cases.json", "-o", out, "--workers", "2")
+    assert (done.returncode, done.stdout) == (1, "") and "3 of 6 cases failed" in done.stderr, done.stderr
+    # The params drive from the first frame on, in a world file's controller too.
+    quarter = sim_run("--controller", str(tmp_path / "quarter.py"), "--duration", "0.4")
+    assert (out / "go-params.speed=0.25.csv").read_text() == quarter
+    assert (out / "go-params.speed=1.csv").read_text() == sim_run("--controller", str(tmp_path / "deaf.py"),
+                                                                   "--duration", "0.4")
+    assert (out / "world.csv").read_text() == sim_run("--world", str(tmp_path / "fixed.json"), "--duration", "0.4")
+
+    header = (out / "summary.csv").read_text().splitlines()[0].split(",")
+    assert header[header.index("worker"):] == ["worker", "params.speed", "params.sped", "end_x", "rows", "pace",
+                                                "never"]
+    rows = read_summary(out)
+    for name, speed, pace in [("go-params.speed=0.25", "0.25", "slow"), ("go-params.speed=1", "1", "fast")]:
+        lines = (out / f"{name}.csv").read_text().splitlines()
+        row = rows[name]
+        assert (row["status"], row["params.speed"], row["pace"], row["never"]) == ("ok", speed, pace, "")
+        assert float(row["end_x"]) == float(lines[-1].split(",")[1]) and row["rows"] == str(len(lines) - 1)
+    assert rows["world"]["params.speed"] == "0.25" and rows["world"]["status"] == "ok"
+    assert (rows["typo"]["status"], rows["typo"]["params.sped"]) == ("failed", "1")
+    assert "ValueError: unknown params ['sped']" in rows["typo"]["error"]
+    assert "deaf.py: defines no function configure(params)" in rows["deaf"]["error"]
+    assert "speed" in rows["deaf"]["error"]
+    # A metric that raises fails its case alone; the run's figures and CSV stay to look into.
+    odd = rows["odd"]
+    assert (odd["status"], odd["error"]) == ("failed", "metrics: RuntimeError: no figure for half speed")
+    assert odd["chassis_x"] and (out / "odd.csv").exists() and odd["end_x"] == ""
+
+    # Read back as written, the params and metrics columns with them.
+    assert sweep_command(env, tmp_path / "cases.json", "-o", out).returncode == 1
+    again = read_summary(out)
+    assert all(again[name] == rows[name] for name in ("go-params.speed=0.25", "go-params.speed=1", "world"))
 
 
 FAKE_RUN = "time,chassis_x,chassis_y,chassis_z,chassis_yaw,chassis_tilt\n0.10000,1.00000,0,2.00000,3.00000,4.00000\n"
@@ -209,7 +281,9 @@ class Terminal(io.StringIO):
 
 
 def test_a_case_that_fails_on_its_worker_fails_alone(tmp_path):
-    names = ("first", "dies", "raises", "bytes", "no-run", "last")
+    # Enough cases that the first tasks carry several: "dies" takes its batch's neighbours down with
+    # it, and they run again.
+    names = ("first", "dies", "raises", "bytes", "no-run", *(f"ok{i}" for i in range(24)), "last")
     (tmp_path / "cases.json").write_text(json.dumps({"cases": [{"name": name, "script": "unread.txt"}
                                                                for name in names]}))
     terminal = Terminal()
@@ -217,6 +291,7 @@ def test_a_case_that_fails_on_its_worker_fails_alone(tmp_path):
                            runner=dying_runner)
     status = {row["name"]: (row["status"], row["error"]) for row in rows}
     assert status["first"] == status["last"] == ("ok", "")
+    assert all(status[f"ok{i}"] == ("ok", "") for i in range(24))
     assert status["raises"] == ("failed", "ValueError: no grip")
     assert status["dies"][0] == "failed"
     assert "died, and again on the retry" in status["dies"][1]
@@ -225,7 +300,7 @@ def test_a_case_that_fails_on_its_worker_fails_alone(tmp_path):
                                           "chassis_x ...)")
     assert (tmp_path / "out" / "last.csv").read_text() == FAKE_RUN
     assert not (tmp_path / "out" / "no-run.csv").exists()
-    assert terminal.getvalue().endswith("6 of 6 done, 4 failed, 0 s left   \n")
+    assert terminal.getvalue().endswith("30 of 30 done, 4 failed, 0 s left   \n")
 
 
 @pytest.fixture(scope="module")
