@@ -12,7 +12,7 @@ import time
 import pytest
 
 import vorlix
-from conftest import BIN, STRAIGHT_ON, TWO_ROBOTS, write_world
+from conftest import BIN, EXAMPLES, STRAIGHT_ON, TWO_ROBOTS, write_world
 from vorlix import sweep
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -477,3 +477,27 @@ def test_a_sensed_drive_reads_alike_on_any_worker_and_each_seed_its_own(tmp_path
     assert (out / "s-seed=5.csv").read_text() != expected
     rows = read_summary(out)
     assert len({rows["a"]["worker"], rows["b"]["worker"], rows["s-seed=4"]["worker"], rows["s-seed=5"]["worker"]}) == 2
+
+
+def test_the_gain_sweep_example_times_its_goal(tmp_path, env):
+    """The example table cut to a 2 x 2 grid of a shorter run: the tight slow-down radius reaches the
+    goal in time, the wide one does not."""
+    folder = os.path.join(EXAMPLES, "..", "sweeps")
+    with open(os.path.join(folder, "go_to_point_gains.json")) as f:
+        table = json.load(f)
+    case = table["cases"][0]
+    for field in ("world", "controller"):
+        case[field] = os.path.abspath(os.path.join(folder, case[field]))
+    table["metrics"] = os.path.abspath(os.path.join(folder, table["metrics"]))
+    case.update(duration=4, grid={"params.heading_gain": [1.5, 3], "params.slow_radius": [10, 80]})
+    (tmp_path / "cases.json").write_text(json.dumps(table))
+    out = tmp_path / "out"
+    done = sweep_command(env, tmp_path / "cases.json", "-o", out, "--workers", "2")
+    assert (done.returncode, done.stdout) == (0, ""), done.stderr
+    rows = read_summary(out)
+    assert len(rows) == 4
+    for gain in ("1.5", "3"):
+        tight, wide = rows[f"gains-params.heading_gain={gain}-params.slow_radius=10"], \
+            rows[f"gains-params.heading_gain={gain}-params.slow_radius=80"]
+        assert 5 < float(tight["time_to_goal"]) < 20 and float(tight["closest"]) < 5
+        assert wide["time_to_goal"] == "" and float(wide["closest"]) > 5
