@@ -45,7 +45,7 @@ _SUMMARY_SHARE = 0.1
 _IN_FLIGHT_PER_THREAD = 2
 _LARGEST_BATCH = 8
 _BATCHES_PER_THREAD = 4
-_THREADS_EVERY = 1.0
+_THREADS_EVERY = 0.1
 # The local cluster listens on this address only.
 _LOOPBACK = "127.0.0.1"
 # A run holds its core for its whole length, so workers beyond the cores only share them; beyond
@@ -308,12 +308,17 @@ def _client(scheduler, workers, count):
     # is on the loopback address: the scheduler's and the workers' (which bind to host), and their
     # HTTP servers, which Dask opens on every interface unless given an address, whether a
     # dashboard is asked for or not. The scheduler serves no dashboard.
+    # The cases start on the first worker up; the others join as they come (some 0.4 s for 14 of
+    # them on a loaded machine, out of a sweep of seconds).
+    wanted = min(workers or _cores(), count)
     try:
         with dask.config.set({"distributed.scheduler.allowed-failures": _ALLOWED_WORKER_DEATHS}):
-            cluster = LocalCluster(n_workers=min(workers or _cores(), count), threads_per_worker=1, processes=True,
+            cluster = LocalCluster(n_workers=1, threads_per_worker=1, processes=True,
                                    host=_LOOPBACK, dashboard_address=f"{_LOOPBACK}:0",
                                    worker_dashboard_address=f"{_LOOPBACK}:0", scheduler_kwargs={"dashboard": False},
                                    silence_logs=logging.CRITICAL)
+            if wanted > 1:
+                cluster.scale(wanted)
     except (OSError, TimeoutError, RuntimeError) as e:
         raise SweepError(f"cannot start the local cluster: {type(e).__name__}: {e}") from None
     try:
@@ -390,8 +395,9 @@ class _Batches:
         self._asked = -math.inf
 
     def _thread_count(self):
-        # Workers may join a scheduler while the sweep runs; asking the scheduler costs a round trip,
-        # so it is asked at most once a second.
+        # Workers join while the sweep runs (a local cluster's after its first, a scheduler's at
+        # any time); asking the scheduler costs a round trip (about a millisecond), so it is asked
+        # at most every _THREADS_EVERY.
         now = time.monotonic()
         if now - self._asked >= _THREADS_EVERY:
             self._asked = now
