@@ -90,6 +90,18 @@ class _CaseOutput(io.TextIOBase):
     def writable(self):
         return True
 
+    # What code that looks at sys.stdout asks of it: the stream it replaced answers.
+    @property
+    def encoding(self):
+        return getattr(self._other, "encoding", "utf-8")
+
+    @property
+    def errors(self):
+        return getattr(self._other, "errors", "strict")
+
+    def fileno(self):
+        return self._other.fileno()
+
     def write(self, text):
         log = getattr(self._here, "log", None)
         if log is None:
