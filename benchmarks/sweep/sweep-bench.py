@@ -5,9 +5,9 @@ PYTHONPATH=../python /usr/bin/python3 sweep-bench.py [--cases 200] [--seconds 10
 
 Every case drives the same kind of figure (forward, a turn, forward) from a start time of its own,
 for --seconds of simulated time in frames of 1/60 s. The time of a sweep includes starting and
-stopping its cluster, as a user waits for both; that of a cluster started and stopped alone with
-as many workers is also shown, and the sweep's time without it, the part that batching and the
-tasks in flight decide. --xargs also runs the same cases as `xargs -P N vorlix-sim run` does, one
+stopping its cluster, as a user waits for both; the same sweep is also run on a cluster started
+beforehand with as many workers, which shows the times to start and stop the cluster apart from
+the sweep's own, the part that batching and the tasks in flight decide. --xargs also runs the same cases as `xargs -P N vorlix-sim run` does, one
 process per case, N at a time, for the reference: no cluster to start.
 """
 
@@ -41,13 +41,22 @@ def _table(folder, cases, seconds):
     return path
 
 
-def _cluster_seconds(workers):
-    """The time to start and stop a local cluster of that many workers, as a sweep does."""
+def _on_a_started_cluster(table, out, workers):
+    """(seconds to start a local cluster of that many workers and wait for all of them, seconds of
+    the sweep on it, seconds to stop it): the sweep's own part apart from the cluster's."""
     start = time.perf_counter()
     client, cluster = sweep._client(None, workers, workers)
-    client.close()
-    cluster.close()
-    return time.perf_counter() - start
+    try:
+        client.wait_for_workers(workers, timeout=120)
+        started = time.perf_counter()
+        rows = sweep.run_sweep(table, out, scheduler=cluster.scheduler_address, progress=None)
+        swept = time.perf_counter()
+    finally:
+        client.close()
+        cluster.close()
+    if any(r["status"] == "failed" for r in rows):
+        raise RuntimeError(next(r["error"] for r in rows if r["error"]))
+    return started - start, swept - started, time.perf_counter() - swept
 
 
 def _xargs_seconds(folder, workers, seconds):
@@ -85,16 +94,16 @@ def main(argv=None):
                 print(f"{failed} cases failed, e.g. {next(r['error'] for r in rows if r['error'])}", file=sys.stderr)
                 return 1
             run_seconds = sum(float(r["wall_seconds"]) for r in rows)
-            cluster = _cluster_seconds(workers)
-            totals[workers], running[workers] = wall, wall - cluster
+            started, swept, stopped = _on_a_started_cluster(table, os.path.join(folder, f"again{workers}"), workers)
+            totals[workers], running[workers] = wall, swept
             print(f"{workers} worker(s): {len(rows)} cases of {args.seconds:g} s simulated in {wall:.2f} s: "
-                  f"{len(rows) / wall:.2f} cases/s (runs took {run_seconds / len(rows):.3f} s each on their worker; "
-                  f"a cluster's start and stop alone {cluster:.2f} s, the sweep without it {wall - cluster:.2f} s)")
+                  f"{len(rows) / wall:.2f} cases/s (runs took {run_seconds / len(rows):.3f} s each on their worker); "
+                  f"on a cluster started beforehand: start {started:.2f} s, sweep {swept:.2f} s, stop {stopped:.2f} s")
             if args.xargs:
                 through_xargs[workers] = _xargs_seconds(folder, workers, args.seconds)
                 print(f"  xargs -P {workers} vorlix-sim run: {through_xargs[workers]:.2f} s")
         _speed_ups("the sweep", totals, args.workers)
-        _speed_ups("the sweep without its cluster's start and stop", running, args.workers)
+        _speed_ups("the sweep on a cluster started beforehand", running, args.workers)
         if args.xargs:
             _speed_ups("xargs", through_xargs, args.workers)
     return 0

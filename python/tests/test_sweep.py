@@ -392,23 +392,28 @@ def test_files_in_out_that_are_not_the_sweeps_are_made_again(tmp_path, scheduler
 
 
 def listening_runner(case):
-    """Appends to $LISTENERS the addresses that the sweep's process (this worker's parent) and all
-    its children listen on, as JSON, and runs nothing."""
+    """Appends to listeners.json beside the case's script the addresses that the sweep's process (of
+    the pid in sweep.pid there, this worker's forebear) and all its descendants listen on, as JSON,
+    and runs nothing. Through files, not the environment: a worker forked from a server process
+    made before the test has that server's environment."""
     import psutil
 
-    sweep_process = psutil.Process(os.getppid())
+    folder = os.path.dirname(case.script)
+    with open(os.path.join(folder, "sweep.pid")) as f:
+        sweep_process = psutil.Process(int(f.read()))
+    assert os.getpid() in {p.pid for p in sweep_process.children(True)}
     listening = sorted(f"{c.laddr.ip} {c.laddr.port}" for process in [sweep_process, *sweep_process.children(True)]
                        for c in process.connections(kind="inet") if c.status == psutil.CONN_LISTEN)
-    with open(os.environ["LISTENERS"], "a") as f:
+    with open(os.path.join(folder, "listeners.json"), "a") as f:
         f.write(json.dumps({"sweep": sweep_process.pid, "listening": listening}) + "\n")
     return FAKE_RUN
 
 
-def test_the_local_cluster_listens_on_loopback_only(tmp_path, monkeypatch):
-    monkeypatch.setenv("LISTENERS", str(tmp_path / "listeners.json"))
+def test_the_local_cluster_listens_on_loopback_only(tmp_path):
+    (tmp_path / "sweep.pid").write_text(str(os.getpid()))
     rows = sweep.run_sweep(two_cases(tmp_path), str(tmp_path / "out"), workers=2, progress=None,
                            runner=listening_runner)
-    assert [row["status"] for row in rows] == ["ok", "ok"]
+    assert [row["status"] for row in rows] == ["ok", "ok"], [row["error"] for row in rows]
     for line in (tmp_path / "listeners.json").read_text().splitlines():
         seen = json.loads(line)
         assert seen["sweep"] == os.getpid()

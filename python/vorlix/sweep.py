@@ -46,6 +46,13 @@ _IN_FLIGHT_PER_THREAD = 2
 _LARGEST_BATCH = 8
 _BATCHES_PER_THREAD = 4
 _THREADS_EVERY = 0.1
+# The local cluster's settings. Its worker processes are forked from a server process made once
+# (Python's forkserver) rather than each started afresh (Dask's default, spawn): 14 of them start
+# in 0.9 s rather than 1.15 s and stop in 0.05 s rather than 0.35 s on a loaded 15-core machine.
+# Never forked from this process itself, whose threads (Dask's event loop) may hold locks then.
+# Held for the whole sweep: a worker that replaces a dead one, or joins later, starts so too.
+_LOCAL_SETTINGS = {"distributed.scheduler.allowed-failures": _ALLOWED_WORKER_DEATHS,
+                   "distributed.worker.multiprocessing-method": "forkserver"}
 # The local cluster listens on this address only.
 _LOOPBACK = "127.0.0.1"
 # A run holds its core for its whole length, so workers beyond the cores only share them; beyond
@@ -324,7 +331,7 @@ def _client(scheduler, workers, count):
     # them on a loaded machine, out of a sweep of seconds).
     wanted = min(workers or _cores(), count)
     try:
-        with dask.config.set({"distributed.scheduler.allowed-failures": _ALLOWED_WORKER_DEATHS}):
+        with dask.config.set(_LOCAL_SETTINGS):
             cluster = LocalCluster(n_workers=1, threads_per_worker=1, processes=True,
                                    host=_LOOPBACK, dashboard_address=f"{_LOOPBACK}:0",
                                    worker_dashboard_address=f"{_LOOPBACK}:0", scheduler_kwargs={"dashboard": False},
@@ -497,7 +504,17 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
         write()
         return [rows[name] for name in names]
 
-    client, cluster = _client(scheduler, workers, count)
+    settings = contextlib.ExitStack()
+    if not scheduler:
+        import dask
+        import distributed  # noqa: F401 - its defaults in Dask's settings first, for these to set back
+
+        settings.enter_context(dask.config.set(_LOCAL_SETTINGS))
+    try:
+        client, cluster = _client(scheduler, workers, count)
+    except BaseException:
+        settings.close()
+        raise
     shown = _Progress(len(names), len(names) - count, progress)
     try:
         from distributed import as_completed
@@ -544,6 +561,7 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
         problems = [_quietly(step) for step in (write, shown.close, client.close)]
         if cluster is not None:
             _quietly(cluster.close)
+        settings.close()
     # The loop ended by itself: a summary that could not be written is the sweep's failure.
     if problems[0] is not None:
         raise problems[0]
