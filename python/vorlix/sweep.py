@@ -198,6 +198,11 @@ def _with_metrics(row, text, params, metrics):
     return row
 
 
+def _param_columns(case):
+    """The case's params as the summary's params.NAME columns."""
+    return {f"{PARAM_PREFIX}{k}": param_text(v) for k, v in (case.params or {}).items()}
+
+
 def run_case(case, runner=None, metrics=None):
     """Runs one case on this process; what a Dask worker executes.
 
@@ -213,7 +218,7 @@ def run_case(case, runner=None, metrics=None):
     except (ImportError, ValueError):
         worker = ""
     gathering = _case_output().gathering() if worker else contextlib.nullcontext(io.StringIO())
-    params = {f"{PARAM_PREFIX}{k}": param_text(v) for k, v in (case.params or {}).items()}
+    params = _param_columns(case)
     start = time.perf_counter()
     with gathering as log, _controller_params.handing(case.params):
         try:
@@ -301,7 +306,7 @@ def _kept_row(case, out, earlier, metrics):
             row = ok_row(case.name, _sweep_files.bounded_lines(f, _RUN_CSV_LINE_BYTES, _RUN_CSV_BYTES), None, "")
     except (OSError, ValueError):
         return None
-    row.update({f"{PARAM_PREFIX}{k}": param_text(v) for k, v in (case.params or {}).items()})
+    row.update(_param_columns(case))
     return row
 
 
@@ -545,7 +550,8 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
                 if batches.died(batch, alone):  # the batch's cases run again, each alone
                     fill()
                     continue
-                results = [(batch[0].name, None, failed_row(batch[0].name, _died_text(e)), "")]
+                row = dict(failed_row(batch[0].name, _died_text(e)), **_param_columns(batch[0]))
+                results = [(batch[0].name, None, row, "")]
             future.release()
             fill()
             for name, text, row, log in results:
