@@ -3,8 +3,9 @@
     python3 -m vorlix.sweep CASES.json -o OUT [--scheduler ADDRESS] [--workers N] [--again]
 
 Without a scheduler the cases run on a local cluster of one single-threaded worker process per core.
-OUT gets NAME.csv per case (what `vorlix-sim run` prints for it) and summary.csv (a row per case, with
-columns for each robot of the cases' worlds).
+OUT gets NAME.csv per case (what `vorlix-sim run` prints for it), NAME.log for a case that printed
+anything, and summary.csv (a row per case, with columns for each robot of the cases' worlds, each
+param of the cases as params.NAME, and each metric of the table's metrics file).
 """
 
 import argparse
@@ -473,7 +474,8 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
     function of a `Case` returning the CSV text; it must be importable on the workers.
 
     Returns the summary rows (dicts of the summary's columns) in the table's order; a row has a
-    further robot's NAME_... columns only when its case's world has that robot. Raises SweepError
+    further robot's NAME_... columns only when its case's world has that robot, a params.NAME column
+    only when its case has that param, and the metrics' columns when they were made. Raises SweepError
     (a vorlix.Error) when the sweep cannot start or go on: a bad table (CasesError), an output
     folder or file that cannot be written, no scheduler; its message names the file or argument.
     """
