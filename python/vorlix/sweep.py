@@ -409,8 +409,12 @@ class _Batches:
     thread, and each case of a task given up on before runs again so, alone on its worker. Only a
     case that dies there is the cause of its death."""
 
-    def __init__(self, client, waiting, count):
+    def __init__(self, client, waiting, count, expected=1):
         self._client = client
+        # The threads a local cluster is starting: its tasks go out for all of them at once and wait
+        # on the scheduler for the workers that have yet to join, which would otherwise stand idle
+        # until the first batches came back.
+        self._expected = expected
         self._waiting = waiting
         self._left = count  # cases of the table not yet sent
         self._again = collections.deque()  # cases of given-up batches, each to run alone
@@ -427,7 +431,8 @@ class _Batches:
         if now - self._asked >= _THREADS_EVERY:
             self._asked = now
             self._threads = max(1, sum(self._client.nthreads().values()))
-        return self._threads
+        # Alone on its worker means no more tasks out than threads to run them.
+        return self._threads if self._isolated else max(self._threads, self._expected)
 
     def more(self):
         """The batches to send now, one at a time."""
@@ -530,7 +535,8 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
             progress.write(f"vorlix.sweep: the scheduler at {scheduler} has no workers yet; waiting for one\n")
         # The table's cases made one at a time, as they are sent: a large grid is never held whole.
         waiting = (case for case in table if case.name not in rows)
-        batches = _Batches(client, waiting, count)
+        expected = len(cluster.worker_spec) if cluster is not None else 1
+        batches = _Batches(client, waiting, count, expected)
         running = as_completed()
 
         def fill():
