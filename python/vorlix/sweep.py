@@ -151,20 +151,24 @@ def _case_output():
     return sys.stdout
 
 
-# A table's metrics file, loaded once per worker process: {path: its metrics function}.
+# A table's metrics file, loaded once per worker process and again when it changes (a scheduler's
+# workers outlive a sweep): {path: (its modification time and size, its metrics function)}.
 _METRICS = {}
 
 
 def _metrics_function(path):
-    function = _METRICS.get(path)
-    if function is None:
-        spec = importlib.util.spec_from_file_location(f"_vorlix_metrics_{len(_METRICS)}", path)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
-        function = getattr(module, "metrics", None)
-        if not callable(function):
-            raise SweepError(f"{path}: defines no function metrics(table, params)")
-        _METRICS[path] = function
+    status = os.stat(path)
+    version = status.st_mtime_ns, status.st_size
+    known = _METRICS.get(path)
+    if known and known[0] == version:
+        return known[1]
+    spec = importlib.util.spec_from_file_location(f"_vorlix_metrics_{len(_METRICS)}", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    function = getattr(module, "metrics", None)
+    if not callable(function):
+        raise SweepError(f"{path}: defines no function metrics(table, params)")
+    _METRICS[path] = version, function
     return function
 
 
