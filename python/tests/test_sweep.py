@@ -161,11 +161,14 @@ def test_local_sweep_keeps_finished_cases_and_reruns_the_rest(table, tmp_path, e
     (["{table}", "-o", "{out}", "--workers", "2", "--scheduler", "tcp://127.0.0.1:1"], 2, "a scheduler has its own"),
     (["{table}"], 2, "-o/--out"),
     (["{bad}", "-o", "{out}"], 1, "not a safe file name"),
+    (["{unmeasured}", "-o", "{out}"], 1, "missing.py is not a file that can be read"),
 ])
 def test_refused_commands(tmp_path, env, arguments, status, message):
     (tmp_path / "bad.json").write_text('{"cases": [{"name": "../up"}]}')
+    (tmp_path / "unmeasured.json").write_text('{"metrics": "missing.py", "cases": [{"name": "a", "script": "a.txt"}]}')
     (tmp_path / "table.json").write_text('{"cases": [{"name": "a", "script": "a.txt"}]}')
-    values = {"table": tmp_path / "table.json", "bad": tmp_path / "bad.json", "out": tmp_path / "out"}
+    values = {"table": tmp_path / "table.json", "bad": tmp_path / "bad.json", "out": tmp_path / "out",
+              "unmeasured": tmp_path / "unmeasured.json"}
     done = sweep_command(env, *(a.format(**values) for a in arguments))
     assert (done.returncode, done.stdout) == (status, "")
     assert message in done.stderr
