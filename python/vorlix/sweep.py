@@ -337,8 +337,8 @@ def _client(scheduler, workers, count):
     # is on the loopback address: the scheduler's and the workers' (which bind to host), and their
     # HTTP servers, which Dask opens on every interface unless given an address, whether a
     # dashboard is asked for or not. The scheduler serves no dashboard.
-    # The cases start on the first worker up; the others join as they come (some 0.4 s for 14 of
-    # them on a loaded machine, out of a sweep of seconds).
+    # The cases start on the first worker up; the others join as they come (the last of 14 some
+    # 0.5 s after the first on a loaded machine, out of a sweep of seconds).
     wanted = min(workers or _cores(), count)
     try:
         with dask.config.set(_LOCAL_SETTINGS):
