@@ -32,6 +32,8 @@ constexpr char SItemUnreadable[] = "its item {} cannot be read: {}";
 constexpr char SItemNotANumber[] = "its item {} is not a number: {}";
 constexpr char SItemOutOfRange[] = "its item {} is {}";
 constexpr char SNoDescription[] = "{} (its message cannot be shown)";
+constexpr char SNoConfigure[] =
+    "{}: defines no function configure(params), so the params given to it ({}) would reach nothing";
 constexpr char SBadPeriod[] =
     "{}: PERIOD is {}: the seconds of simulated time between calls, a number from {} (one physics step) to {}";
 
@@ -107,6 +109,15 @@ double ReadPeriod(py::handle value, const std::string& path) {
     throw vorlix::Exception(
         FormatMessage(SBadPeriod, path, Shown(value), Number(kSensorStep), Number(kMostSensorPeriod)));
   return period;
+}
+
+// The params a sweep's case hands the controllers made on this thread (vorlix._controller_params),
+// or None. Looked up only where the package is already imported: a program's own interpreter, which
+// never imports it, configures nothing.
+py::object HandedParams(const py::module_& sys) {
+  const py::object handoff = py::dict(sys.attr("modules")).attr("get")("vorlix._controller_params");
+  if (handoff.is_none()) return py::none();
+  return handoff.attr("current")();
 }
 
 // The file's text for tracebacks: linecache would read the file again to show its lines, which
@@ -272,6 +283,19 @@ TPythonController::TPythonController(const std::string& path, TPythonErrors erro
       throw vorlix::Exception(FormatMessage(SNoControl, path));
     FControl = globals["control"];
     if (globals.contains("PERIOD")) FPeriod = ReadPeriod(globals["PERIOD"], path);
+    // Before the first control call, so that the first frame already runs with the case's gains. A
+    // controller without configure refuses params rather than ignoring them: a gain it never reads
+    // (a typo'd name, the wrong file) would otherwise pass as if it had been tried.
+    const py::object params = HandedParams(sys);
+    if (!params.is_none()) {
+      const bool configurable =
+          globals.contains("configure") && PyCallable_Check(py::object(globals["configure"]).ptr());
+      if (configurable)
+        // A copy: what one controller changes, the next one and the case's metrics do not see.
+        globals["configure"](params.attr("copy")());
+      else if (py::len(params) > 0)
+        throw vorlix::Exception(FormatMessage(SNoConfigure, path, Utf8(py::str(", ").attr("join")(params))));
+    }
   } catch (py::error_already_set& e) {
     Drop();
     Fail(e);

@@ -20,7 +20,10 @@ class TPythonController : public TDriveController {
   // Reads the file at path once (at most 1 MiB; a pipe is read as a stream) and runs its text as a
   // module named __controller__, with the path as the name its tracebacks show. Throws what
   // ReadBoundedFile throws for a file that cannot be read, vorlix::Exception "PATH: defines no
-  // function control(state)"; what the file raises when it runs, as errors says.
+  // function control(state)"; what the file raises when it runs, as errors says. When a sweep hands
+  // this thread params (vorlix._controller_params), calls the file's configure(params) with a copy
+  // of them before any control call; params that are not empty and a file without configure throw
+  // vorlix::Exception naming the params, as does what configure raises (as errors says).
   explicit TPythonController(const std::string& path, TPythonErrors errors = TPythonErrors::kDescribe);
   ~TPythonController() override;
   TPythonController(const TPythonController&) = delete;

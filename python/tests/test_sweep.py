@@ -12,7 +12,7 @@ import time
 import pytest
 
 import vorlix
-from conftest import BIN, TWO_ROBOTS, write_world
+from conftest import BIN, EXAMPLES, STRAIGHT_ON, TWO_ROBOTS, write_world
 from vorlix import sweep
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -161,19 +161,23 @@ def test_local_sweep_keeps_finished_cases_and_reruns_the_rest(table, tmp_path, e
     (["{table}", "-o", "{out}", "--workers", "2", "--scheduler", "tcp://127.0.0.1:1"], 2, "a scheduler has its own"),
     (["{table}"], 2, "-o/--out"),
     (["{bad}", "-o", "{out}"], 1, "not a safe file name"),
+    (["{unmeasured}", "-o", "{out}"], 1, "missing.py is not a file that can be read"),
 ])
 def test_refused_commands(tmp_path, env, arguments, status, message):
     (tmp_path / "bad.json").write_text('{"cases": [{"name": "../up"}]}')
+    (tmp_path / "unmeasured.json").write_text('{"metrics": "missing.py", "cases": [{"name": "a", "script": "a.txt"}]}')
     (tmp_path / "table.json").write_text('{"cases": [{"name": "a", "script": "a.txt"}]}')
-    values = {"table": tmp_path / "table.json", "bad": tmp_path / "bad.json", "out": tmp_path / "out"}
+    values = {"table": tmp_path / "table.json", "bad": tmp_path / "bad.json", "out": tmp_path / "out",
+              "unmeasured": tmp_path / "unmeasured.json"}
     done = sweep_command(env, *(a.format(**values) for a in arguments))
     assert (done.returncode, done.stdout) == (status, "")
     assert message in done.stderr
     assert not (tmp_path / "out").exists()
 
 
-def test_what_a_controller_prints_goes_to_standard_error(tmp_path, env):
-    # Through print and straight to the descriptor: the sweep's standard output stays empty.
+def test_what_a_controller_prints_goes_to_the_cases_log(tmp_path, env):
+    # print into OUT/NAME.log, straight to the descriptor into the worker's standard error: neither
+    # reaches the sweep's standard output nor the case's CSV.
     (tmp_path / "talks.py").write_text("import os\ndef control(state):\n    print('left, right')\n"
                                        "    os.write(1, b'1,1\\n')\n    return 1, 1\n")
     (tmp_path / "cases.json").write_text(json.dumps({"cases": [{"name": "talks", "controller": "talks.py",
@@ -181,9 +185,80 @@ def test_what_a_controller_prints_goes_to_standard_error(tmp_path, env):
     out = tmp_path / "out"
     done = sweep_command(env, tmp_path / "cases.json", "-o", out, "--workers", "1")
     assert (done.returncode, done.stdout) == (0, ""), done.stderr
-    assert "left, right\n" in done.stderr and "1,1\n" in done.stderr
+    calls = done.stderr.count("1,1\n")
+    assert calls >= 12 and "left, right" not in done.stderr
+    assert (out / "talks.log").read_text() == "left, right\n" * calls
     lines = (out / "talks.csv").read_text().splitlines()
-    assert lines[0].startswith("time,") and len(lines) == 13 and "left, right" not in lines
+    assert lines[0].startswith("time,") and len(lines) == 13 and "left, right" not in lines and "1,1" not in lines
+
+
+# Drives at the speed its params give; refuses params it does not know.
+SPEED = """SPEED = None
+def configure(params):
+    global SPEED
+    SPEED = params.pop("speed")
+    if params:
+        raise ValueError(f"unknown params {sorted(params)}")
+def control(state):
+    return SPEED, SPEED
+"""
+
+FIGURES = """def metrics(table, params):
+    if params.get("speed") == 0.5:
+        raise RuntimeError("no figure for half speed")
+    return {"end_x": table.chassis_x[-1], "rows": len(table), "pace": "fast" if params["speed"] > 0.5 else "slow",
+            "never": None}
+"""
+
+
+def test_params_reach_configure_and_metrics_become_columns(tmp_path, env):
+    (tmp_path / "deaf.py").write_text(STRAIGHT_ON)
+    (tmp_path / "figures.py").write_text(FIGURES)
+    # The world files' controllers are written as STRAIGHT_ON, then made what the cases need.
+    write_world(tmp_path, [{"Name": "solo", "Controller": "quarter.py"}], "fixed.json")
+    write_world(tmp_path, [{"Name": "solo", "Controller": "speed.py"}], "solo.json")
+    (tmp_path / "speed.py").write_text(SPEED)
+    (tmp_path / "quarter.py").write_text("def control(state):\n    return 0.25, 0.25\n")
+    (tmp_path / "cases.json").write_text(json.dumps({"metrics": "figures.py", "cases": [
+        {"name": "go", "controller": "speed.py", "duration": 0.4, "grid": {"params.speed": [0.25, 1]}},
+        {"name": "world", "world": "solo.json", "duration": 0.4, "params": {"speed": 0.25}},
+        {"name": "typo", "controller": "speed.py", "duration": 0.4, "params": {"speed": 1, "sped": 1}},
+        {"name": "deaf", "controller": "deaf.py", "duration": 0.4, "params": {"speed": 1}},
+        {"name": "odd", "controller": "speed.py", "duration": 0.4, "params": {"speed": 0.5}},
+    ]}))
+    out = tmp_path / "out"
+    done = sweep_command(env, tmp_path / "cases.json", "-o", out, "--workers", "2")
+    assert (done.returncode, done.stdout) == (1, "") and "3 of 6 cases failed" in done.stderr, done.stderr
+    # The params drive from the first frame on, in a world file's controller too.
+    quarter = sim_run("--controller", str(tmp_path / "quarter.py"), "--duration", "0.4")
+    assert (out / "go-params.speed=0.25.csv").read_text() == quarter
+    assert (out / "go-params.speed=1.csv").read_text() == sim_run("--controller", str(tmp_path / "deaf.py"),
+                                                                   "--duration", "0.4")
+    assert (out / "world.csv").read_text() == sim_run("--world", str(tmp_path / "fixed.json"), "--duration", "0.4")
+
+    header = (out / "summary.csv").read_text().splitlines()[0].split(",")
+    assert header[header.index("worker"):] == ["worker", "params.speed", "params.sped", "end_x", "rows", "pace",
+                                                "never"]
+    rows = read_summary(out)
+    for name, speed, pace in [("go-params.speed=0.25", "0.25", "slow"), ("go-params.speed=1", "1", "fast")]:
+        lines = (out / f"{name}.csv").read_text().splitlines()
+        row = rows[name]
+        assert (row["status"], row["params.speed"], row["pace"], row["never"]) == ("ok", speed, pace, "")
+        assert float(row["end_x"]) == float(lines[-1].split(",")[1]) and row["rows"] == str(len(lines) - 1)
+    assert rows["world"]["params.speed"] == "0.25" and rows["world"]["status"] == "ok"
+    assert (rows["typo"]["status"], rows["typo"]["params.sped"]) == ("failed", "1")
+    assert "ValueError: unknown params ['sped']" in rows["typo"]["error"]
+    assert "deaf.py: defines no function configure(params)" in rows["deaf"]["error"]
+    assert "speed" in rows["deaf"]["error"]
+    # A metric that raises fails its case alone; the run's figures and CSV stay to look into.
+    odd = rows["odd"]
+    assert (odd["status"], odd["error"]) == ("failed", "metrics: RuntimeError: no figure for half speed")
+    assert odd["chassis_x"] and (out / "odd.csv").exists() and odd["end_x"] == ""
+
+    # Read back as written, the params and metrics columns with them.
+    assert sweep_command(env, tmp_path / "cases.json", "-o", out).returncode == 1
+    again = read_summary(out)
+    assert all(again[name] == rows[name] for name in ("go-params.speed=0.25", "go-params.speed=1", "world"))
 
 
 FAKE_RUN = "time,chassis_x,chassis_y,chassis_z,chassis_yaw,chassis_tilt\n0.10000,1.00000,0,2.00000,3.00000,4.00000\n"
@@ -209,7 +284,9 @@ class Terminal(io.StringIO):
 
 
 def test_a_case_that_fails_on_its_worker_fails_alone(tmp_path):
-    names = ("first", "dies", "raises", "bytes", "no-run", "last")
+    # Enough cases that the first tasks carry several: "dies" takes its batch's neighbours down with
+    # it, and they run again.
+    names = ("first", "dies", "raises", "bytes", "no-run", *(f"ok{i}" for i in range(24)), "last")
     (tmp_path / "cases.json").write_text(json.dumps({"cases": [{"name": name, "script": "unread.txt"}
                                                                for name in names]}))
     terminal = Terminal()
@@ -217,6 +294,7 @@ def test_a_case_that_fails_on_its_worker_fails_alone(tmp_path):
                            runner=dying_runner)
     status = {row["name"]: (row["status"], row["error"]) for row in rows}
     assert status["first"] == status["last"] == ("ok", "")
+    assert all(status[f"ok{i}"] == ("ok", "") for i in range(24))
     assert status["raises"] == ("failed", "ValueError: no grip")
     assert status["dies"][0] == "failed"
     assert "died, and again on the retry" in status["dies"][1]
@@ -225,7 +303,7 @@ def test_a_case_that_fails_on_its_worker_fails_alone(tmp_path):
                                           "chassis_x ...)")
     assert (tmp_path / "out" / "last.csv").read_text() == FAKE_RUN
     assert not (tmp_path / "out" / "no-run.csv").exists()
-    assert terminal.getvalue().endswith("6 of 6 done, 4 failed, 0 s left   \n")
+    assert terminal.getvalue().endswith("30 of 30 done, 4 failed, 0 s left   \n")
 
 
 @pytest.fixture(scope="module")
@@ -317,23 +395,28 @@ def test_files_in_out_that_are_not_the_sweeps_are_made_again(tmp_path, scheduler
 
 
 def listening_runner(case):
-    """Appends to $LISTENERS the addresses that the sweep's process (this worker's parent) and all
-    its children listen on, as JSON, and runs nothing."""
+    """Appends to listeners.json beside the case's script the addresses that the sweep's process (of
+    the pid in sweep.pid there, this worker's forebear) and all its descendants listen on, as JSON,
+    and runs nothing. Through files, not the environment: a worker forked from a server process
+    made before the test has that server's environment."""
     import psutil
 
-    sweep_process = psutil.Process(os.getppid())
+    folder = os.path.dirname(case.script)
+    with open(os.path.join(folder, "sweep.pid")) as f:
+        sweep_process = psutil.Process(int(f.read()))
+    assert os.getpid() in {p.pid for p in sweep_process.children(True)}
     listening = sorted(f"{c.laddr.ip} {c.laddr.port}" for process in [sweep_process, *sweep_process.children(True)]
                        for c in process.connections(kind="inet") if c.status == psutil.CONN_LISTEN)
-    with open(os.environ["LISTENERS"], "a") as f:
+    with open(os.path.join(folder, "listeners.json"), "a") as f:
         f.write(json.dumps({"sweep": sweep_process.pid, "listening": listening}) + "\n")
     return FAKE_RUN
 
 
-def test_the_local_cluster_listens_on_loopback_only(tmp_path, monkeypatch):
-    monkeypatch.setenv("LISTENERS", str(tmp_path / "listeners.json"))
+def test_the_local_cluster_listens_on_loopback_only(tmp_path):
+    (tmp_path / "sweep.pid").write_text(str(os.getpid()))
     rows = sweep.run_sweep(two_cases(tmp_path), str(tmp_path / "out"), workers=2, progress=None,
                            runner=listening_runner)
-    assert [row["status"] for row in rows] == ["ok", "ok"]
+    assert [row["status"] for row in rows] == ["ok", "ok"], [row["error"] for row in rows]
     for line in (tmp_path / "listeners.json").read_text().splitlines():
         seen = json.loads(line)
         assert seen["sweep"] == os.getpid()
@@ -402,3 +485,27 @@ def test_a_sensed_drive_reads_alike_on_any_worker_and_each_seed_its_own(tmp_path
     assert (out / "s-seed=5.csv").read_text() != expected
     rows = read_summary(out)
     assert len({rows["a"]["worker"], rows["b"]["worker"], rows["s-seed=4"]["worker"], rows["s-seed=5"]["worker"]}) == 2
+
+
+def test_the_gain_sweep_example_times_its_goal(tmp_path, env):
+    """The example table cut to a 2 x 2 grid of a shorter run: the tight slow-down radius reaches the
+    goal in time, the wide one does not."""
+    folder = os.path.join(EXAMPLES, "..", "sweeps")
+    with open(os.path.join(folder, "go_to_point_gains.json")) as f:
+        table = json.load(f)
+    case = table["cases"][0]
+    for field in ("world", "controller"):
+        case[field] = os.path.abspath(os.path.join(folder, case[field]))
+    table["metrics"] = os.path.abspath(os.path.join(folder, table["metrics"]))
+    case.update(duration=4, grid={"params.heading_gain": [1.5, 3], "params.slow_radius": [10, 80]})
+    (tmp_path / "cases.json").write_text(json.dumps(table))
+    out = tmp_path / "out"
+    done = sweep_command(env, tmp_path / "cases.json", "-o", out, "--workers", "2")
+    assert (done.returncode, done.stdout) == (0, ""), done.stderr
+    rows = read_summary(out)
+    assert len(rows) == 4
+    for gain in ("1.5", "3"):
+        tight, wide = rows[f"gains-params.heading_gain={gain}-params.slow_radius=10"], \
+            rows[f"gains-params.heading_gain={gain}-params.slow_radius=80"]
+        assert 5 < float(tight["time_to_goal"]) < 20 and float(tight["closest"]) < 5
+        assert wide["time_to_goal"] == "" and float(wide["closest"]) > 5

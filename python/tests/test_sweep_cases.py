@@ -48,6 +48,48 @@ def test_grid_expands_to_the_product_with_paths_beside_the_table(tmp_path):
     assert cases[5].run_arguments() == {"world": os.path.join(tmp_path, "worlds", "arena.json")}
 
 
+def test_a_grid_over_params_expands_beside_the_other_fields(tmp_path):
+    path = tmp_path / "cases.json"
+    path.write_text(json.dumps({"metrics": "figures/time.py", "cases": [
+        {"name": "gains", "controller": "c.py", "params": {"radius": 2, "mode": "calm"},
+         "grid": {"params.kp": [0.5, 2], "duration": [1], "params.path": ["a b", [1, 2]]}},
+        {"name": "fixed", "controller": "c.py", "params": {}},
+        {"name": "none", "controller": "c.py"},
+    ]}))
+    table = load_cases(str(path))
+    assert table.metrics == os.path.join(tmp_path, "figures", "time.py")
+    cases = list(table)
+    assert [c.name for c in cases] == [
+        "gains-params.kp=0.5-duration=1-params.path=a_b",
+        "gains-params.kp=0.5-duration=1-params.path=_1,_2_",
+        "gains-params.kp=2-duration=1-params.path=a_b",
+        "gains-params.kp=2-duration=1-params.path=_1,_2_",
+        "fixed", "none",
+    ]
+    assert cases[1].params == {"radius": 2, "mode": "calm", "kp": 0.5, "path": [1, 2]}
+    assert cases[1].duration == 1 and "params" not in cases[1].run_arguments()
+    # The case's own params are not changed by the grid's.
+    assert cases[2].params == {"radius": 2, "mode": "calm", "kp": 2, "path": "a b"}
+    assert (cases[4].params, cases[5].params) == ({}, None)
+
+
+@pytest.mark.parametrize("table, message", [
+    ({"cases": [], "metric": "m.py"}, 'unknown key "metric" at the top'),
+    ({"cases": [], "metrics": 3}, "metrics must be a file name"),
+    ({"cases": [{"name": "a", "script": "s", "params": [1]}]}, "params must be an object"),
+    ({"cases": [{"name": "a", "script": "s", "params": {"k-p": 1}}]}, 'the param name "k-p" is not a name'),
+    ({"cases": [{"name": "a", "script": "s", "grid": {"params.": [1]}}]}, 'the param name "" is not a name'),
+    ({"cases": [{"name": "a", "script": "s", "params": {"kp": 1}, "grid": {"params.kp": [2]}}]},
+     "params.kp is set both in the case's params and in its grid"),
+    ({"cases": [{"name": "a", "script": "s", "grid": {"params": [{"kp": 1}]}}]}, 'grid field "params" is not one'),
+])
+def test_refused_params_and_top_level_keys(tmp_path, table, message):
+    path = tmp_path / "cases.json"
+    path.write_text(json.dumps(table))
+    with pytest.raises(CasesError, match=message):
+        load_cases(str(path))
+
+
 @pytest.mark.parametrize("cases, message", [
     ([{"name": "../x"}], "not a safe file name"),
     ([{"name": "a/b"}], "not a safe file name"),
@@ -88,8 +130,8 @@ def test_refused_tables_name_the_fault(tmp_path, cases, message):
 
 
 def nested(levels):
-    """A table whose cases are followed by a field of arrays nested so that the whole is levels deep."""
-    return '{"cases": [{"name": "a", "script": "s"}], "x": ' + "[" * (levels - 1) + "]" * (levels - 1) + "}"
+    """A table whose case has a param of arrays nested so that the whole is levels deep."""
+    return '{"cases": [{"name": "a", "script": "s", "params": {"x": ' + "[" * (levels - 4) + "]" * (levels - 4) + "}}]}"
 
 
 @pytest.mark.parametrize("text, message", [

@@ -24,13 +24,17 @@ SEEDS = [
     ]},
     {"cases": [{"name": "turn", "script": "t.txt", "mesh": "/hulls/a.stl", "grid": {"duration": [1, 1.5, 2e-3]}}]},
     {"cases": []},
+    {"metrics": "m.py", "cases": [{"name": "tune", "controller": "c.py", "params": {"kp": 1, "path": [[1, 2]]},
+                                   "grid": {"params.kd": [0.5, "x", None], "seed": [1, 2]}}]},
 ]
+# The fields a case's grid may range over beside CASE_FIELDS, and the keys of a case and a table.
+PARAM_FIELDS = ("params.kp", "params.kd", "params.", "params.a-b")
 # What a mutation splices in: JSON's punctuation and literals, numbers at the edges of what Python
 # converts, escapes, the table's own words, text that is not UTF-8.
 TOKENS = [b"[", b"]", b"{", b"}", b'"', b",", b":", b"\\", b"\\u", b"\\ud800", b"\\u0000", b"\x00", b"\xff",
           b"\xc3", b"NaN", b"Infinity", b"-Infinity", b"1e999", b"-0", b"0", b"1" * 5000, b"1e-400", b"true",
           b"null", b'"grid"', b'"name"', b'"cases"', b'"summary"', b'"../x"', b'"a/b"', b" " * 64,
-          *(json.dumps(field).encode() for field in CASE_FIELDS)]
+          b'"params"', b'"metrics"', *(json.dumps(field).encode() for field in CASE_FIELDS + PARAM_FIELDS)]
 
 
 def random_value(rng, depth=0):
@@ -47,7 +51,7 @@ def random_value(rng, depth=0):
                            rng.choice(CASE_FIELDS), "grid"])
     if kind == 5:
         return [random_value(rng, depth + 1) for _ in range(rng.randrange(4))]
-    keys = [*CASE_FIELDS, "name", "grid", "cases", "x"]
+    keys = [*CASE_FIELDS, *PARAM_FIELDS, "name", "grid", "cases", "params", "metrics", "kp", "x"]
     return {rng.choice(keys): random_value(rng, depth + 1) for _ in range(rng.randrange(5))}
 
 
@@ -57,8 +61,10 @@ def random_case(rng):
             rng.choice(["script", "controller", "world"]): "go.txt"}
     for _ in range(rng.randrange(3)):
         case[rng.choice(CASE_FIELDS)] = rng.choice([0.5, 3, "f.json", random_value(rng)])
+    if rng.random() < 0.3:
+        case["params"] = rng.choice([{"kp": 1}, {}, random_value(rng)])
     if rng.random() < 0.5:
-        case["grid"] = {rng.choice(CASE_FIELDS): [rng.choice([1, 2.5, "a/b.json", "b.json", random_value(rng)])
+        case["grid"] = {rng.choice(CASE_FIELDS + PARAM_FIELDS): [rng.choice([1, 2.5, "a/b.json", "b.json", random_value(rng)])
                                                   for _ in range(rng.randrange(1, 4))]
                         for _ in range(rng.randrange(1, 4))}
     return case
@@ -77,7 +83,7 @@ def mutate_structure(rng, value):
         elif choice < 0.08:
             value[key] = random_value(rng)
         elif choice < 0.2:
-            value[rng.choice([*CASE_FIELDS, "name", "grid"])] = random_value(rng)
+            value[rng.choice([*CASE_FIELDS, *PARAM_FIELDS, "name", "grid", "params", "metrics"])] = random_value(rng)
         else:
             value[key] = mutate_structure(rng, value[key])
         return value

@@ -26,6 +26,15 @@ SECONDS_FIELDS = ("duration", "frame")
 # The sensors' seed, as `vorlix-sim run --seed` takes it.
 WHOLE_FIELDS = ("seed",)
 CASE_FIELDS = PATH_FIELDS + SECONDS_FIELDS + WHOLE_FIELDS
+# The case's values for its controllers' configure(params), any JSON values; a grid ranges over
+# one of them as "params.NAME", and the summary shows each as its column params.NAME.
+PARAMS = "params"
+PARAM_PREFIX = "params."
+# A param's name is part of a column's and, in a grid, of a case's name.
+_PARAM_NAME = re.compile(r"[A-Za-z_][A-Za-z0-9_]{0,63}")
+# The keys a table's top level may have: its cases, and a file of metrics(table, params) -> dict
+# whose values become summary columns.
+TABLE_KEYS = ("cases", "metrics")
 
 # A case's name becomes OUT/NAME.csv: no separators, no leading dot (no "..", no hidden files),
 # nothing a shell would expand. The length leaves room for ".csv.partial" within 255 bytes.
@@ -54,6 +63,9 @@ class Case:
     duration: float = None
     frame: float = None
     seed: int = None
+    # JSON values by name, or None when the case gives none: excluded from the hash, as a dict is
+    # not hashable (a case is compared whole, never hashed).
+    params: dict = dataclasses.field(default=None, hash=False)
 
     def run_arguments(self):
         """The fields the case sets, as keyword arguments of `vorlix.run`."""
@@ -108,9 +120,26 @@ def _check_value(field, value, where):
 
 
 def _suffix_value(field, value):
-    """How a grid value shows in a case's name: a number as JSON writes it, a file by its stem."""
-    text = os.path.splitext(os.path.basename(value))[0] if field in PATH_FIELDS else json.dumps(value)
+    """How a grid value shows in a case's name: a number as JSON writes it, a file by its stem, a
+    param's text as it is."""
+    if field in PATH_FIELDS:
+        text = os.path.splitext(os.path.basename(value))[0]
+    elif field.startswith(PARAM_PREFIX) and isinstance(value, str):
+        text = value
+    else:
+        text = json.dumps(value)
     return _NOT_IN_NAME.sub("_", text)
+
+
+def param_text(value):
+    """A param's value as its summary cell shows it: text as it is, anything else as JSON writes it."""
+    return value if isinstance(value, str) else json.dumps(value)
+
+
+def _check_param_name(name, where):
+    if not isinstance(name, str) or not _PARAM_NAME.fullmatch(name):
+        raise CasesError(f"{where}: the param name {_shown(name)} is not a name (letters, digits and _, not "
+                         "starting with a digit, at most 64 characters)")
 
 
 
@@ -177,14 +206,21 @@ def _checked_grid(entry, where):
     if not isinstance(grid, dict) or not grid:
         raise CasesError(f"{where}: grid must be an object of fields and lists of values")
     for field, values in grid.items():
-        if field not in CASE_FIELDS:
-            raise CasesError(f"{where}: grid field {_shown(field)} is not one of {', '.join(CASE_FIELDS)}")
-        if field in entry:
+        param = isinstance(field, str) and field.startswith(PARAM_PREFIX)
+        if param:
+            _check_param_name(field[len(PARAM_PREFIX):], f"{where}: grid field {_shown(field)}")
+            if field[len(PARAM_PREFIX):] in (entry.get(PARAMS) or {}):
+                raise CasesError(f"{where}: {field} is set both in the case's params and in its grid")
+        elif field not in CASE_FIELDS:
+            raise CasesError(f"{where}: grid field {_shown(field)} is not one of {', '.join(CASE_FIELDS)} "
+                             "or params.NAME")
+        elif field in entry:
             raise CasesError(f"{where}: {field} is set both in the case and in its grid")
         if not isinstance(values, list) or not values:
             raise CasesError(f"{where}: grid field {field} must be a list of one value or more")
-        for value in values:
-            _check_value(field, value, f"{where}: grid")
+        if not param:
+            for value in values:
+                _check_value(field, value, f"{where}: grid")
     return tuple(grid.items())
 
 
@@ -205,8 +241,10 @@ class CaseTable:
     when iterated (again from the first each time). The grids expand as it is iterated, so that a
     table of many thousand cases holds only their names."""
 
-    def __init__(self, path, folder, entries, names):
+    def __init__(self, path, folder, entries, names, metrics=None):
         self.path = path
+        # The absolute path of the table's metrics file, or None.
+        self.metrics = metrics
         self._folder = folder
         self._entries = entries
         self.names = names
@@ -218,7 +256,14 @@ class CaseTable:
         for entry, grid in self._entries:
             base = {k: v for k, v in entry.items() if k != "grid"}
             for name, values in _combinations(entry, grid):
-                fields = dict(base, **values, name=name)
+                params = dict(base.get(PARAMS) or {})
+                fields = dict(base, name=name)
+                for field, value in values.items():
+                    if field.startswith(PARAM_PREFIX):
+                        params[field[len(PARAM_PREFIX):]] = value
+                    else:
+                        fields[field] = value
+                fields[PARAMS] = params if PARAMS in base or params else None
                 for field in PATH_FIELDS:
                     if field in fields:
                         fields[field] = os.path.normpath(os.path.join(self._folder, fields[field]))
@@ -236,7 +281,16 @@ def load_cases(path):
     table = _read_table(path)
     if not isinstance(table, dict) or not isinstance(table.get("cases"), list):
         raise CasesError(f'{path}: expected an object with a list "cases"')
+    unknown = [key for key in table if key not in TABLE_KEYS]
+    if unknown:
+        raise CasesError(f"{path}: unknown key {', '.join(map(_shown, unknown))} at the top (known: "
+                         f"{', '.join(TABLE_KEYS)})")
     folder = os.path.dirname(os.path.abspath(path))
+    metrics = table.get("metrics")
+    if metrics is not None:
+        if not _file_name(metrics):
+            raise CasesError(f"{path}: metrics must be a file name, not {_shown(metrics)}")
+        metrics = os.path.normpath(os.path.join(folder, metrics))
     entries = []
     first = {}  # each case's name, in order, to the name of the entry that makes it
     total = 0
@@ -246,13 +300,18 @@ def load_cases(path):
             raise CasesError(f"{where}: expected an object")
         check_name(entry.get("name"), where)
         where = f"{path}: case {entry['name']}"
-        unknown = sorted(set(entry) - set(CASE_FIELDS) - {"name", "grid"})
+        unknown = sorted(set(entry) - set(CASE_FIELDS) - {"name", "grid", PARAMS})
         if unknown:
             raise CasesError(f"{where}: unknown field {', '.join(map(_shown, unknown))} (known: name, grid, "
-                             f"{', '.join(CASE_FIELDS)})")
+                             f"{PARAMS}, {', '.join(CASE_FIELDS)})")
         for field in CASE_FIELDS:
             if field in entry:
                 _check_value(field, entry[field], where)
+        if PARAMS in entry:
+            if not isinstance(entry[PARAMS], dict):
+                raise CasesError(f"{where}: params must be an object of names and JSON values")
+            for name in entry[PARAMS]:
+                _check_param_name(name, f"{where}: params")
         grid = _checked_grid(entry, where)
         count = math.prod(len(values) for _, values in grid)
         if count > MAX_CASES:
@@ -270,4 +329,4 @@ def load_cases(path):
                 raise CasesError(f"{where}: a second case named {name} (the first is {path}: case {first[name]})")
             first[name] = entry["name"]
         entries.append((entry, grid))
-    return CaseTable(path, folder, entries, list(first))
+    return CaseTable(path, folder, entries, list(first), metrics)

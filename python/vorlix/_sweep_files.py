@@ -75,6 +75,16 @@ def _remove_quietly(path):
         pass
 
 
+def remove(path):
+    """Removes the file at path; SweepError names it when the folder refuses."""
+    try:
+        os.unlink(path)
+    except FileNotFoundError:
+        pass
+    except OSError as e:
+        raise SweepError(f"{path}: cannot remove ({reason(e)})") from None
+
+
 def write_whole(path, text):
     """Writes text to path through path.partial and a rename: an interrupted sweep leaves either the
     old file or the new one, never half of one. Whatever held path.partial is removed first and the

@@ -17,6 +17,8 @@ _FIRST = ("name", "status", "error")
 _LAST = ("sim_seconds", "wall_seconds", "worker")
 # The summary of runs in a world of one robot; further robots' columns come after the first's.
 COLUMNS = _FIRST + ROBOT_FIGURES + _LAST
+# After the fixed columns: each param of the cases as params.NAME, then each metric by its name.
+PARAM_PREFIX = "params."
 # A failed run's message in the summary is cut to this length: a controller's exception may say
 # anything, and every row is held while the sweep runs.
 MAX_ERROR_CHARS = 2000
@@ -117,9 +119,12 @@ def ok_row(name, run_csv, wall_seconds, worker):
     return row
 
 
+def cut_error(error):
+    return error if len(error) <= MAX_ERROR_CHARS else error[:MAX_ERROR_CHARS - 3] + "..."
+
+
 def failed_row(name, error, wall_seconds=None, worker=""):
-    if len(error) > MAX_ERROR_CHARS:
-        error = error[:MAX_ERROR_CHARS - 3] + "..."
+    error = cut_error(error)
     row = dict.fromkeys(COLUMNS, "")
     row.update(name=name, status="failed", error=error, worker=worker)
     if wall_seconds is not None:
@@ -127,24 +132,51 @@ def failed_row(name, error, wall_seconds=None, worker=""):
     return row
 
 
+def _robot_columns(row):
+    """The further robots' columns of a row: NAME_ + each robot figure, all five there."""
+    prefixes = [c[:-len("chassis_x")] for c in row if c.endswith("_chassis_x") and c not in COLUMNS]
+    return {p + name for p in prefixes if all(p + f in row for f in ROBOT_FIGURES) for name in ROBOT_FIGURES}
+
+
+def is_metric_name(name, row=()):
+    """Whether a metric may take this name as its column beside the row's: none of the fixed or
+    params columns, nor one of the row's robots'."""
+    return (isinstance(name, str) and name != "" and name not in COLUMNS and not name.startswith(PARAM_PREFIX)
+            and name not in _robot_columns(row) and "\n" not in name and "\r" not in name)
+
+
 def summary_columns(rows):
     """The summary's header for these rows: the first robot's columns, then each further robot's in
-    the order the rows first name it, so that rows of runs in different worlds share one table."""
-    further = {}
+    the order the rows first name it, so that rows of runs in different worlds share one table; after
+    the fixed columns, the params and the metrics in the order the rows first name them."""
+    further, params, metrics = {}, {}, {}
     for row in rows:
+        robots = _robot_columns(row)
         for column in row:
-            if column not in COLUMNS:
+            if column in COLUMNS:
+                continue
+            if column in robots:
                 further.setdefault(column, None)
-    return _FIRST + ROBOT_FIGURES + tuple(further) + _LAST
+            elif column.startswith(PARAM_PREFIX):
+                params.setdefault(column, None)
+            else:
+                metrics.setdefault(column, None)
+    return _FIRST + ROBOT_FIGURES + tuple(further) + _LAST + tuple(params) + tuple(metrics)
 
 
 def _further_robots(fieldnames):
-    """The further robots' prefixes of a summary's header, or None when it is not a summary's."""
+    """The further robots' prefixes and the params and metrics columns of a summary's header, or None
+    when it is not a summary's."""
     fieldnames = tuple(fieldnames or ())
-    middle = fieldnames[len(_FIRST + ROBOT_FIGURES):]
+    if _LAST[0] not in fieldnames:
+        return None
+    end = fieldnames.index(_LAST[0]) + len(_LAST)
+    middle = fieldnames[len(_FIRST + ROBOT_FIGURES):end]
     prefixes = [column[:-len("chassis_x")] for column in middle if column.endswith("_chassis_x")]
     further = tuple(p + name for p in prefixes for name in ROBOT_FIGURES)
-    return prefixes if fieldnames == _FIRST + ROBOT_FIGURES + further + _LAST else None
+    if fieldnames[:end] != _FIRST + ROBOT_FIGURES + further + _LAST:
+        return None
+    return prefixes, fieldnames[end:]
 
 
 def read_summary(path, names=None):
@@ -159,9 +191,10 @@ def read_summary(path, names=None):
         with f:
             lines = _sweep_files.bounded_lines(f, MAX_SUMMARY_LINE_BYTES, MAX_SUMMARY_BYTES)
             reader = csv.DictReader(lines)
-            prefixes = _further_robots(reader.fieldnames)
-            if prefixes is None:
+            header = _further_robots(reader.fieldnames)
+            if header is None:
                 return {}
+            prefixes, extra = header
             rows = {}
             for row in reader:
                 if None in row or None in row.values() or (names is not None and row["name"] not in names):
@@ -170,6 +203,11 @@ def read_summary(path, names=None):
                     if all(row[p + name] == "" for name in ROBOT_FIGURES):
                         for name in ROBOT_FIGURES:
                             del row[p + name]
+                # A param that another case has, blank here: this case has none. A blank metric is
+                # the metric's own "no value" (None), and stays.
+                for column in extra:
+                    if column.startswith(PARAM_PREFIX) and row[column] == "":
+                        del row[column]
                 rows[row["name"]] = row
             return rows
     except (OSError, ValueError, csv.Error):  # ValueError: beyond the bound, or not UTF-8
