@@ -26,8 +26,11 @@
 #include "ContactReach.h"
 
 struct NewtonWorld;
+class btMultiBodyLinkCollider;
 
 namespace vxphys {
+
+class TMassFactor;
 
 class THingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
  public:
@@ -43,7 +46,16 @@ class THingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
                                          const btContactSolverInfo& info) override;
 
  private:
-  void ConvertHingedLinkContact(btPersistentManifold* manifold, const btVector3& axle, const btContactSolverInfo& info);
+  void ConvertArticulationContact(btPersistentManifold* manifold, const btVector3& axle,
+                                  const btContactSolverInfo& info);
+  void SetupContactRow(btMultiBodySolverConstraint& row, const btVector3& normal, btManifoldPoint& point,
+                       const btContactSolverInfo& info, btScalar& relaxation, bool friction);
+  btMultiBodySolverConstraint& AddFrictionRow(const btVector3& direction, btManifoldPoint& point, int normalIndex,
+                                              const btMultiBodySolverConstraint& normal, btScalar relaxation,
+                                              const btContactSolverInfo& info);
+  void FillArticulationSide(const btMultiBodyLinkCollider& collider, int link, const btVector3& point,
+                            const btVector3& normal, int& velocities, int& jacobian);
+  const TMassFactor& Factor(const btMultiBodyLinkCollider& collider) const;
 
   // Where each row's Jacobian is not zero: a block per articulation a row touches, found by the
   // Jacobian's start in the solver's data.
@@ -61,6 +73,7 @@ class THingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
 
   const NewtonWorld& FWorld;
   TContactReach FReach;
+  btPersistentManifold* FManifold = nullptr;  // the one being converted
   // The step's manifolds, split: kept between steps so that the step allocates nothing.
   std::vector<btPersistentManifold*> FOthers;
   std::vector<std::pair<btPersistentManifold*, btVector3>> FHinged;
