@@ -5,9 +5,10 @@
 namespace vxphys {
 namespace {
 
-// Each body's velocity Jacobian, the world-frame angular velocity (rows 0-2) and the velocity of
-// its centre of mass (rows 3-5) per dof, as Bullet's joint model moves it: a dof of link a turns
-// about (and slides along) its axis at a's centre of mass, carrying the links beyond it rigidly.
+// The mass matrix is the sum over the bodies of J^T diag(m, I) J, J a body's velocity Jacobian:
+// the world-frame angular velocity and the velocity of its centre of mass per dof, as Bullet's
+// joint model moves it (a dof of link a turns about, and slides along, its axis at a's centre of
+// mass, carrying the links beyond it rigidly).
 struct TBodyFrame {
   btMatrix3x3 toLocal;  // world to the body's frame
   btVector3 centre;     // world
@@ -31,20 +32,29 @@ void TMassFactor::Factor(const btMultiBody& body) {
   }
 
   FMass.setZero(dofs, dofs);
-  FJacobian.resize(6, dofs);
+  // A body moves with the base and the dofs of its chain only (9 of the stock robot's 17 at most):
+  // its share of the mass matrix is summed over those columns.
+  thread_local std::vector<int> columns;
+  thread_local std::vector<btVector3> angular, linear;
   for (int b = -1; b < links; ++b) {
     const TBodyFrame& self = frames[size_t(b + 1)];
-    FJacobian.setZero();
+    columns.clear();
+    angular.clear();
+    linear.clear();
     if (!fixed) {
       for (int k = 0; k < 3; ++k) {
         btVector3 axis(0, 0, 0);
         axis[k] = 1;
-        const btVector3 v = axis.cross(self.centre - frames[0].centre);
-        for (int r = 0; r < 3; ++r) {
-          FJacobian(r, k) = axis[r];
-          FJacobian(3 + r, k) = v[r];
-          FJacobian(3 + r, 3 + k) = axis[r];
-        }
+        columns.push_back(k);
+        angular.push_back(axis);
+        linear.push_back(axis.cross(self.centre - frames[0].centre));
+      }
+      for (int k = 0; k < 3; ++k) {
+        btVector3 axis(0, 0, 0);
+        axis[k] = 1;
+        columns.push_back(3 + k);
+        angular.emplace_back(0, 0, 0);
+        linear.push_back(axis);
       }
     }
     for (int a = b; a >= 0; a = body.getParent(a)) {
@@ -53,31 +63,31 @@ void TMassFactor::Factor(const btMultiBody& body) {
       const btMatrix3x3 toWorld = joint.toLocal.transpose();
       for (int d = 0; d < link.m_dofCount; ++d) {
         const btVector3 w = toWorld * link.getAxisTop(d);
-        const btVector3 v = toWorld * link.getAxisBottom(d) + w.cross(self.centre - joint.centre);
-        const int column = 6 + link.m_dofOffset + d;
-        for (int r = 0; r < 3; ++r) {
-          FJacobian(r, column) = w[r];
-          FJacobian(3 + r, column) = v[r];
-        }
+        columns.push_back(6 + link.m_dofOffset + d);
+        angular.push_back(w);
+        linear.push_back(toWorld * link.getAxisBottom(d) + w.cross(self.centre - joint.centre));
       }
     }
     const btScalar mass = b < 0 ? body.getBaseMass() : body.getLink(b).m_mass;
     const btVector3& inertia = b < 0 ? body.getBaseInertia() : body.getLink(b).m_inertiaLocal;
     const btMatrix3x3 world = self.toLocal.transpose() * btMatrix3x3::getIdentity().scaled(inertia) * self.toLocal;
-    Eigen::Matrix<btScalar, 6, 6> weights = Eigen::Matrix<btScalar, 6, 6>::Zero();
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) weights(r, c) = world[r][c];
-      weights(3 + r, 3 + r) = mass;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const btVector3 momentum = world * angular[i];
+      for (size_t j = 0; j <= i; ++j) {
+        const btScalar entry = mass * linear[i].dot(linear[j]) + momentum.dot(angular[j]);
+        FMass(columns[i], columns[j]) += entry;
+        if (columns[i] != columns[j]) FMass(columns[j], columns[i]) += entry;
+      }
     }
-    FMass.noalias() += FJacobian.transpose() * weights * FJacobian;
   }
 
   // A fixed base does not move: its dofs respond to nothing.
   const int first = fixed ? 6 : 0;
   FInverse.setZero(dofs, dofs);
   FCholesky.compute(FMass.bottomRightCorner(dofs - first, dofs - first));
-  FInverse.bottomRightCorner(dofs - first, dofs - first) =
-      FCholesky.solve(TMatrix::Identity(dofs - first, dofs - first));
+  auto moving = FInverse.bottomRightCorner(dofs - first, dofs - first);
+  moving.setIdentity();
+  FCholesky.solveInPlace(moving);
 }
 
 void TMassFactor::Response(const btScalar* jacobian, btScalar* response) const {
