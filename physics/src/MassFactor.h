@@ -36,7 +36,7 @@ class TMassFactor {
 
  private:
   using TMatrix = Eigen::Matrix<btScalar, Eigen::Dynamic, Eigen::Dynamic>;
-  TMatrix FMass, FInverse;
+  TMatrix FMass, FInverse, FLowerInverse;
   Eigen::LLT<TMatrix> FCholesky;
   unsigned long FSolve = 0;
   bool FValid = false;
