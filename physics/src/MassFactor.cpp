@@ -90,13 +90,18 @@ void TMassFactor::Factor(const btMultiBody& body) {
   // drive's step); these plain loops use that column j of L^-1 is zero above row j.
   const int n = dofs - first;
   const TMatrix& factor = FCholesky.matrixLLT();  // L in the lower triangle
+  // Column by column of L (contiguous), each diagonal's reciprocal once.
   FLowerInverse.setZero(n, n);
+  FReciprocals.resize(n);
+  for (int k = 0; k < n; ++k) FReciprocals(k) = 1 / factor(k, k);
   for (int j = 0; j < n; ++j) {
-    FLowerInverse(j, j) = 1 / factor(j, j);
-    for (int i = j + 1; i < n; ++i) {
-      btScalar sum = 0;
-      for (int k = j; k < i; ++k) sum += factor(i, k) * FLowerInverse(k, j);
-      FLowerInverse(i, j) = -sum / factor(i, i);
+    btScalar* x = &FLowerInverse(0, j);
+    x[j] = 1;
+    for (int k = j; k < n; ++k) {
+      const btScalar xk = x[k] * FReciprocals(k);
+      x[k] = xk;
+      const btScalar* column = &factor(0, k);
+      for (int i = k + 1; i < n; ++i) x[i] -= column[i] * xk;
     }
   }
   for (int j = 0; j < n; ++j)

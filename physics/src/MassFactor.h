@@ -37,6 +37,7 @@ class TMassFactor {
  private:
   using TMatrix = Eigen::Matrix<btScalar, Eigen::Dynamic, Eigen::Dynamic>;
   TMatrix FMass, FInverse, FLowerInverse;
+  Eigen::Matrix<btScalar, Eigen::Dynamic, 1> FReciprocals;
   Eigen::LLT<TMatrix> FCholesky;
   unsigned long FSolve = 0;
   bool FValid = false;
