@@ -132,9 +132,13 @@ int main(int argc, char** argv) {
     form.Tools().SetSpeed(options.speed);
     try {
       if (!options.robot.empty()) form.SetRobotDescription(LoadRobotDescription(options.robot));
-      if (!options.replay.empty())
-        form.DriveSession().StartReplay(ReadDrive(options.replay).events,
+      if (!options.replay.empty()) {
+        const TDriveScript recording = ReadDrive(options.replay);
+        if (const std::string note = PhysicsVersionNote(recording); !note.empty())
+          std::cerr << "vorlix: " << note << '\n';
+        form.DriveSession().StartReplay(recording.events,
                                         QFileInfo(QString::fromStdString(options.replay)).fileName().toStdString());
+      }
       const std::vector<TRobotModel>& robots = form.WorldModel().robots;
       for (size_t robot = 0; robot < robots.size(); ++robot) {
         const std::string& path =

@@ -1,10 +1,13 @@
 // The bench's robot on our engine and on MuJoCo, side by side: the cost of one 0.01 s step with the
-// robot turning in place (the workload of physics-step-bench), and the driving figures of both.
+// robot turning in place (the workload of physics-step-bench) against MuJoCo matched to our
+// physics and against MuJoCo's cheapest set-up, and the driving figures of ours, matched MuJoCo's
+// and the rigid-body reference's.
 // A yardstick only: no test depends on it.
 //   vorlix-mujoco-bench [--steps N] [--runs N] [--mesh FILE] [--no-figures] [--no-cost]
 //   (from build/bin, where robot3.3ds lies)
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,32 +42,54 @@ void PrintStatics(const TMujocoBenchModel& model) {
 }
 
 void CompareCost(const std::string& hull, const TMujocoBenchModel& model, int steps, int runs) {
-  std::vector<double> ours, theirs, ratios;
+  TMujocoBenchModel cheapest = model;
+  cheapest.cheapest = true;
+  std::vector<double> ours, matched, cheap, toMatched, toCheapest;
   for (int run = 0; run < runs; ++run) {
     TVorlixDrivenRobot vorlix(hull);
-    TMujocoDrivenRobot mujoco(model);
-    std::vector<double> a, b;
-    for (int round = 0; round < kRounds; ++round) {  // in turn, so that both see the same machine
+    TMujocoDrivenRobot mujoco(model), mujocoCheapest(cheapest);
+    std::vector<double> a, b, c;
+    for (int round = 0; round < kRounds; ++round) {  // in turn, so that all see the same machine
       TimeSteps(vorlix, steps / kRounds, a);
       TimeSteps(mujoco, steps / kRounds, b);
+      TimeSteps(mujocoCheapest, steps / kRounds, c);
     }
     ours.push_back(Median(a));
-    theirs.push_back(Median(b));
-    ratios.push_back(ours.back() / theirs.back());
-    std::printf("run %d: Vorlix %.2f us, MuJoCo %.2f us per 0.01 s step (medians of %zu), ratio %.3f\n", run + 1,
-                ours.back(), theirs.back(), a.size(), ratios.back());
+    matched.push_back(Median(b));
+    cheap.push_back(Median(c));
+    toMatched.push_back(ours.back() / matched.back());
+    toCheapest.push_back(ours.back() / cheap.back());
+    std::printf(
+        "run %d: Vorlix %.2f us, MuJoCo matched %.2f us, cheapest %.2f us per 0.01 s step (medians of %zu), "
+        "ratios %.3f and %.3f\n",
+        run + 1, ours.back(), matched.back(), cheap.back(), a.size(), toMatched.back(), toCheapest.back());
   }
-  // The ratio of each run, whose two sides shared the machine's state, is the steadier figure on a
-  // loaded machine than either cost.
-  std::printf("step cost, robot turning in place (medians of %d runs): Vorlix %.2f us, MuJoCo %.2f us, ratio %.3f\n",
-              runs, Median(ours), Median(theirs), Median(ratios));
+  // The ratio of each run, whose sides shared the machine's state, is the steadier figure on a
+  // loaded machine than any cost.
+  std::printf(
+      "step cost, robot turning in place (medians of %d runs): Vorlix %.2f us, MuJoCo matched %.2f us (ratio %.3f), "
+      "cheapest %.2f us (ratio %.3f)\n",
+      runs, Median(ours), Median(matched), Median(toMatched), Median(cheap), Median(toCheapest));
 }
 
-void Row(const char* name, double ours, double theirs, const char* format = "%12.3f") {
-  std::printf("%-44s", name);
-  std::printf(format, ours);
-  std::printf(format, theirs);
-  std::printf("\n");
+// The rigid-body reference (one body on the plane, Coulomb friction circle, mu 2, rigid wheels):
+// its figures as measured with it; NaN where it was not measured.
+constexpr double kNotMeasured = std::numeric_limits<double>::quiet_NaN();
+TDrivingFigures ReferenceFigures() {
+  TDrivingFigures f;
+  for (double& speed : f.speedAt) speed = kNotMeasured;
+  f.timeTo95 = 1.62;
+  f.turnRate = 114.3;
+  f.midpointRadius = 0.01;
+  f.pivotDrift = kNotMeasured;
+  f.settleAfterPivot = 3.5;
+  f.settleAfterTurn = 6.5;
+  for (double& distance : f.distanceAt) distance = kNotMeasured;
+  return f;
+}
+
+void Row(const char* name, double ours, double theirs, double reference) {
+  std::printf("%-44s%12.3f%12.3f%12.3f\n", name, ours, theirs, reference);
 }
 
 void CompareFigures(const std::string& hull, const TMujocoBenchModel& model) {
@@ -73,25 +98,30 @@ void CompareFigures(const std::string& hull, const TMujocoBenchModel& model) {
       MeasureDrivingFigures([&] { return std::make_unique<TVorlixDrivenRobot>(hull); }, rolling);
   const TDrivingFigures theirs =
       MeasureDrivingFigures([&] { return std::make_unique<TMujocoDrivenRobot>(model); }, rolling);
-  std::printf("\n%-44s%12s%12s\n", "driving figure (simulated time)", "Vorlix", "MuJoCo");
+  const TDrivingFigures reference = ReferenceFigures();
+  std::printf("\n%-44s%12s%12s%12s\n", "driving figure (simulated time)", "Vorlix", "MuJoCo", "reference");
   for (int i = 0; i < 3; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "speed under S at %g s", kFigureSpeedTimes[i]);
-    Row(name, ours.speedAt[i], theirs.speedAt[i]);
+    Row(name, ours.speedAt[i], theirs.speedAt[i], reference.speedAt[i]);
   }
-  Row("time to 95% of R x w under S (s)", ours.timeTo95, theirs.timeTo95);
-  Row("turn in place (degrees/s)", ours.turnRate, theirs.turnRate);
-  Row("  axle midpoint's circle, radius", ours.midpointRadius, theirs.midpointRadius);
-  Row("pivot on Q: braked wheel's drift to 90 deg", ours.pivotDrift, theirs.pivotDrift);
-  Row("Q 2 s then Z: turning stops after (s)", ours.settleAfterPivot, theirs.settleAfterPivot);
-  Row("QE 2 s then Z: turning stops after (s)", ours.settleAfterTurn, theirs.settleAfterTurn);
+  Row("time to 95% of R x w under S (s)", ours.timeTo95, theirs.timeTo95, reference.timeTo95);
+  Row("turn in place (degrees/s)", ours.turnRate, theirs.turnRate, reference.turnRate);
+  Row("  axle midpoint's circle, radius", ours.midpointRadius, theirs.midpointRadius, reference.midpointRadius);
+  Row("pivot on Q: braked wheel's drift to 90 deg", ours.pivotDrift, theirs.pivotDrift, reference.pivotDrift);
+  Row("Q 2 s then Z: turning stops after (s)", ours.settleAfterPivot, theirs.settleAfterPivot,
+      reference.settleAfterPivot);
+  Row("QE 2 s then Z: turning stops after (s)", ours.settleAfterTurn, theirs.settleAfterTurn,
+      reference.settleAfterTurn);
   for (int i = 0; i < 3; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "S 2 s at %g frames/s: distance", kFigureFrameRates[i]);
-    Row(name, ours.distanceAt[i], theirs.distanceAt[i]);
+    Row(name, ours.distanceAt[i], theirs.distanceAt[i], reference.distanceAt[i]);
   }
-  std::printf("(turning stops: the yaw rate stays under %g degrees/s; nan: not within %g s, or off the ground)\n",
-              kSettledYawRate, kSettleWindow);
+  std::printf(
+      "(turning stops: the yaw rate stays under %g degrees/s; nan: not within %g s, or off the ground, or "
+      "not measured on the reference)\n",
+      kSettledYawRate, kSettleWindow);
 }
 
 }  // namespace

@@ -43,6 +43,14 @@ struct TVec {
 };
 std::ostream& operator<<(std::ostream& out, TVec p) { return out << p.v.x << ' ' << p.v.y << ' ' << p.v.z; }
 
+// A plain cylinder about the wheel body's Y axis (MuJoCo's cylinders stand on their Z axis).
+std::string CylinderWheel(double radius, double width) {
+  std::ostringstream x;
+  x.precision(9);
+  x << "        <geom type=\"cylinder\" size=\"" << radius << ' ' << width / 2 << "\" zaxis=\"0 1 0\"";
+  return x.str();
+}
+
 // A chamfer cylinder about the Y axis, as the engine's wheel shape: a disc of radius R - W/2
 // swept by a ball of radius W/2.
 std::string WheelVertices(double radius, double width) {
@@ -100,8 +108,8 @@ std::string MujocoXml(const TMujocoBenchModel& m) {
   const char* robotGeom = R"( contype="2" conaffinity="1")";
   x << "<mujoco model=\"vorlix-bench\">\n"
     << "  <compiler angle=\"radian\" inertiafromgeom=\"false\"/>\n"
-    << "  <option timestep=\"0.01\" gravity=\"0 " << -kGravity
-    << " 0\" integrator=\"Euler\" solver=\"Newton\" cone=\"elliptic\"/>\n"
+    << "  <option timestep=\"0.01\" gravity=\"0 " << -kGravity << " 0\" integrator=\"Euler\" solver=\"Newton\" cone=\""
+    << (m.cheapest ? "pyramidal" : "elliptic") << "\"/>\n"
     << "  <size nconmax=\"100\" njmax=\"400\"/>\n"
     << "  <asset>\n    <mesh name=\"hull\" vertex=\"";
   for (const glm::vec3& p : m.hullPoints) x << TVec{p} << ' ';
@@ -131,8 +139,9 @@ std::string MujocoXml(const TMujocoBenchModel& m) {
       << "        <joint name=\"" << kMujocoHinge[i] << "\" type=\"hinge\" axis=\"0 1 0\"/>\n"
       << "        <inertial pos=\"0 0 0\" mass=\"" << m.wheelMass << "\" diaginertia=\"" << TVec{m.wheelInertia}
       << "\"/>\n"
-      << "        <geom type=\"mesh\" mesh=\"wheel\"" << robotGeom << " priority=\"1\" friction=\"" << kTyreFriction
-      << " 0 0\"/>\n"
+      << (m.cheapest ? CylinderWheel(r.wheelsRadius, r.wheelsWidth)
+                     : std::string("        <geom type=\"mesh\" mesh=\"wheel\""))
+      << robotGeom << " priority=\"1\" friction=\"" << kTyreFriction << " 0 0\"/>\n"
       << "      </body>\n"
       << "      <body name=\"" << kMujocoReference[i] << "\" pos=\"" << TVec{c} << "\" quat=\"" << wheelQuat << "\">\n"
       << "        <joint name=\"" << kMujocoReference[i] << "\" type=\"hinge\" axis=\"0 1 0\" armature=\""
@@ -146,8 +155,9 @@ std::string MujocoXml(const TMujocoBenchModel& m) {
       << "        <joint type=\"ball\" frictionloss=\"" << kCasterBearingFriction << "\"/>\n"
       << "        <inertial pos=\"0 0 0\" mass=\"" << m.casterMass << "\" diaginertia=\""
       << TVec{glm::dvec3(m.casterInertia)} << "\"/>\n"
-      << "        <geom type=\"sphere\" size=\"" << m.casterRadius << "\"" << robotGeom << " priority=\"1\" solref=\""
-      << kCasterContactTimeConstant << " 1\" friction=\"" << kDefaultFriction << " 0 0\"/>\n"
+      << "        <geom type=\"sphere\" size=\"" << m.casterRadius << "\"" << robotGeom << " priority=\"1\""
+      << (m.cheapest ? std::string() : " solref=\"" + std::to_string(kCasterContactTimeConstant) + " 1\"")
+      << " friction=\"" << kDefaultFriction << " 0 0\"/>\n"
       << "      </body>\n";
   }
   x << "    </body>\n  </worldbody>\n";

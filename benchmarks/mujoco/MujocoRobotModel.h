@@ -34,6 +34,10 @@ struct TMujocoBenchModel {
   float pillarRadius = 0, pillarHeight = 0;
   glm::vec3 ballCentre{0};
   float ballRadius = 0, ballMass = 0, ballInertia = 0;
+  // MuJoCo's cheapest sensible set-up for this robot instead of the matched one: pyramidal cones,
+  // one softness for every contact, cylinder wheels. Its statics and driving are MuJoCo's own (the
+  // tyres carry less of the weight); it is a yardstick of cost only.
+  bool cheapest = false;
 };
 
 // Reads the model off a freshly built bench (the robot at its build pose).

@@ -173,10 +173,11 @@ void AddColliders(NewtonWorld& world, TArticulation& a, NewtonBody* root, bool f
 }
 
 // A hinge's drive, engaged later by its callback; a ball joint's bearing friction.
-void AddJointMotors(btMultiBody& mb, const std::vector<TTreeLink>& links) {
+void AddJointMotors(NewtonWorld& world, TArticulation& a, const std::vector<TTreeLink>& links) {
   for (const auto& l : links) {
     if (l.joint->kind == NewtonJoint::TKind::hinge)
-      l.joint->drive = std::make_unique<btMultiBodyJointMotor>(&mb, l.joint->link, 0, 0);
+      l.joint->drive =
+          std::make_unique<TFactoredDrive>(a.multiBody.get(), l.joint->link, TFactorSource{&world.dynamics, &a.factor});
     else
       UpdateBearing(*l.joint);
   }
@@ -192,7 +193,7 @@ void Build(NewtonWorld& world, NewtonBody* root, NewtonJoint* anchorJoint, const
   CarryOverVelocities(*a->multiBody, root, fixedBase, links, states);
   world.dynamics.addMultiBody(a->multiBody.get());
   AddColliders(world, *a, root, fixedBase, links);
-  AddJointMotors(*a->multiBody, links);
+  AddJointMotors(world, *a, links);
   world.articulations.push_back(std::move(a));
 }
 
@@ -411,7 +412,8 @@ void UpdateBearing(NewtonJoint& ball) {
   if (!ball.articulation || !(ball.bearingFriction > 0)) return;
   // A motor aiming at no relative turn, without a position target, whose impulse is bounded by the
   // friction torque over the step (set before each step): Coulomb friction about each joint axis.
-  ball.bearing = std::make_unique<btMultiBodySphericalJointMotor>(ball.articulation->multiBody.get(), ball.link, 0);
+  ball.bearing = std::make_unique<TFactoredBearing>(ball.articulation->multiBody.get(), ball.link,
+                                                    TFactorSource{&ball.world->dynamics, &ball.articulation->factor});
   ball.bearing->setPositionTarget(btQuaternion::getIdentity(), 0);
   ball.bearing->setVelocityTarget(btVector3(0, 0, 0), 1);
   dynamics.addMultiBodyConstraint(ball.bearing.get());

@@ -15,4 +15,9 @@ void TDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
   predictMultiBodyTransforms(timeStep);
 }
 
+void TDynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+  ++FSolves;
+  btMultiBodyDynamicsWorld::solveConstraints(info);
+}
+
 }  // namespace vxphys

@@ -14,6 +14,13 @@ class TDynamicsWorld : public btMultiBodyDynamicsWorld {
   using btMultiBodyDynamicsWorld::btMultiBodyDynamicsWorld;
 
   void predictUnconstraintMotion(btScalar timeStep) override;
+  void solveConstraints(btContactSolverInfo& info) override;
+  // Counts the solves: the articulations keep still within one, so what depends only on their
+  // poses (their mass matrices) is computed once per count.
+  unsigned long Solves() const { return FSolves; }
+
+ private:
+  unsigned long FSolves = 0;
 };
 
 }  // namespace vxphys

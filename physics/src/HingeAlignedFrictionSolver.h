@@ -1,5 +1,5 @@
 #pragma once
-// Bullet's articulation solver, changed in three ways. First, a body that turns on a hinge (a wheel)
+// Bullet's articulation solver, changed in four ways. First, a body that turns on a hinge (a wheel)
 // grips the ground along and across its hinge's axis.
 //
 // Bullet gives every articulation contact two friction rows along fixed world axes and clamps
@@ -14,10 +14,14 @@
 // each step before the points become rows (Bullet's own hook for that is one for the whole
 // process), and takes only the points that can push within the step (ContactReach.h).
 //
-// Third, its iterations are Bullet's, row for row and bit for bit, with less work: a row's Jacobian
-// over the whole articulation is mostly zeros (a wheel's contact moves the base and that wheel, a
-// motor only its joint) and is read at its nonzero entries only; a row whose impulse did not change
-// updates no velocities; the articulation's own velocity change is set once at the end.
+// Third, its iterations are Bullet's, row for row, with less work: a row's Jacobian over the whole
+// articulation is mostly zeros (a wheel's contact moves the base and that wheel, a motor only its
+// joint) and is read at its nonzero entries only; a row whose impulse did not change updates no
+// velocities; the articulation's own velocity change is set once at the end; the friction cone
+// scales the friction impulse back onto its circle without trigonometry.
+//
+// Fourth, an articulation's contact rows take their velocity responses from its mass matrix,
+// factored once a step (MassFactor.h), not from one articulated-body pass per row.
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
 
 #include <utility>
@@ -26,8 +30,11 @@
 #include "ContactReach.h"
 
 struct NewtonWorld;
+class btMultiBodyLinkCollider;
 
 namespace vxphys {
+
+class TMassFactor;
 
 class THingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
  public:
@@ -43,7 +50,16 @@ class THingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
                                          const btContactSolverInfo& info) override;
 
  private:
-  void ConvertHingedLinkContact(btPersistentManifold* manifold, const btVector3& axle, const btContactSolverInfo& info);
+  void ConvertArticulationContact(btPersistentManifold* manifold, const btVector3& axle,
+                                  const btContactSolverInfo& info);
+  void SetupContactRow(btMultiBodySolverConstraint& row, const btVector3& normal, btManifoldPoint& point,
+                       const btContactSolverInfo& info, btScalar& relaxation, bool friction);
+  btMultiBodySolverConstraint& AddFrictionRow(const btVector3& direction, btManifoldPoint& point, int normalIndex,
+                                              const btMultiBodySolverConstraint& normal, btScalar relaxation,
+                                              const btContactSolverInfo& info);
+  void FillArticulationSide(const btMultiBodyLinkCollider& collider, int link, const btVector3& point,
+                            const btVector3& normal, int& velocities, int& jacobian);
+  const TMassFactor& Factor(const btMultiBodyLinkCollider& collider) const;
 
   // Where each row's Jacobian is not zero: a block per articulation a row touches, found by the
   // Jacobian's start in the solver's data.
@@ -61,6 +77,7 @@ class THingeAlignedFrictionSolver : public btMultiBodyConstraintSolver {
 
   const NewtonWorld& FWorld;
   TContactReach FReach;
+  btPersistentManifold* FManifold = nullptr;  // the one being converted
   // The step's manifolds, split: kept between steps so that the step allocates nothing.
   std::vector<btPersistentManifold*> FOthers;
   std::vector<std::pair<btPersistentManifold*, btVector3>> FHinged;

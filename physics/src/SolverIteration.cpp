@@ -1,6 +1,6 @@
 // The articulation solver's iterations, as Bullet's btMultiBodyConstraintSolver runs them (the same
-// rows in the same order, the same arithmetic), reading each row's Jacobian at its nonzero entries.
-// Adding a zero term leaves a sum as it was, so the impulses come out bit for bit as Bullet's.
+// rows in the same order), reading each row's Jacobian at its nonzero entries. The friction cone's
+// clamp is the same maths as Bullet's with a scale in place of its atan2, sin and cos.
 #include <BulletDynamics/ConstraintSolver/btSolverBody.h>
 
 #include "HingeAlignedFrictionSolver.h"
@@ -149,10 +149,12 @@ btScalar THingeAlignedFrictionSolver::ResolveFrictionCone(const btMultiBodySolve
   deltaA -= b * rowA.m_jacDiagABInv;
   const btScalar sumA = btScalar(rowA.m_appliedImpulse) + deltaA;
 
-  if (sumA * sumA + sumB * sumB >= rowA.m_lowerLimit * rowB.m_lowerLimit) {
-    const btScalar angle = btAtan2(sumA, sumB);
-    const btScalar limitA = btFabs(rowA.m_lowerLimit * btSin(angle));
-    const btScalar limitB = btFabs(rowB.m_lowerLimit * btCos(angle));
+  const btScalar squared = sumA * sumA + sumB * sumB;
+  if (squared >= rowA.m_lowerLimit * rowB.m_lowerLimit) {
+    // The sum scaled back onto the circle: each row's share of the limit is its share of the sum.
+    const btScalar scale = squared > 0 ? 1 / btSqrt(squared) : 0;
+    const btScalar limitA = btFabs(rowA.m_lowerLimit) * btFabs(sumA) * scale;
+    const btScalar limitB = btFabs(rowB.m_lowerLimit) * btFabs(sumB) * scale;
     deltaA = Clamp(rowA, deltaA, -limitA, limitA);
     deltaB = Clamp(rowB, deltaB, -limitB, limitB);
   } else {

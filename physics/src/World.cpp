@@ -178,6 +178,10 @@ void ApplyMaterialPair(const NewtonWorld& world, btPersistentManifold& manifold)
 
 NewtonWorld* NewtonCreate(void*, void*) { return new NewtonWorld(); }
 
+// 1: every recording made before recordings carried the version. 2: rows set up from one
+// factorisation of each articulation's mass matrix, the friction cone as a scale.
+int NewtonWorldGetVersion() { return 2; }
+
 void NewtonDestroy(NewtonWorld* world) { delete world; }
 
 void NewtonUpdate(NewtonWorld* world, float timestep) {

@@ -21,6 +21,8 @@
 #include "Collision.h"
 #include "DynamicsWorld.h"
 #include "HingeAlignedFrictionSolver.h"
+#include "JointRows.h"
+#include "MassFactor.h"
 #include "physics/Newton.h"
 
 namespace vxphys {
@@ -117,6 +119,7 @@ struct TArticulation {
   std::vector<NewtonBody*> links;  // the body of each link
   NewtonBody* base = nullptr;      // null for a base fixed to the world
   btScalar totalMass = 0;
+  TMassFactor factor;  // of this step's solve, for the joints' rows
 };
 
 }  // namespace vxphys

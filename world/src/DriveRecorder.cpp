@@ -8,6 +8,7 @@
 
 #include "base/Errors.h"
 #include "base/MessageFormat.h"
+#include "physics/Newton.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ TDriveRecorder::TDriveRecorder(std::string path) : FPath(std::move(path)) {
       "# A drive recorded in the window; replay it with: vorlix-sim run FILE, or vorlix --replay FILE\n"
       "# frame SECONDS KEYS: one frame of SECONDS real time with exactly KEYS held (- for none)\n"
       "# wheels SECONDS LEFT RIGHT: one frame that a controller drove with these wheel commands\n"
-      "# SECONDS reset: \"Reset world\" after SECONDS of recorded time\n");
+      "# SECONDS reset: \"Reset world\" after SECONDS of recorded time\n" +
+      std::string(kPhysicsPrefix) + std::to_string(NewtonWorldGetVersion()) + "\n");
 }
 
 TDriveRecorder::~TDriveRecorder() {

@@ -11,6 +11,7 @@
 #include "base/FileBytes.h"
 #include "base/MessageFormat.h"
 #include "base/Seconds.h"
+#include "physics/Newton.h"
 #include "world/SensorDescription.h"
 
 namespace {
@@ -140,6 +141,12 @@ bool IsFrameLine(std::string_view word) {
 constexpr std::string_view kWorldLine = "world ";
 
 constexpr std::string_view kLastRow = "# last row: ";
+constexpr char SPhysicsUnknown[] =
+    "the recording does not say which physics it was made with (it predates physics versions); this is physics "
+    "version {}, so the replay may end elsewhere";
+constexpr char SPhysicsDiffers[] =
+    "the recording was made with physics version {}, this is version {}, so the replay may end elsewhere";
+constexpr std::string_view kPhysics = "# physics: ";
 
 }  // namespace
 
@@ -167,6 +174,11 @@ TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits) {
       const std::vector<std::string_view> row = Words(text.substr(kLastRow.size()));
       if (row.size() != 1) vorlix::FailAtLine(number, FormatMessage(SExpectedOneRow, kLastRow));
       script.lastRow = row[0];
+    }
+    // Only the version's first word: a comment is free to say more after it.
+    if (text.substr(0, kPhysics.size()) == kPhysics) {
+      const std::vector<std::string_view> version = Words(text.substr(kPhysics.size()));
+      if (!version.empty()) script.physics = version[0];
     }
     if (words[0][0] == '#') continue;
     if (words[0] == "world") {
@@ -231,4 +243,11 @@ void CheckDrivenRobots(const std::vector<TDriveEvent>& events, const std::vector
     if (robot == robots.begin() && !event.control)
       vorlix::FailAtLine(event.line, FormatMessage(SFirstRobotDriven, event.robot));
   }
+}
+
+std::string PhysicsVersionNote(const TDriveScript& recording) {
+  const std::string physics = std::to_string(NewtonWorldGetVersion());
+  if (recording.physics == physics) return "";
+  if (recording.physics.empty()) return FormatMessage(SPhysicsUnknown, physics);
+  return FormatMessage(SPhysicsDiffers, recording.physics, physics);
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "physics/Newton.h"
 #include "world/DriveRecorder.h"
 #include "world/DriveReplay.h"
 #include "world/DriveScript.h"
@@ -77,6 +78,7 @@ TEST_F(DriveRecorderTest, FramesAndResetsReadBackBitForBitAndFileAppearsOnClose)
   std::istringstream in(text);
   const TDriveScript script = ParseDrive(in);
   EXPECT_EQ(script.lastRow, "1.00000,2.00000");
+  EXPECT_EQ(script.physics, std::to_string(NewtonWorldGetVersion()));
   TDriveReplay replay(script.events);
   ASSERT_TRUE(replay.Recorded());
   ASSERT_EQ(replay.FrameCount(), std::size(kDeltas));

@@ -97,9 +97,13 @@ TEST(Recording, ReadsItsWorldAndTheOtherRobotsCommandsBeforeTheirFrames) {
   EXPECT_EQ(third.robotCommands[0].second, (TMotorSpeeds{0, 0}));
 }
 
-TEST(Recording, ReadsTheLastRow) {
-  std::istringstream in("frame 0.25 S\n# last row: 0.25000,1.00000\n");
-  EXPECT_EQ(ParseDrive(in).lastRow, "0.25000,1.00000");
+TEST(Recording, ReadsTheLastRowAndThePhysicsVersion) {
+  std::istringstream in("# physics: 7 (a comment may go on)\nframe 0.25 S\n# last row: 0.25000,1.00000\n");
+  const TDriveScript script = ParseDrive(in);
+  EXPECT_EQ(script.lastRow, "0.25000,1.00000");
+  EXPECT_EQ(script.physics, "7");
+  std::istringstream old("frame 0.25 S\n");
+  EXPECT_EQ(ParseDrive(old).physics, "");
 }
 
 // A recording's lines are written one by one by a window that may be killed: a line without its

@@ -319,8 +319,12 @@ bool HasControllers(const TWorldModel& world) {
                      [](const TRobotModel& robot) { return !robot.controllerPath.empty(); });
 }
 
-// A recording carries the window's last row; a replay that ends elsewhere is a failure.
+// A recording carries the window's last row; a replay that ends elsewhere is a failure, unless the
+// recording was made with another physics (or does not say with which), where it is expected.
 int CompareLastRow(const TDriveScript& recording, const std::string& replayed) {
+  const std::string physicsNote = PhysicsVersionNote(recording);
+  const bool samePhysics = physicsNote.empty();
+  if (!samePhysics) std::cerr << "vorlix-sim: " << physicsNote << "\n";
   if (recording.lastRow.empty()) {
     std::cerr << "vorlix-sim: the recording has no last row to compare with (it was cut short)\n";
     return 0;
@@ -332,7 +336,7 @@ int CompareLastRow(const TDriveScript& recording, const std::string& replayed) {
   std::cerr << "vorlix-sim: the last row differs from the recording's\n"
             << "  recorded: " << recording.lastRow << "\n"
             << "  replayed: " << replayed << "\n";
-  return kFailed;
+  return samePhysics ? kFailed : 0;
 }
 
 int Run(const TRunCommand& command) {

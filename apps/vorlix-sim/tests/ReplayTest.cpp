@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "physics/Newton.h"
 #include "world/DriveRecorder.h"
 #include "world/DriveScript.h"
 #include "world/DriveSession.h"
@@ -95,6 +96,7 @@ TEST_F(ReplayTest, ARecordedDriveReplaysToTheRecordedLastRow) {
       LastLine(Contents(Path("drive.txt"))).substr(std::strlen(TDriveRecorder::kLastRowPrefix));
   EXPECT_EQ(LastLine(run.out), recordedRow);
   EXPECT_NE(run.err.find("the last row matches the recording's"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("physics"), std::string::npos) << run.err;
 }
 
 // The window's replay: the recording's frames, whatever the keyboard holds meanwhile, end on the
@@ -132,6 +134,36 @@ TEST_F(ReplayTest, ALastRowThatDiffersIsAFailureThatShowsBoth) {
   EXPECT_NE(run.err.find("the last row differs from the recording's"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("recorded: " + LastLine(text).substr(12)), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("replayed: " + LastLine(run.out)), std::string::npos) << run.err;
+}
+
+// A recording of another physics, or of one from before recordings said which, is expected to end
+// elsewhere: the replay says why and shows the rows, and that alone is no failure.
+TEST_F(ReplayTest, ARecordingOfAnotherPhysicsSaysSoAndMayEndElsewhere) {
+  RecordDrive(Path("drive.txt"));
+  const std::string recorded = Contents(Path("drive.txt"));
+  const std::string line = std::string(TDriveRecorder::kPhysicsPrefix) + std::to_string(NewtonWorldGetVersion()) + "\n";
+  ASSERT_NE(recorded.find(line), std::string::npos) << recorded;
+  const struct {
+    const char* name;
+    std::string physicsLine;
+    const char* message;
+  } cases[] = {
+      {"another version", std::string(TDriveRecorder::kPhysicsPrefix) + "1\n", "made with physics version 1, this is"},
+      {"no version", "", "does not say which physics it was made with"},
+  };
+  for (const auto& c : cases) {
+    std::string text = recorded;
+    text.replace(text.find(line), line.size(), c.physicsLine);
+    // The last row as another physics would have left it.
+    const size_t row = text.rfind(TDriveRecorder::kLastRowPrefix) + std::strlen(TDriveRecorder::kLastRowPrefix);
+    text.replace(row, text.find(',', row) - row, "9.99999");
+    std::ofstream(Path("other.txt")) << text;
+    const TCommand run = Sim("run " + Path("other.txt"));
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find("the last row differs from the recording's"), std::string::npos)
+        << c.name << ": " << run.err;
+  }
 }
 
 TEST_F(ReplayTest, ARecordingCutShortStillReplaysAndSaysItHasNoLastRow) {

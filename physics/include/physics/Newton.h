@@ -65,6 +65,10 @@ using NewtonWorldRayFilterCallback = float (*)(const NewtonBody* body, const flo
 
 // Worlds. The two allocator arguments exist for compatibility and are ignored.
 NewtonWorld* NewtonCreate(void* mallocFnt, void* freeFnt);
+// The version of the physics: it changes whenever the same drive may end elsewhere (a change of
+// the solver, of contacts, of any arithmetic in a step), so that a recording can tell whether
+// a replay should reproduce it exactly.
+int NewtonWorldGetVersion();
 // Frees every body (running destructor callbacks), joint and shape the world still holds. Null:
 // nothing happens.
 void NewtonDestroy(NewtonWorld* world);

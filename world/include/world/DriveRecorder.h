@@ -4,7 +4,8 @@
 // double, and the driving keys held), a line "SECONDS reset" per "Reset world" (SECONDS the time
 // recorded so far), a line "wheels SECONDS LEFT RIGHT" per frame that a controller drove (its
 // wheel commands, written so that they read back to the same float), a line "drive NAME LEFT RIGHT"
-// when another robot's commands change, a line "world PATH" first for a world file, and at the end the CSV row of the
+// when another robot's commands change, a line "world PATH" first for a world file, the comment "# physics: N" (the
+// version of the physics it was made with) in its header, and at the end the CSV row of the
 // last frame as the comment "# last row: ROW". The lines go to FILE.partial beside FILE, flushed one by one, so that a
 // crash or a kill loses at most the frame being written; Close renames it to FILE, so FILE is never half written.
 #include <cstdio>
@@ -16,6 +17,8 @@ class TDriveRecorder {
  public:
   // The comment that carries the last frame's CSV row.
   static constexpr const char* kLastRowPrefix = "# last row: ";
+  // The comment that carries the version of the physics the drive was recorded with.
+  static constexpr const char* kPhysicsPrefix = "# physics: ";
 
   // Opens FILE.partial. Throws vorlix::Exception when FILE is a folder or cannot be written, or
   // when FILE.partial exists (a recording cut short, which is left alone) or cannot be made.

@@ -5,8 +5,8 @@
 // with '#' are skipped.
 // A recording of the window has lines "frame SECONDS KEYS" instead of timed key lines: one frame of
 // SECONDS real time with exactly KEYS held; a "SECONDS reset" line in it (SECONDS the recorded time
-// so far) falls between the frames around it, and "# last row: ROW" carries the CSV row of the
-// window's last frame.
+// so far) falls between the frames around it, "# last row: ROW" carries the CSV row of the
+// window's last frame, and "# physics: N" the version of the physics it was recorded with.
 // A frame that a controller drove is a line "wheels SECONDS LEFT RIGHT" instead: one frame of SECONDS
 // real time with the wheel commands LEFT and RIGHT (fractions of the maximum wheel speed, in [-1, 1]).
 // In a world of several robots, "drive NAME LEFT RIGHT" gives robot NAME (not the first) the wheel
@@ -49,6 +49,7 @@ struct TDriveScript {
   std::vector<TDriveEvent> events;
   std::string lastRow;  // from "# last row: ROW"; empty when there is none
   std::string world;    // from "world PATH"; empty when there is none
+  std::string physics;  // from "# physics: N"; empty when there is none (a recording made before versions)
 };
 
 // Bounds on what a script may hold, so that no input keeps the reader busy or growing for long:
@@ -71,6 +72,11 @@ std::vector<TDriveEvent> ReadDriveScript(const std::string& path, const TDriveSc
 // row line without its line end (a recording cut short while it was written).
 TDriveScript ParseDrive(std::istream& in, const TDriveScriptLimits& limits = {});
 TDriveScript ReadDrive(const std::string& path, const TDriveScriptLimits& limits = {});
+
+// What to tell a replay's user of the physics the recording was made with: nothing when it is this
+// program's physics, else which it was (or that the recording predates versions) and that the
+// replay may therefore end elsewhere.
+std::string PhysicsVersionNote(const TDriveScript& recording);
 
 // Throws vorlix::EParseError "line N: ..." for a "drive" line whose robot is not one of robots
 // (the names of a world's robots, in order) after the first, which frame and wheels lines drive.
