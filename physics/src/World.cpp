@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "BulletMath.h"
+#include "GroundContact.h"
 #include "base/Errors.h"
 
 using namespace vxphys;
@@ -134,6 +135,7 @@ void SolverStep(NewtonWorld& world, float step) {
 
 NewtonWorld::NewtonWorld() {
   SmoothTriangleEdgeContacts();
+  RegisterGroundContacts(dispatcher);
   dynamics.setGravity(btVector3(0, 0, 0));  // weight comes from the bodies' force callbacks
   dynamics.getSolverInfo().m_numIterations = kSolverIterations;
   dynamics.SetOnIslands([this] { SettleForcesWithIslands(*this); });
