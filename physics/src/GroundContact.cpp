@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 
 #include <cmath>
@@ -96,6 +97,48 @@ bool FaceContact(const TRoundCore& core, const btCollisionObjectWrapper& boxWrap
   return true;
 }
 
+// The same for a triangle of a static mesh, two-sided: the shape stands on the side its centre is.
+// The triangle is a face of no thickness with its margin round it.
+bool TriangleContact(const TRoundCore& core, const btCollisionObjectWrapper& triangleWrap, btVector3& normal,
+                     btVector3& onFace, btScalar& distance) {
+  const btCollisionShape& shape = *triangleWrap.getCollisionShape();
+  if (!Unscaled(shape)) return false;
+  const auto& triangle = static_cast<const btTriangleShape&>(shape);
+  const btTransform& pose = triangleWrap.getWorldTransform();
+  const btVector3 v[3] = {pose * triangle.m_vertices1[0], pose * triangle.m_vertices1[1],
+                          pose * triangle.m_vertices1[2]};
+  normal = (v[1] - v[0]).cross(v[2] - v[0]);
+  const btScalar area = normal.length();
+  if (!(area > 0)) return false;
+  normal /= area;
+  if (normal.dot(core.centre - v[0]) < 0) normal = -normal;
+  btVector3 deepest = core.centre;
+  if (core.discRadius > 0) {
+    const btVector3 down = -normal - core.axis * core.axis.dot(-normal);
+    const btScalar length = down.length();
+    if (length < kFlatDisc) return false;
+    deepest += down * (core.discRadius / length);
+  }
+  const btScalar height = normal.dot(deepest - v[0]);
+  if (height <= 0) return false;  // the core reaches through the triangle's plane
+  const btScalar margin = triangle.getMargin();
+  distance = height - margin - core.margin;
+  const btVector3 foot = deepest - normal * height;
+  for (int i = 0; i < 3; ++i) {
+    const btVector3& a = v[i];
+    const btVector3& b = v[(i + 1) % 3];
+    btVector3 inward = normal.cross(b - a);
+    const btScalar length = inward.length();
+    if (!(length > 0)) return false;
+    inward /= length;
+    if (inward.dot(v[(i + 2) % 3] - a) < 0) inward = -inward;
+    const btScalar room = inward.dot(foot - a);
+    if (room <= 0 || -distance >= room) return false;
+  }
+  onFace = foot + normal * margin;
+  return true;
+}
+
 btGjkEpaPenetrationDepthSolver GPenetrationSolver;
 
 class TGroundContactAlgorithm : public btActivatingCollisionAlgorithm {
@@ -116,13 +159,16 @@ class TGroundContactAlgorithm : public btActivatingCollisionAlgorithm {
       FOwnManifold = true;
     }
     result->setPersistentManifold(FManifold);
-    const bool roundFirst = body0->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE;
+    const int type0 = body0->getCollisionShape()->getShapeType();
+    const bool roundFirst = type0 != BOX_SHAPE_PROXYTYPE && type0 != TRIANGLE_SHAPE_PROXYTYPE;
     const btCollisionObjectWrapper& round = roundFirst ? *body0 : *body1;
-    const btCollisionObjectWrapper& box = roundFirst ? *body1 : *body0;
+    const btCollisionObjectWrapper& flat = roundFirst ? *body1 : *body0;
+    const bool onTriangle = flat.getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
     TRoundCore core;
     btVector3 normal, onFace;
     btScalar distance = 0;
-    if (ReadRoundCore(round, core) && FaceContact(core, box, normal, onFace, distance)) {
+    if (ReadRoundCore(round, core) && (onTriangle ? TriangleContact(core, flat, normal, onFace, distance)
+                                                  : FaceContact(core, flat, normal, onFace, distance))) {
       // The result takes the normal on its second body and the point on it.
       if (roundFirst)
         result->addContactPoint(normal, onFace, distance);
@@ -176,6 +222,9 @@ void RegisterGroundContacts(btCollisionDispatcher& dispatcher) {
     dispatcher.registerCollisionCreateFunc(round, BOX_SHAPE_PROXYTYPE, &create);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, round, &create);
   }
+  // Bullet has a closed form of its own for a sphere on a triangle.
+  dispatcher.registerCollisionCreateFunc(CYLINDER_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &create);
+  dispatcher.registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE, &create);
 }
 
 }  // namespace vxphys

@@ -1,5 +1,5 @@
-// The closed-form contacts of spheres and chamfer cylinders on box faces give the manifold points
-// that GJK gives, over a table of poses, either way round.
+// The closed-form contacts of spheres and chamfer cylinders on box faces and of chamfer cylinders on
+// a mesh's triangles give the manifold points that GJK gives, over a table of poses, either way round.
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,8 @@ std::vector<TPoint> Points(btCollisionDispatcher& dispatcher, btCollisionObject&
 }
 
 enum class TRound { sphere, wheel };
+// A slab whose top is at y = 0, or one triangle of a static mesh in that plane.
+enum class TGround { slab, triangle, thickTriangle };
 
 struct TPose {
   const char* name;
@@ -59,7 +62,8 @@ struct TPose {
   btVector3 position;  // of the round shape, over a ground slab whose top is at y = 0
   btVector3 tiltAxis;  // the round shape's turn from upright
   btScalar tilt;
-  btScalar groundTilt;  // the slab's turn about z
+  btScalar groundTilt;  // the ground's turn about z
+  TGround ground = TGround::slab;
 };
 
 // A caster of radius 1; a wheel of radius 5 and width 2 (its axle along z when upright).
@@ -77,6 +81,12 @@ const TPose kPoses[] = {
     {"WheelOnATiltedSlab", TRound::wheel, {0, 5.3f, 0}, {0, 0, 1}, 0.25f, 0.25f},
     {"WheelOverTheSlabsEdge", TRound::wheel, {99.5f, 5, 0}, {1, 0, 0}, 0, 0},
     {"SphereOverTheSlabsEdge", TRound::sphere, {100.3f, 0.9f, 0}, {1, 0, 0}, 0, 0},
+    {"WheelOnATriangle", TRound::wheel, {3, 4.99f, 7}, {0, 1, 0}, 0.4f, 0, TGround::triangle},
+    {"WheelLeaningOnATriangle", TRound::wheel, {-2, 4.6f, 1}, {1, 0, 0}, 0.3f, 0, TGround::triangle},
+    {"WheelOnATiltedTriangle", TRound::wheel, {0, 5.3f, 0}, {0, 0, 1}, 0.25f, 0.25f, TGround::triangle},
+    {"WheelOnAThickTriangle", TRound::wheel, {3, 5.03f, 7}, {1, 0, 0}, 0, 0, TGround::thickTriangle},
+    {"WheelOverATrianglesEdge", TRound::wheel, {0, 4.99f, -50.5f}, {1, 0, 0}, 0, 0, TGround::triangle},
+    {"WheelBelowATriangle", TRound::wheel, {3, -4.99f, 7}, {1, 0, 0}, 0, 0, TGround::triangle},
 };
 
 class GroundContact : public ::testing::TestWithParam<TPose> {
@@ -95,11 +105,15 @@ TEST_P(GroundContact, GivesTheManifoldPointsOfGjk) {
   slab.setMargin(0.04);
   btCylinderShapeZ wheel(btVector3(5, 5, 1));
   wheel.setMargin(1);
+  // A mesh's triangle keeps the mesh's margin: none for ours.
+  btTriangleShape triangle(btVector3(-50, 0, -50), btVector3(50, 0, -50), btVector3(0, 0, 80));
+  triangle.setMargin(pose.ground == TGround::thickTriangle ? 0.04 : 0);
   btSphereShape sphere(1);
   btCollisionObject ground, round;
-  ground.setCollisionShape(&slab);
-  ground.setWorldTransform(btTransform(btQuaternion(btVector3(0, 0, 1), pose.groundTilt)) *
-                           btTransform(btQuaternion::getIdentity(), btVector3(0, -5, 0)));
+  ground.setCollisionShape(pose.ground == TGround::slab ? static_cast<btCollisionShape*>(&slab) : &triangle);
+  ground.setWorldTransform(
+      btTransform(btQuaternion(btVector3(0, 0, 1), pose.groundTilt)) *
+      btTransform(btQuaternion::getIdentity(), btVector3(0, pose.ground == TGround::slab ? -5 : 0, 0)));
   round.setCollisionShape(pose.round == TRound::sphere ? static_cast<btCollisionShape*>(&sphere) : &wheel);
   round.setWorldTransform(btTransform(btQuaternion(pose.tiltAxis.normalized(), pose.tilt), pose.position));
 
