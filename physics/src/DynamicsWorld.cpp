@@ -16,10 +16,6 @@ void TDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
   predictMultiBodyTransforms(timeStep);
 }
 
-}  // namespace vxphys
-
-namespace vxphys {
-
 void TDynamicsWorld::SettleIslandStates() {
   // The islands are known by now: every body that is not static carries its island's tag.
   btCollisionObjectArray& objects = getCollisionObjectArray();
