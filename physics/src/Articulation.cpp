@@ -24,6 +24,12 @@ constexpr btScalar kLightLinkRatio = btScalar(0.01);
 constexpr btScalar kContactStiffnessPerMass = 650;  // (rad/s)^2: about 4 Hz
 constexpr btScalar kContactDampingPerMass = 39;     // 1/s: damping ratio about 0.76
 
+// An articulation sleeps after this long with the sum of the squares of its velocities (the base's
+// and every joint's) below kSleepMotion. At rest a braked robot's sum is about 1e-14; a slower
+// motion than speeds of 0.01 for 2 s is rest to the eye, and to any sensor's resolution.
+constexpr btScalar kSleepMotion = btScalar(1e-4);
+constexpr btScalar kSleepTimeout = 2;
+
 struct TTreeLink {
   NewtonBody* body;
   NewtonJoint* joint;  // joins it to its parent link
@@ -94,6 +100,8 @@ std::unique_ptr<TArticulation> NewArticulation(NewtonBody* root, bool fixedBase,
   a->multiBody =
       std::make_unique<btMultiBody>(int(links.size()), fixedBase ? 1 : root->mass, baseInertia, fixedBase, canSleep);
   a->multiBody->setBaseWorldTransform(basePose);
+  a->multiBody->setSleepThreshold(kSleepMotion);
+  a->multiBody->setSleepTimeout(kSleepTimeout);
   return a;
 }
 
@@ -347,9 +355,9 @@ void LinkVelocity(const TArticulation& a, int link, btVector3& velocity, btVecto
 
 void SetLinkOmega(TArticulation& a, int link, const btVector3& omega) {
   btMultiBody& mb = *a.multiBody;
-  mb.wakeUp();
   if (link < 0) {
     mb.setBaseOmega(omega);
+    WakeIfMoving(a);
     return;
   }
   btVector3 parentVelocity, parentOmega;
@@ -363,6 +371,7 @@ void SetLinkOmega(TArticulation& a, int link, const btVector3& omega) {
     btScalar qdot[3] = {local.x(), local.y(), local.z()};
     mb.setJointVelMultiDof(link, qdot);
   }
+  WakeIfMoving(a);
 }
 
 void SetLinkVelocity(TArticulation& a, int link, const btVector3& velocity) {
@@ -370,7 +379,7 @@ void SetLinkVelocity(TArticulation& a, int link, const btVector3& velocity) {
   btVector3 current, omega;
   LinkVelocity(a, link, current, omega);
   a.multiBody->setBaseVel(a.multiBody->getBaseVel() + velocity - current);
-  a.multiBody->wakeUp();
+  WakeIfMoving(a);
 }
 
 void PlaceArticulation(TArticulation& a, int link, const btTransform& pose) {
@@ -380,7 +389,34 @@ void PlaceArticulation(TArticulation& a, int link, const btTransform& pose) {
   if (a.base) a.base->restReported = false;
   for (NewtonBody* body : a.links) body->restReported = false;
   RefreshArticulationColliders(a);
-  mb.wakeUp();
+  WakeArticulation(a);
+}
+
+// Bullet decides whether an articulation moves in a step by its colliders' island state, not by the
+// multibody's own flag: a multibody asleep whose island a moving body joined is stepped, and one
+// whose flag alone was raised is left where it stands (its velocities zeroed) for one more step.
+bool ArticulationAwake(const TArticulation& a) {
+  for (const auto& collider : a.colliders)
+    if (collider->getActivationState() != ISLAND_SLEEPING) return true;
+  return a.colliders.empty() && a.multiBody->isAwake();
+}
+
+void WakeArticulation(TArticulation& a) {
+  a.multiBody->wakeUp();
+  for (auto& collider : a.colliders) collider->activate(true);
+}
+
+void KeepAwake(TArticulation& a) {
+  if (!a.multiBody->isAwake() || !ArticulationAwake(a)) WakeArticulation(a);
+}
+
+// A velocity given again at every frame (a braked robot's wheels get their zero spin at each frame
+// of the window) must neither wake a robot at rest nor keep restarting its count of time at rest.
+void WakeIfMoving(TArticulation& a) {
+  const btMultiBody& mb = *a.multiBody;
+  btScalar motion = 0;
+  for (int i = 0; i < 6 + mb.getNumDofs(); ++i) motion += mb.getVelocityVector()[i] * mb.getVelocityVector()[i];
+  if (motion >= kSleepMotion) KeepAwake(a);
 }
 
 void RefreshArticulationColliders(TArticulation& a) {

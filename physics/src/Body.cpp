@@ -53,7 +53,7 @@ btTransform BodyPose(const NewtonBody& body) {
 
 bool IsAwake(const NewtonBody& body) {
   if (!body.IsDynamic()) return false;
-  return body.rigid ? body.rigid->isActive() : body.articulation->multiBody->isAwake();
+  return body.rigid ? body.rigid->isActive() : ArticulationAwake(*body.articulation);
 }
 
 }  // namespace vxphys

@@ -7,6 +7,10 @@
 // prediction is where it stands, and nothing reads it before the body wakes and is predicted anew.
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace vxphys {
 
 class TDynamicsWorld : public btMultiBodyDynamicsWorld {
@@ -19,8 +23,24 @@ class TDynamicsWorld : public btMultiBodyDynamicsWorld {
   // poses (their mass matrices) is computed once per count.
   unsigned long Solves() const { return FSolves; }
 
+  // Called in every step once the islands are settled and before the forces are used: a body asleep
+  // at the start of the step that a moving body touched is stepped from here on, and its forces
+  // must be in by then.
+  void SetOnIslands(std::function<void()> onIslands) { FOnIslands = std::move(onIslands); }
+
+ protected:
+  // Bullet wakes the sleeping bodies a moving one touches (and puts to sleep the islands that all
+  // rest) only when it solves the islands, after the forces: it would skip a woken articulation's
+  // forward dynamics in the step it wakes. The islands' states are settled here first, as Bullet
+  // settles them; its own pass then finds nothing to change.
+  void solveExternalForces(btContactSolverInfo& solverInfo) override;
+
  private:
   unsigned long FSolves = 0;
+  void SettleIslandStates();
+
+  std::function<void()> FOnIslands;
+  std::vector<char> FIslandAwake;  // by island tag; kept between steps so that a step allocates nothing
 };
 
 }  // namespace vxphys

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "BulletMath.h"
+#include "GroundContact.h"
 #include "base/Errors.h"
 
 using namespace vxphys;
@@ -33,11 +34,33 @@ constexpr int kSolverIterations = 20;
 constexpr int kPooledPairs = 512;
 
 void CallForceCallbacks(NewtonWorld& world) {
+  world.forcesPending.clear();
   for (NewtonBody* body : world.dynamicBodies) {
-    if (!IsAwake(*body)) continue;
+    if (!IsAwake(*body)) {
+      world.forcesPending.push_back(body);
+      continue;
+    }
     body->restReported = false;  // it may move in this piece of the update
     if (body->forceCallback) body->forceCallback(body);
   }
+}
+
+// Once the step's islands are settled. A body woken in the step by a moving body's touch is stepped
+// with its weight as if it had never slept (without it, a robot shoved by a ball moved 4e-4 less in
+// that frame than one that never slept, and 2e-3 apart in the frames after). An
+// articulation that falls asleep in the step had its forces given at its start, and Bullet leaves
+// a sleeping multibody's forces in place: they would be added to the next ones when it wakes,
+// double weight for a step (measured: a robot woken by a command drove 0.012 further in its first
+// frame than one that never slept).
+void SettleForcesWithIslands(NewtonWorld& world) {
+  for (NewtonBody* body : world.forcesPending) {
+    if (!IsAwake(*body)) continue;
+    body->restReported = false;
+    if (body->forceCallback) body->forceCallback(body);
+  }
+  world.forcesPending.clear();
+  for (auto& a : world.articulations)
+    if (!ArticulationAwake(*a)) a->multiBody->clearForcesAndTorques();
 }
 
 void ClearForces(NewtonWorld& world) {
@@ -63,6 +86,9 @@ void ApplyHingeCallbacks(NewtonWorld& world, float step) {
     }
     const btScalar speed = HingeOmega(*joint) + btScalar(desc.m_accel) * step;
     const bool lock = std::fabs(speed * step) < kLockTolerance;
+    // Only a hinge held where it stands lets its articulation sleep; a change of what it is asked
+    // wakes it before the step.
+    if (!lock || !joint->locked || !joint->driveInWorld) KeepAwake(*joint->articulation);
     if (lock && !joint->locked) joint->lockAngle = HingeAngle(*joint) + speed * step;
     joint->locked = lock;
     if (lock) {
@@ -118,8 +144,10 @@ btDefaultCollisionConstructionInfo NewtonWorld::CollisionPools() {
 
 NewtonWorld::NewtonWorld() {
   SmoothTriangleEdgeContacts();
+  RegisterGroundContacts(dispatcher);
   dynamics.setGravity(btVector3(0, 0, 0));  // weight comes from the bodies' force callbacks
   dynamics.getSolverInfo().m_numIterations = kSolverIterations;
+  dynamics.SetOnIslands([this] { SettleForcesWithIslands(*this); });
   // Bullet recomputes every object's box in every step, and a static body's refreshed box keeps it
   // in the broadphase's set of moving objects: 200 static boxes cost about 4.5 us a step. Turning
   // that off (setForceUpdateAllAabbs(false)) costs nothing in behaviour but the order in which the

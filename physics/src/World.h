@@ -138,6 +138,9 @@ struct NewtonWorld {
   // The dynamic ones among them, in the same order: what a step visits, so that static bodies cost
   // it nothing.
   std::vector<NewtonBody*> dynamicBodies;
+  // Those asleep when the force callbacks of the step's piece ran: one that a moving body wakes in
+  // the step gets its forces once its island is known.
+  std::vector<NewtonBody*> forcesPending;
   std::vector<std::unique_ptr<NewtonJoint>> joints;
   std::vector<std::unique_ptr<NewtonCollision>> collisions;
   std::vector<std::unique_ptr<vxphys::TArticulation>> articulations;
@@ -189,6 +192,15 @@ void LinkVelocity(const TArticulation& a, int link, btVector3& velocity, btVecto
 void SetLinkOmega(TArticulation& a, int link, const btVector3& omega);
 void SetLinkVelocity(TArticulation& a, int link, const btVector3& velocity);
 void PlaceArticulation(TArticulation& a, int link, const btTransform& pose);
+// Whether the articulation takes part in the next step (or, within a step, in this one).
+bool ArticulationAwake(const TArticulation& a);
+// Makes it take part in the next step, and restarts its count of time at rest.
+void WakeArticulation(TArticulation& a);
+// Wakes it when it sleeps or is about to, without restarting the count of an articulation awake: a
+// velocity given again at every frame must not keep a body at rest from sleeping.
+void KeepAwake(TArticulation& a);
+// Wakes it only when its velocities, just set, are those of a motion and not of rest.
+void WakeIfMoving(TArticulation& a);
 void RefreshArticulationColliders(TArticulation& a);
 void UpdateLinkMass(TArticulation& a, int link, const NewtonBody& body);
 

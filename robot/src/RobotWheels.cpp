@@ -46,7 +46,6 @@ void TKVXDifferentialWheelRobot::CreateWheels() {
     NewtonBodySetUserData(body, visual);
     NewtonBodySetTransformCallback(body, SetBodyTransform);
     NewtonBodySetDestructorCallback(body, FreeWheelVisual);
-    NewtonBodySetAutoFreeze(body, 0);
     NewtonBodySetMaterialGroupID(body, wheelGroup);
 
     const float p[3] = {FWheelsPosition, FWheelsRadius, kWheelSide[size_t(i)] * FWheelsDistance / 2};

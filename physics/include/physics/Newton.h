@@ -234,7 +234,12 @@ void NewtonBodyGetAABB(const NewtonBody* body, float* p0, float* p1);
 // the bodies it rests against that also rest; static bodies it lies on do not keep it awake. A body
 // asleep costs an update next to nothing: its force and transform callbacks are not called and the
 // solver leaves it out. It wakes when a body that is awake touches it, and on NewtonBodySetMatrix,
-// NewtonBodySetVelocity, NewtonBodySetOmega and NewtonBodySetFreezeState(body, 0).
+// NewtonBodySetVelocity, NewtonBodySetOmega and NewtonBodySetFreezeState(body, 0). Joined bodies
+// sleep when the sum of the squares of all their velocities (the joints' too) stays below 1e-4 for
+// 2 s and no hinge callback of theirs asks for more than holding its hinge where it stands; asking
+// for more wakes them, and so does a velocity or spin given to one of them that moves them (giving
+// a braked robot's wheels their zero spin again at every frame does not). A body woken by a touch
+// moves from that step on as if it had never slept.
 void NewtonBodySetAutoFreeze(NewtonBody* body, int state);
 // 1: asleep (static bodies always are), 0: awake.
 int NewtonBodyGetSleepingState(const NewtonBody* body);
