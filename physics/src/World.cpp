@@ -207,8 +207,9 @@ void ApplyMaterialPair(const NewtonWorld& world, btPersistentManifold& manifold)
 NewtonWorld* NewtonCreate(void*, void*) { return new NewtonWorld(); }
 
 // 1: every recording made before recordings carried the version. 2: rows set up from one
-// factorisation of each articulation's mass matrix, the friction cone as a scale.
-int NewtonWorldGetVersion() { return 2; }
+// factorisation of each articulation's mass matrix, the friction cone as a scale. 3: wheels and
+// casters touch box faces and mesh triangles in closed form, and a braked robot at rest sleeps.
+int NewtonWorldGetVersion() { return 3; }
 
 void NewtonDestroy(NewtonWorld* world) { delete world; }
 
