@@ -149,10 +149,10 @@ NewtonWorld::NewtonWorld() {
   dynamics.getSolverInfo().m_numIterations = kSolverIterations;
   dynamics.SetOnIslands([this] { SettleForcesWithIslands(*this); });
   // Bullet recomputes every object's box in every step, and a static body's refreshed box keeps it
-  // in the broadphase's set of moving objects: 200 static boxes cost about 4.5 us a step. Turning
-  // that off (setForceUpdateAllAabbs(false)) costs nothing in behaviour but the order in which the
-  // broadphase finds its pairs, and with it the last bits of every trajectory: runs and recordings
-  // made so far would no longer replay to their last rows. It stays on.
+  // in the broadphase's set of moving objects: 200 static boxes cost about 4.5 us a step. Off, only
+  // the order in which the broadphase finds its pairs changes, and with it the last bits of a
+  // trajectory (physics version 3). A static body placed anew refreshes its own box.
+  dynamics.setForceUpdateAllAabbs(false);
 }
 
 NewtonWorld::~NewtonWorld() {
@@ -208,7 +208,8 @@ NewtonWorld* NewtonCreate(void*, void*) { return new NewtonWorld(); }
 
 // 1: every recording made before recordings carried the version. 2: rows set up from one
 // factorisation of each articulation's mass matrix, the friction cone as a scale. 3: wheels and
-// casters touch box faces and mesh triangles in closed form, and a braked robot at rest sleeps.
+// casters touch box faces and mesh triangles in closed form, a braked robot at rest sleeps, and
+// static bodies' boxes are no longer refreshed every step (the broadphase's pair order changes).
 int NewtonWorldGetVersion() { return 3; }
 
 void NewtonDestroy(NewtonWorld* world) { delete world; }
