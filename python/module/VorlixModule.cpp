@@ -272,7 +272,25 @@ class TPyWorld {
     return StateObject(state);
   }
 
-  py::dict Sensors(const std::optional<std::string>& robot) { return SensorValues(SensorState(robot)); }
+  // names: only these, in this order (a learning loop's observation reads a few of many).
+  py::dict Sensors(const std::optional<std::string>& robot, const std::optional<std::vector<std::string>>& names) {
+    TRobotState state = SensorState(robot);
+    if (names) {
+      std::vector<TRobotState::TSensor> chosen;
+      for (const std::string& name : *names) {
+        const auto found = std::find_if(state.sensors.begin(), state.sensors.end(),
+                                        [&](const TRobotState::TSensor& each) { return each.name == name; });
+        if (found == state.sensors.end()) {
+          std::string all;
+          for (const auto& each : state.sensors) all += (all.empty() ? "" : ", ") + QuotedText(each.name);
+          throw py::value_error(FormatMessage(SNoSuchSensor, QuotedText(name), all.empty() ? "none" : all));
+        }
+        chosen.push_back(*found);
+      }
+      state.sensors = std::move(chosen);
+    }
+    return SensorValues(state);
+  }
   py::dict Times(const std::optional<std::string>& robot) { return SensorTimes(SensorState(robot)); }
 
   // A sensor's beam angles in radians from its direction (a lidar's, {0} for a range finder).
@@ -379,9 +397,13 @@ class TPyWorld {
     return work();
   }
 
+  // The readings alone: a learning loop reads them every step, and the table's values of the whole
+  // world cost most of a full state.
   TRobotState SensorState(const std::optional<std::string>& robot) {
     const size_t index = RobotIndex(robot);
-    return Locked([&] { return RobotState(FTime, *FBench->world, *FTable, index); });
+    TRobotState state;
+    state.sensors = Locked([&] { return RobotSensorReadings(*FBench->world, index); });
+    return state;
   }
 
   size_t RobotIndex(const std::optional<std::string>& robot) const {
@@ -633,7 +655,7 @@ PYBIND11_MODULE(_vorlix, m) {
              return std::make_unique<TPyWorld>(world, scene, mesh, robot, seed);
            }),
            py::arg("world"), py::arg("scene"), py::arg("mesh"), py::arg("robot"), py::arg("seed"))
-      .def("sensors", &TPyWorld::Sensors, py::arg("robot") = py::none())
+      .def("sensors", &TPyWorld::Sensors, py::arg("robot") = py::none(), py::arg("names") = py::none())
       .def("sensor_times", &TPyWorld::Times, py::arg("robot") = py::none())
       .def("sensor_angles", &TPyWorld::SensorAngles, py::arg("name"), py::arg("robot") = py::none())
       .def_property_readonly("seed", &TPyWorld::Seed)

@@ -133,12 +133,11 @@ void KeepLines(const py::bytes& source, const py::object& filename) {
       py::make_tuple(py::len(text), py::none(), text.attr("splitlines")(true), filename);
 }
 
-// A numpy array of the values, a copy the caller may keep.
+// A numpy array of the values, a copy the caller may keep, made from their bytes at once: a list of
+// Python floats first cost a lidar's 360 beams 11 us a reading.
 py::object Array(const double* values, size_t count) {
-  py::object numpy = py::module_::import("numpy");
-  py::list items;
-  for (size_t i = 0; i < count; ++i) items.append(values[i]);
-  return numpy.attr("array")(items, py::arg("dtype") = "float64");
+  const py::bytes raw(reinterpret_cast<const char*>(values), count * sizeof(double));
+  return py::module_::import("numpy").attr("frombuffer")(raw, py::arg("dtype") = "float64").attr("copy")();
 }
 
 // A camera's picture as numpy arrays made from its bytes at once (a list of pixels would cost a

@@ -103,6 +103,18 @@ def test_the_wall_ahead_and_nothing_beside(world):
         vorlix.World(world=world, seed=-1)
 
 
+def test_sensors_by_name_are_those_readings_in_that_order(world):
+    w = vorlix.World(world=world, seed=1)
+    w.advance(0.3)
+    every = w.sensors()
+    chosen = w.sensors(names=["imu", "scan"])
+    assert list(chosen) == ["imu", "scan"]
+    assert chosen["scan"].tobytes() == every["scan"].tobytes()
+    assert chosen["imu"].accel.tobytes() == every["imu"].accel.tobytes()
+    with pytest.raises(ValueError, match='no sensor is named "sonar"'):
+        w.sensors(names=["scan", "sonar"])
+
+
 def test_a_controller_is_called_at_its_period_with_its_sensors(world, write, tmp_path):
     calls = tmp_path / "calls.txt"
     controller = write("reader.py", f"""PERIOD = 0.1

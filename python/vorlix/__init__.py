@@ -122,8 +122,8 @@ class World(_vorlix.World):
 
     A robot whose file gives it sensors puts the world on the fixed clock: it advances in whole
     steps of 0.01 s, carrying what an advance or frame leaves short of a step into the next, and
-    each sensor samples at its own period. ``sensors(robot=None)`` is a dict from each sensor's
-    name to its latest reading (a float for a range finder, +inf for no return and -inf for nearer
+    each sensor samples at its own period. ``sensors(robot=None, names=None)`` is a dict from each
+    sensor's name (or only each of ``names``, in their order) to its latest reading (a float for a range finder, +inf for no return and -inf for nearer
     than its MinRange; a numpy array of the beams' ranges for a lidar; 0 or 1 for a bumper; an object
     of ``gyro``, ``accel`` (numpy arrays of 3, the chassis's frame) and ``heading`` for an IMU;
     ``[left, right]`` ticks for encoders; an object of ``color``, a numpy (height, width, 3) uint8

@@ -291,7 +291,7 @@ class Env(_gymnasium.Env if _gymnasium is not None else object):
         if self._reward is None and self._terminated is None and not self.ground_truth:
             # The sensors alone cost less than the whole state; env.state makes it when asked.
             self._state = None
-            observation = self._observation(self.world.sensors(), None)
+            observation = self._observation(self.world.sensors(names=self.observation_names), None)
             return observation, 0.0, False, truncated, {"sim_time": self._steps * self.control_period}
         state = self._state = self.world.state()
         clipped = numpy.array([left, right])

@@ -33,13 +33,19 @@ TRobotState RobotState(double time, const TTestWorld& world, const TStateTable& 
     state.wheelSpeed[i] = NewtonHingeGetJointOmega(built.Wheels()[i].Hinge);
   }
   state.commands = {owner.leftSpeed, owner.rightSpeed};
-  if (owner.sensors) {
-    for (size_t i = 0; i < owner.sensors->Descriptions().size(); ++i) {
-      const TSensorDescription& sensor = owner.sensors->Descriptions()[i];
-      const TSensorReading& reading = owner.sensors->Reading(i);
-      state.sensors.push_back({sensor.name, sensor.type, reading.time, reading.values, sensor.width, sensor.height,
-                               sensor.depth, reading.image, reading.depth});
-    }
-  }
+  state.sensors = RobotSensorReadings(world, robot);
   return state;
+}
+
+std::vector<TRobotState::TSensor> RobotSensorReadings(const TTestWorld& world, size_t robot) {
+  std::vector<TRobotState::TSensor> readings;
+  const TWorldRobot& owner = world.Robots()[robot];
+  if (!owner.sensors) return readings;
+  for (size_t i = 0; i < owner.sensors->Descriptions().size(); ++i) {
+    const TSensorDescription& sensor = owner.sensors->Descriptions()[i];
+    const TSensorReading& reading = owner.sensors->Reading(i);
+    readings.push_back({sensor.name, sensor.type, reading.time, reading.values, sensor.width, sensor.height,
+                        sensor.depth, reading.image, reading.depth});
+  }
+  return readings;
 }

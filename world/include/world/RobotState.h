@@ -43,5 +43,8 @@ struct TRobotState {
 
 // The state of world's built robot (the first unless given); time is the row's time.
 TRobotState RobotState(double time, const TTestWorld& world, size_t robot = 0);
+// The robot's sensor readings alone, as RobotState gives them: without the table's values of the
+// whole world, which cost most of a state.
+std::vector<TRobotState::TSensor> RobotSensorReadings(const TTestWorld& world, size_t robot = 0);
 // The same, with the world's table made once by the caller.
 TRobotState RobotState(double time, const TTestWorld& world, const TStateTable& table, size_t robot = 0);
