@@ -6,10 +6,17 @@
 // build from its bodies' Jacobians (17 dofs for the stock robot: base 6, wheels 2, casters 3 x 3),
 // and once inverted every row's response is a product with its Jacobian's few nonzero entries. A
 // joint's own rows (a drive, a bearing) have unit Jacobians: their responses are columns.
+//
+// When every link hangs off a free base (the stock robot), M is an arrow: the base's 6x6 block A,
+// each link's coupling B to the base and its own block D, and no coupling between links. Its
+// inverse then comes from the links' small blocks and the base's Schur complement S = A - B^T D^-1 B,
+// M^-1 = [[S^-1, -S^-1 B^T D^-1], [-D^-1 B S^-1, D^-1 + D^-1 B S^-1 B^T D^-1]], without a dense
+// factor of the whole matrix. Other trees take the dense Cholesky.
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 
 #include <Eigen/Cholesky>
 #include <Eigen/Core>
+#include <vector>
 
 namespace vxphys {
 
@@ -36,7 +43,23 @@ class TMassFactor {
 
  private:
   using TMatrix = Eigen::Matrix<btScalar, Eigen::Dynamic, Eigen::Dynamic>;
+  using TBase = Eigen::Matrix<btScalar, 6, 6>;
+  // A link's own dofs (6 at most in Bullet's joints) by themselves or by the base's.
+  using TSquare = Eigen::Matrix<btScalar, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 6>;
+  using TByBase = Eigen::Matrix<btScalar, Eigen::Dynamic, 6, Eigen::RowMajor, 6, 6>;
+  struct TLinkBlocks {
+    int first = 0;     // its first dof in the velocity order
+    TSquare own;       // D, then D^-1
+    TByBase coupling;  // B, then D^-1 B
+    TByBase withBase;  // D^-1 B S^-1
+  };
+
+  struct TBodyFrame;
+  void FactorDense(const btMultiBody& body, const std::vector<TBodyFrame>& frames);
+  void FactorArrow(const btMultiBody& body, const std::vector<TBodyFrame>& frames);
+
   TMatrix FMass, FInverse, FLowerInverse;
+  std::vector<TLinkBlocks> FLinks;
   Eigen::Matrix<btScalar, Eigen::Dynamic, 1> FReciprocals;
   Eigen::LLT<TMatrix> FCholesky;
   unsigned long FSolve = 0;
