@@ -13,6 +13,8 @@
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
+#include "ReportJson.h"
+
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLFreeForm.h"
@@ -21,38 +23,7 @@
 
 namespace {
 
-// Fields in the order they are set.
-using TJson = nlohmann::ordered_json;
-
-// A measure as the report gives it: six significant digits, a whole number without a point, and
-// null for what JSON cannot hold (an infinite box of no vertices).
-TJson Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  const double rounded = std::strtod(text, nullptr);
-  if (!std::isfinite(rounded)) return nullptr;
-  if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e15) return static_cast<std::int64_t>(rounded);
-  return rounded;
-}
-
-TJson Vector(const glm::vec3& v) { return TJson::array({Number(v.x), Number(v.y), Number(v.z)}); }
-
-// The report on one line with ", " and ": " between items. The pretty printer without indent puts
-// each item on a line of its own; a line break it writes stands only after a comma or next to a
-// bracket, never in a string (where it is "\n"). Bytes that are not UTF-8 (a mesh name in another
-// encoding) become U+FFFD, so the line is always valid JSON.
-std::string OneLine(const TJson& json) {
-  const std::string pretty = json.dump(0, ' ', false, TJson::error_handler_t::replace);
-  std::string line;
-  line.reserve(pretty.size());
-  for (char c : pretty) {
-    if (c != '\n')
-      line += c;
-    else if (!line.empty() && line.back() == ',')
-      line += ' ';
-  }
-  return line;
-}
+using TJson = TReportJson;
 
 struct THullFaces {
   std::vector<std::vector<glm::vec3>> faces;
@@ -75,8 +46,8 @@ TJson MeshObjectsJson(const TGLFreeForm& freeForm) {
     meshes.push_back({{"name", mesh.Name()},
                       {"vertex_count", mesh.Vertices().size()},
                       {"face_count", mesh.Faces().size()},
-                      {"bbox_min", Vector(lo)},
-                      {"bbox_max", Vector(hi)}});
+                      {"bbox_min", ReportVector(lo)},
+                      {"bbox_max", ReportVector(hi)}});
   }
   return meshes;
 }
@@ -101,9 +72,9 @@ TJson HullJson(const std::string& path) {
   NewtonBodyGetAABB(chassis, p0, p1);
   return {{"points", points.size()},
           {"faces", hull.faces.size()},
-          {"volume", Number(std::fabs(volume))},
-          {"bbox_min", Vector({p0[0], p0[1], p0[2]})},
-          {"bbox_max", Vector({p1[0], p1[1], p1[2]})}};
+          {"volume", ReportNumber(std::fabs(volume))},
+          {"bbox_min", ReportVector({p0[0], p0[1], p0[2]})},
+          {"bbox_max", ReportVector({p1[0], p1[1], p1[2]})}};
 }
 
 }  // namespace
@@ -125,5 +96,5 @@ std::string MeshReport(const std::string& path, bool& ok) {
     report["error"] = e.what();
     ok = false;
   }
-  return OneLine(report);
+  return OneLineJson(report);
 }

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ReportJson.h"
+
 #include "physics/Newton.h"
 #include "robot/KVXFreeFormRobot.h"
 #include "scene/GLObjects.h"
@@ -21,19 +23,7 @@
 
 namespace {
 
-using TJson = nlohmann::ordered_json;
-
-// Six significant digits, as `vorlix-sim mesh` gives its figures.
-TJson Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  const double rounded = std::strtod(text, nullptr);
-  if (!std::isfinite(rounded)) return nullptr;
-  if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e15) return static_cast<std::int64_t>(rounded);
-  return rounded;
-}
-
-TJson Vector(const glm::vec3& v) { return TJson::array({Number(v.x), Number(v.y), Number(v.z)}); }
+using TJson = TReportJson;
 
 void CountPoint(NewtonBody*, int count, const float* v, void* points) {
   for (int i = 0; i < count; ++i)
@@ -56,9 +46,9 @@ TJson Report(const TUrdfRobot& read) {
   for (const auto& caster : robot.Casters()) {
     float m[16];
     NewtonBodyGetMatrix(caster->Body(), m);
-    casters.push_back({{"position", Vector({m[12], m[13], m[14]})},
-                       {"radius", Number(caster->Sphere()->Radius())},
-                       {"mass", Number(BodyMass(caster->Body()))}});
+    casters.push_back({{"position", ReportVector({m[12], m[13], m[14]})},
+                       {"radius", ReportNumber(caster->Sphere()->Radius())},
+                       {"mass", ReportNumber(BodyMass(caster->Body()))}});
   }
   std::set<std::tuple<float, float, float>> points;
   NewtonBodyForEachPolygonDo(robot.ChassisBody(), CountPoint, &points);
@@ -71,39 +61,26 @@ TJson Report(const TUrdfRobot& read) {
   TJson guesses = TJson::array();
   for (const TUrdfGuess& guess : read.guesses) guesses.push_back({{"link", guess.link}, {"guess", guess.guess}});
   return {{"wheels",
-           {{"radius", Number(robot.WheelsRadius())},
-            {"width", Number(robot.WheelsWidth())},
-            {"mass", Number(wheelMass)},
-            {"position", Number(robot.WheelsPosition())},
-            {"distance", Number(robot.WheelsDistance())},
-            {"max_speed", Number(robot.MaxWheelSpeed())},
-            {"torque", Number(robot.MotorTorque())}}},
+           {{"radius", ReportNumber(robot.WheelsRadius())},
+            {"width", ReportNumber(robot.WheelsWidth())},
+            {"mass", ReportNumber(wheelMass)},
+            {"position", ReportNumber(robot.WheelsPosition())},
+            {"distance", ReportNumber(robot.WheelsDistance())},
+            {"max_speed", ReportNumber(robot.MaxWheelSpeed())},
+            {"torque", ReportNumber(robot.MotorTorque())}}},
           {"casters", std::move(casters)},
           {"hull",
            {{"file", d.hullFile},
             {"points", points.size()},
-            {"bbox_min", Vector({low[0], low[1], low[2]})},
-            {"bbox_max", Vector({high[0], high[1], high[2]})}}},
+            {"bbox_min", ReportVector({low[0], low[1], low[2]})},
+            {"bbox_max", ReportVector({high[0], high[1], high[2]})}}},
           {"masses",
-           {{"chassis", Number(chassisMass)},
-            {"wheels", Number(2 * wheelMass)},
-            {"casters", Number(casterMass)},
-            {"total", Number(chassisMass + 2 * wheelMass + casterMass)}}},
-          {"centre_of_mass", Vector(d.centreOfMass)},
+           {{"chassis", ReportNumber(chassisMass)},
+            {"wheels", ReportNumber(2 * wheelMass)},
+            {"casters", ReportNumber(casterMass)},
+            {"total", ReportNumber(chassisMass + 2 * wheelMass + casterMass)}}},
+          {"centre_of_mass", ReportVector(d.centreOfMass)},
           {"guesses", std::move(guesses)}};
-}
-
-// On one line with ", " and ": " between items, as `vorlix-sim mesh` writes.
-std::string OneLine(const TJson& json) {
-  const std::string pretty = json.dump(0, ' ', false, TJson::error_handler_t::replace);
-  std::string line;
-  for (char c : pretty) {
-    if (c != '\n')
-      line += c;
-    else if (!line.empty() && line.back() == ',')
-      line += ' ';
-  }
-  return line;
 }
 
 }  // namespace
@@ -119,5 +96,5 @@ std::string RobotReport(const std::string& path, bool& ok) {
     report["error"] = e.what();
     ok = false;
   }
-  return OneLine(report);
+  return OneLineJson(report);
 }
