@@ -54,6 +54,10 @@ _THREADS_EVERY = 0.1
 # Held for the whole sweep: a worker that replaces a dead one, or joins later, starts so too.
 _LOCAL_SETTINGS = {"distributed.scheduler.allowed-failures": _ALLOWED_WORKER_DEATHS,
                    "distributed.worker.multiprocessing-method": "forkserver"}
+# Dask sends the source of the code that submits each task to the scheduler's dashboard, found by
+# walking the stack to the first frame outside these modules and reading its file: 0.9 ms a task,
+# a tenth of a sweep's client at 14 workers. Every module matches, so none is read.
+_CLIENT_SETTINGS = {"distributed.diagnostics.computations.ignore-modules": [".*"]}
 # The local cluster listens on this address only.
 _LOOPBACK = "127.0.0.1"
 # A run holds its core for its whole length, so workers beyond the cores only share them; beyond
@@ -521,10 +525,11 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
         return [rows[name] for name in names]
 
     settings = contextlib.ExitStack()
-    if not scheduler:
-        import dask
-        import distributed  # noqa: F401 - its defaults in Dask's settings first, for these to set back
+    import dask
+    import distributed  # noqa: F401 - its defaults in Dask's settings first, for these to set back
 
+    settings.enter_context(dask.config.set(_CLIENT_SETTINGS))
+    if not scheduler:
         settings.enter_context(dask.config.set(_LOCAL_SETTINGS))
     try:
         client, cluster = _client(scheduler, workers, count)
@@ -541,7 +546,9 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
         waiting = (case for case in table if case.name not in rows)
         expected = len(cluster.worker_spec) if cluster is not None else 1
         batches = _Batches(client, waiting, count, expected)
-        running = as_completed()
+        # Results fetched as their tasks end, on Dask's own thread: asking for each in turn here
+        # cost a round trip to the worker apiece, 3.5 ms a task and most of a sweep at 14 workers.
+        running = as_completed(with_results=True, raise_errors=False)
 
         def fill():
             for batch in batches.more():
@@ -552,17 +559,18 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
 
         fill()
         next_write = 0.0
-        for future in running:
+        for future, outcome in running:
             # Let go of the result at once: it stays in a worker's memory while a future holds it.
             batch, alone = batches.back(future)
-            try:
-                results = future.result()
-            except Exception as e:  # the task did not return: its workers died, or it never ran
+            failure = _task_failure(future, outcome)
+            if failure is None:
+                results = outcome
+            else:  # the task did not return: its workers died, or it never ran
                 future.release()
                 if batches.died(batch, alone):  # the batch's cases run again, each alone
                     fill()
                     continue
-                row = dict(failed_row(batch[0].name, _died_text(e)), **_param_columns(batch[0]))
+                row = dict(failed_row(batch[0].name, _died_text(failure)), **_param_columns(batch[0]))
                 results = [(batch[0].name, None, row, "")]
             future.release()
             fill()
@@ -584,6 +592,16 @@ def run_sweep(cases, out, scheduler=None, workers=None, again=False, progress=Tr
     if problems[0] is not None:
         raise problems[0]
     return [rows[name] for name in names]
+
+
+def _task_failure(future, outcome):
+    """What kept a task from returning (its exception, or its cancelling), or None: as_completed
+    hands an erred task's (type, exception, traceback) as its result."""
+    if future.status == "error":
+        return outcome[1] if isinstance(outcome, tuple) and len(outcome) == 3 else RuntimeError(str(outcome))
+    if future.status == "cancelled" or isinstance(outcome, BaseException):
+        return outcome if isinstance(outcome, BaseException) else RuntimeError("cancelled")
+    return None
 
 
 def _finished(out, name, text, log):
