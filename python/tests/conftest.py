@@ -17,12 +17,31 @@ BIN = os.environ.get("VORLIX_BIN", os.path.dirname(VORLIX_SIM))
 
 
 def example(name):
-    """The example controller of that name: its path, and its module loaded afresh (its own state)."""
+    """The example controller of that name (a path under the controllers' folder): its path, and its
+    module loaded afresh (its own state)."""
     path = os.path.join(EXAMPLES, name)
-    found = importlib.util.spec_from_file_location(name[:-3], path)
+    found = importlib.util.spec_from_file_location(os.path.basename(name)[:-3], path)
     module = importlib.util.module_from_spec(found)
     found.loader.exec_module(module)
     return path, module
+
+
+def calls_from_threads(call, threads):
+    """Runs call(seed) on that many threads at once, seeds 0 to threads - 1; what they raised."""
+    failures = []
+
+    def run(seed):
+        try:
+            call(seed)
+        except Exception as e:  # noqa: BLE001 - any failure at all is the caller's to see
+            failures.append(e)
+
+    workers = [threading.Thread(target=run, args=(seed,)) for seed in range(threads)]
+    for t in workers:
+        t.start()
+    for t in workers:
+        t.join()
+    return failures
 
 
 def sim_run(*args, stdin=None):

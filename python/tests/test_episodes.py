@@ -8,7 +8,7 @@ import numpy
 import pytest
 
 import vorlix
-from conftest import BIN, ctrl_c_pressed_in
+from conftest import BIN, calls_from_threads, ctrl_c_pressed_in
 
 
 def sensing_maze(seed=None):
@@ -220,22 +220,14 @@ def test_reset_world_keeps_time_velocities_and_commands_where_restart_does_not()
 
 def test_restarts_snapshots_and_restores_from_threads_at_once_leave_a_world_that_restarts_alike():
     w = sensing_maze(seed=5)
-    snapshots, failures = [w.snapshot()], []
+    snapshots = [w.snapshot()]
 
     def mixed(seed):
-        try:
-            for i in range(30):
-                [lambda: w.command(0.5, 1), lambda: w.advance(0.05), lambda: snapshots.append(w.snapshot()),
-                 lambda: w.restore(snapshots[-1]), lambda: w.restart(seed=5 + i % 2), w.state,
-                 lambda: (w.robots, w.csv_header, w.seed, w.sensor_angles("scan"))][(seed + i) % 7]()
-        except Exception as e:  # noqa: BLE001 - any failure at all is the test's
-            failures.append(e)
+        for i in range(30):
+            [lambda: w.command(0.5, 1), lambda: w.advance(0.05), lambda: snapshots.append(w.snapshot()),
+             lambda: w.restore(snapshots[-1]), lambda: w.restart(seed=5 + i % 2), w.state,
+             lambda: (w.robots, w.csv_header, w.seed, w.sensor_angles("scan"))][(seed + i) % 7]()
 
-    workers = [threading.Thread(target=mixed, args=(seed,)) for seed in range(6)]
-    for t in workers:
-        t.start()
-    for t in workers:
-        t.join()
-    assert failures == []
+    assert calls_from_threads(mixed, 6) == []
     w.restart(seed=5)
     assert sensing_episode(w, 10) == sensing_episode(sensing_maze(seed=5), 10)

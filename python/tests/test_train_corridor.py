@@ -1,17 +1,13 @@
 """The corridor-training example: a short search already drives further than the untrained policy."""
-import importlib.util
 import os
 import re
 
-from conftest import EXAMPLES
+from conftest import example
 
 
 def test_a_short_training_beats_the_untrained_policy_on_the_held_out_starts(capsys):
-    path = os.path.join(EXAMPLES, "..", "train_corridor.py")
-    found = importlib.util.spec_from_file_location("train_corridor", path)
-    example = importlib.util.module_from_spec(found)
-    found.loader.exec_module(example)
-    _, before, after, _ = example.main(["--short"])
+    _, training = example(os.path.join("..", "train_corridor.py"))
+    _, before, after, _ = training.main(["--short"])
     # Standing still earns nothing; a policy that drives even the first leg earns over a hundred.
     assert before.max() < 1
     assert after.mean() > 100

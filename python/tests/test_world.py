@@ -5,7 +5,7 @@ import threading
 import pytest
 
 import vorlix
-from conftest import ctrl_c_pressed_in
+from conftest import calls_from_threads, ctrl_c_pressed_in
 
 
 def row_text(state):
@@ -187,22 +187,12 @@ def test_one_world_driven_from_threads_at_once_takes_their_calls_one_at_a_time(t
 
 def test_calls_of_every_kind_from_threads_at_once_leave_a_world_that_goes_on():
     w = vorlix.World()
-    failures = []
-
     def mixed(seed):
-        try:
-            for i in range(40):
-                [lambda: w.command(0.5, -0.5), lambda: w.keys("QE"), lambda: w.frame(1 / 60), lambda: w.advance(0.05),
-                 w.reset, w.state, w.bodies, lambda: (w.time, w.commands)][(seed + i) % 8]()
-        except Exception as e:  # noqa: BLE001 - any failure at all is the test's
-            failures.append(e)
+        for i in range(40):
+            [lambda: w.command(0.5, -0.5), lambda: w.keys("QE"), lambda: w.frame(1 / 60), lambda: w.advance(0.05),
+             w.reset, w.state, w.bodies, lambda: (w.time, w.commands)][(seed + i) % 8]()
 
-    workers = [threading.Thread(target=mixed, args=(seed,)) for seed in range(8)]
-    for t in workers:
-        t.start()
-    for t in workers:
-        t.join()
-    assert failures == []
+    assert calls_from_threads(mixed, 8) == []
     # 5 frames of 1/60 s and 5 advances of 0.05 s per thread, whatever the order.
     assert w.time == pytest.approx(8 * 5 * (1 / 60 + 0.05 / vorlix.TIME_SCALE))
     w.command(1, 1)

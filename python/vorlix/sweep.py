@@ -166,9 +166,9 @@ def _metrics_function(path):
     known = _METRICS.get(path)
     if known and known[0] == version:
         return known[1]
-    spec = importlib.util.spec_from_file_location(f"_vorlix_metrics_{len(_METRICS)}", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(f"_vorlix_metrics_{len(_METRICS)}", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     function = getattr(module, "metrics", None)
     if not callable(function):
         raise SweepError(f"{path}: defines no function metrics(table, params)")

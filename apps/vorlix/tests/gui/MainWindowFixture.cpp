@@ -47,6 +47,13 @@ void MainWindowFixture::OpenWindow() {
   WaitFrames(2);
 }
 
+void MainWindowFixture::OpenStillWindow() {
+  OpenWindow();
+  WaitFrames(10);
+  form->GLCadencer1->SetEnabled(false);
+  form->chkDisplayColliders->setChecked(false);
+}
+
 void MainWindowFixture::WaitFrames(int n) {
   const auto target = Frames() + n;
   ASSERT_TRUE(WaitUntil([&] { return Frames() >= target; }, 60000)) << "the frame clock stopped";

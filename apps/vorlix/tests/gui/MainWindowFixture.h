@@ -30,6 +30,9 @@ class MainWindowFixture : public ::testing::Test {
   // Shows the window as the program does (FormShow runs inside) and waits until it is on screen
   // and has ticked twice.
   void OpenWindow();
+  // OpenWindow, ten frames, then the frame clock stopped and the colliders' overlay off: a still
+  // scene whose pictures differ only by what a test changes.
+  void OpenStillWindow();
   // Lets the event loop run until the frame clock has ticked n more times; fails after 60 s, long
   // enough for a sanitizer build sharing the cores with another window test, whose frames can
   // take most of a second. Frames()'s count: ticks whose handler returned.

@@ -17,11 +17,7 @@ class OffscreenPicture : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    OpenWindow();
-    WaitFrames(10);
-    // A still scene with the view's boxes off: what the offscreen renderer draws.
-    form->GLCadencer1->SetEnabled(false);
-    form->chkDisplayColliders->setChecked(false);
+    OpenStillWindow();  // the view's boxes off: what the offscreen renderer draws
   }
 };
 

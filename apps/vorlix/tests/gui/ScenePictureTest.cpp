@@ -13,11 +13,7 @@ class ScenePicture : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    OpenWindow();
-    WaitFrames(10);
-    // A still scene, so that pictures taken one after another differ only by what a test changes.
-    form->GLCadencer1->SetEnabled(false);
-    form->chkDisplayColliders->setChecked(false);
+    OpenStillWindow();
   }
 };
 
